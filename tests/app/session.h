@@ -1,0 +1,61 @@
+#pragma once
+// Drives the whole program with scripted keys into an in-memory Console.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/main_loop.h"
+#include "app/system_state.h"
+#include "entry/number_entry.h"
+#include "screens/console.h"
+
+/// A keyboard that types a script and lets a test look at the program each time it
+/// waits for a key (the moment the real terminal would show the screen).
+class WatchedKeys : public KeySource {
+public:
+    explicit WatchedKeys(std::string script) : script_(std::move(script)) {}
+    std::function<void(const Console&, std::size_t)> on_wait;  ///< called with the key index
+    int read_key(const Console& con) override {
+        if (on_wait) on_wait(con, pos_);
+        if (pos_ >= script_.size()) return kEndOfInput;
+        return static_cast<unsigned char>(script_[pos_++]);
+    }
+
+private:
+    std::string script_;
+    std::size_t pos_ = 0;
+};
+
+struct Session {
+    SystemState s;
+    Console con;
+    NumberEntry entry;
+
+    /// Runs the program on `script`; returns the exit status (1 when the keys ran out).
+    int run(const std::string& script,
+            std::function<void(const Console&, std::size_t)> on_wait = nullptr) {
+        WatchedKeys keys(script);
+        keys.on_wait = std::move(on_wait);
+        con.set_key_source(&keys);
+        int status = -1;
+        try {
+            MAIN(s, con, entry);
+        } catch (const ProgramEnd& end) {
+            status = end.status;
+        }
+        con.set_key_source(nullptr);
+        return status;
+    }
+
+    std::vector<double> inputs() const {
+        std::vector<double> v;
+        for (auto field : kInputOrder) v.push_back(s.*field);
+        return v;
+    }
+    std::vector<double> stored() const {
+        std::vector<double> v;
+        for (auto field : kStoredOrder) v.push_back(s.*field);
+        return v;
+    }
+};
