@@ -1,6 +1,7 @@
 #include "app/main_loop.h"
 
 #include <array>
+#include <cmath>
 
 #include "entry/presets.h"
 #include "entry/prompts.h"
@@ -24,6 +25,10 @@ constexpr const char* kCommandLine =
 
 using Action = void (*)(SystemState&, Console&, NumberEntry&);
 
+// Held down long enough, a multiplying sweep would reach infinity and poison every
+// result; the last finite value is kept instead. No other bound is applied.
+double swept(double value, double next) { return std::isfinite(next) ? next : value; }
+
 struct KeyAction {
     char key;
     Action act;
@@ -31,22 +36,22 @@ struct KeyAction {
 
 // The key table, tested in this order; the two H1 steps are not inverse to each other.
 const std::array<KeyAction, 33> kKeyTable{{
-    {'1', [](SystemState& s, Console&, NumberEntry&) { s.FREQ = s.FREQ / 1.0001; }},
-    {'2', [](SystemState& s, Console&, NumberEntry&) { s.FREQ = s.FREQ * 1.0001; }},
-    {'3', [](SystemState& s, Console&, NumberEntry&) { s.FREQ = s.FREQ / 1.003; }},
-    {'4', [](SystemState& s, Console&, NumberEntry&) { s.FREQ = s.FREQ * 1.003; }},
+    {'1', [](SystemState& s, Console&, NumberEntry&) { s.FREQ = swept(s.FREQ, s.FREQ / 1.0001); }},
+    {'2', [](SystemState& s, Console&, NumberEntry&) { s.FREQ = swept(s.FREQ, s.FREQ * 1.0001); }},
+    {'3', [](SystemState& s, Console&, NumberEntry&) { s.FREQ = swept(s.FREQ, s.FREQ / 1.003); }},
+    {'4', [](SystemState& s, Console&, NumberEntry&) { s.FREQ = swept(s.FREQ, s.FREQ * 1.003); }},
     {'5', [](SystemState& s, Console&, NumberEntry&) { s.LX = s.LX - 0.005; }},
-    {'6', [](SystemState& s, Console&, NumberEntry&) { s.LX = s.LX + 0.005; }},
+    {'6', [](SystemState& s, Console&, NumberEntry&) { s.LX = swept(s.LX, s.LX + 0.005); }},
     {'7', [](SystemState& s, Console&, NumberEntry&) { s.L2 = s.L2 - 0.01; }},
-    {'8', [](SystemState& s, Console&, NumberEntry&) { s.L2 = s.L2 + 0.01; }},
+    {'8', [](SystemState& s, Console&, NumberEntry&) { s.L2 = swept(s.L2, s.L2 + 0.01); }},
     {'9', [](SystemState& s, Console&, NumberEntry&) { s.L3 = s.L3 - 0.01; }},
-    {'0', [](SystemState& s, Console&, NumberEntry&) { s.L3 = s.L3 + 0.01; }},
+    {'0', [](SystemState& s, Console&, NumberEntry&) { s.L3 = swept(s.L3, s.L3 + 0.01); }},
     {'Z', [](SystemState& s, Console&, NumberEntry&) { s.H1 = s.H1 / 1.005 - 0.02; }},
     {'X', [](SystemState& s, Console&, NumberEntry&) { s.H1 = s.H1 * 1.005 + 0.02; }},
     {'R', [](SystemState& s, Console&, NumberEntry&) { s.ZO2 = s.ZO2 / 1.005; }},
-    {'T', [](SystemState& s, Console&, NumberEntry&) { s.ZO2 = s.ZO2 * 1.005; }},
+    {'T', [](SystemState& s, Console&, NumberEntry&) { s.ZO2 = swept(s.ZO2, s.ZO2 * 1.005); }},
     {'Y', [](SystemState& s, Console&, NumberEntry&) { s.ZO3 = s.ZO3 / 1.005; }},
-    {'U', [](SystemState& s, Console&, NumberEntry&) { s.ZO3 = s.ZO3 * 1.005; }},
+    {'U', [](SystemState& s, Console&, NumberEntry&) { s.ZO3 = swept(s.ZO3, s.ZO3 * 1.005); }},
     {'L', ENTERDIPOLELENGTH},
     {'E', ENTERTWINLINELENGTH},
     {'A', ENTERCOAXLENGTH},
@@ -66,6 +71,8 @@ const std::array<KeyAction, 33> kKeyTable{{
     {'[', [](SystemState& s, Console&, NumberEntry&) { STOREALL(s); }},
 }};
 
+}  // namespace
+
 // Strict tests: a value equal to its bound stays as it is.
 void clamp_swept_inputs(SystemState& s) {
     if (s.H1 < 0.1) s.H1 = 0.1;
@@ -77,6 +84,8 @@ void clamp_swept_inputs(SystemState& s) {
     if (s.ZO3 < 20) s.ZO3 = 20;
     if (s.L3 < 0.0001) s.L3 = 0.0001;
 }
+
+namespace {
 
 void draw_cycle(SystemState& s, Console& con) {
     WRITEALL(s, con);
@@ -105,19 +114,23 @@ void read_command_key(SystemState& s, Console& con) {
     while (!accepted(s.CHOICE));
 }
 
-void dispatch(SystemState& s, Console& con, NumberEntry& entry) {
+}  // namespace
+
+void run_key(SystemState& s, Console& con, NumberEntry& entry) {
     for (const KeyAction& k : kKeyTable)
         if (s.CHOICE == k.key) k.act(s, con, entry);
     if (s.CHOICE == ']') RECALLANDWRITEALL(s, con);
     if (s.CHOICE == 'Q') QUITPROGRAM(con);
 }
 
+namespace {
+
 void command_cycle(SystemState& s, Console& con, NumberEntry& entry) {
     do {
         clamp_swept_inputs(s);
         draw_cycle(s, con);
         read_command_key(s, con);
-        dispatch(s, con, entry);
+        run_key(s, con, entry);
     } while (s.CHOICE != 'I');
 }
 

@@ -7,3 +7,9 @@
 #include "screens/console.h"
 
 [[noreturn]] void MAIN(SystemState& s, Console& con, NumberEntry& entry);
+
+/// Applies the command cycle's eight lower and upper bounds, in their order.
+void clamp_swept_inputs(SystemState& s);
+
+/// Carries out the main-screen key in CHOICE by the key table.
+void run_key(SystemState& s, Console& con, NumberEntry& entry);

@@ -253,3 +253,27 @@ TEST(CommandCycle, QQuitsWithStatusZeroAndABlankScreen) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CommandCycle, MultiplyingSweepsStopAtTheLastFiniteValue) {
+    SystemState s;
+    Console con;
+    NumberEntry entry;
+    s.FREQ = 1e308;
+    s.ZO2 = 1e308;
+    s.ZO3 = 1.7e308;
+    for (char key : std::string("4TU")) {
+        s.CHOICE = key;
+        run_key(s, con, entry);
+    }
+    EXPECT_EQ(s.FREQ, 1e308);
+    EXPECT_EQ(s.ZO2, 1e308);
+    EXPECT_EQ(s.ZO3, 1.7e308);
+    s.FREQ = 1e300;
+    s.CHOICE = '4';
+    run_key(s, con, entry);
+    EXPECT_EQ(s.FREQ, 1e300 * 1.003);  // an ordinary step is still taken
+}
+
+}  // namespace
