@@ -1,0 +1,123 @@
+#include "models/lines.h"
+
+#include <cmath>
+#include <limits>
+#include <numbers>
+
+namespace {
+
+constexpr double kTwoPi = 2 * std::numbers::pi;
+constexpr double kQuarterPi = std::numbers::pi / 4;
+constexpr double kMaxNepers = 8;
+
+struct Complex {
+    double re, im;
+};
+
+// Zo = sqrt((RW + j OMEGA UH) / (j OMEGA PF 1e-6)) of the whole line, from its nominal
+// loss-free impedance and its velocity.
+Complex characteristic_impedance(const LineSpec& line, double OMEGA) {
+    const double UH = line.length * line.zo / 300 / line.velocity;
+    const double PF = UH * 1000000 / (line.zo * line.zo);
+    const double series = std::sqrt(line.rw * line.rw + (OMEGA * UH) * (OMEGA * UH));
+    const double magnitude = 1000 * std::sqrt(series / OMEGA / PF);
+    const double phi = 0.5 * std::atan(OMEGA * UH / line.rw) - kQuarterPi;
+    return {magnitude * std::cos(phi), magnitude * std::sin(phi)};
+}
+
+// Zin = Zo (exp(2 gamma l) + G) / (exp(2 gamma l) - G), gamma l = n + ja, G the
+// reflection coefficient of the load against Zo.
+Complex loaded_input(const LineSpec& line, Complex zo, double n, double a) {
+    const double RL = line.load_r, XL = line.load_x;
+    const double A = std::exp(2 * n) * std::cos(2 * a);
+    const double B = std::exp(2 * n) * std::sin(2 * a);
+    const double Q = (RL + zo.re) * (RL + zo.re) + (XL + zo.im) * (XL + zo.im);
+    const double C = (RL * RL - zo.re * zo.re + XL * XL - zo.im * zo.im) / Q;
+    const double D = 2 * (zo.re * XL - RL * zo.im) / Q;
+    const double P = (A - C) * (A - C) + (B - D) * (B - D);
+    const double E = (A * A - C * C + B * B - D * D) / P;
+    const double F = 2 * (A * D - B * C) / P;
+    return {zo.re * E - zo.im * F, zo.im * E + zo.re * F};
+}
+
+double reflection_magnitude(const LineSpec& line, Complex zo) {
+    const double RL = line.load_r, XL = line.load_x;
+    return std::sqrt(((RL - zo.re) * (RL - zo.re) + (XL - zo.im) * (XL - zo.im))
+                     / ((RL + zo.re) * (RL + zo.re) + (XL + zo.im) * (XL + zo.im)));
+}
+
+}  // namespace
+
+LineZin line_zin(const LineSpec& line, double LAMBDA, double OMEGA) {
+    LineZin z{};
+    z.wav = line.length / LAMBDA / line.velocity;
+    z.a = kTwoPi * z.wav;
+    const Complex zo = characteristic_impedance(line, OMEGA);
+    z.ro = zo.re;
+    z.xo = zo.im;
+    z.n = line.rw / z.ro / 2;
+    z.db30m = z.n * 260.58 / line.length;
+    // The cap keeps exp(2n) finite; the per-30-m figure keeps the uncapped value.
+    if (z.n > kMaxNepers) z.n = kMaxNepers;
+    const Complex in = loaded_input(line, zo, z.n, z.a);
+    z.rin = in.re;
+    z.xin = in.im;
+    z.gamma = reflection_magnitude(line, zo);
+    z.swr = swr_from_gamma(z.gamma);
+    return z;
+}
+
+// E + jF = (Zo cosh(gamma l) + ZL sinh(gamma l)) / |Zo|: input over load current.
+double line_effcy(const LineEffcyInputs& in) {
+    const double g = std::exp(in.n);
+    const double A = g * std::cos(in.a), B = g * std::sin(in.a);
+    const double C = std::cos(in.a) / g, D = -std::sin(in.a) / g;
+    const double zo_abs = std::sqrt(in.ro * in.ro + in.xo * in.xo);
+    const double RL = in.load_r, XL = in.load_x;
+    const double E = (A * (in.ro + RL) - B * (in.xo + XL) + C * (in.ro - RL) - D * (in.xo - XL))
+                     / 2 / zo_abs;
+    const double F = (A * (in.xo + XL) + B * (in.ro + RL) + C * (in.xo - XL) + D * (in.ro - RL))
+                     / 2 / zo_abs;
+    return RL * 100 / in.rin / (E * E + F * F);
+}
+
+// Against a complex Zo the reflection magnitude can reach or pass 1; the ratio then
+// has no finite value, and a negative one would read as a real ratio.
+double swr_from_gamma(double gamma) {
+    if (gamma >= 1) return std::numeric_limits<double>::infinity();
+    return (gamma + 1) / (1 - gamma);
+}
+
+double loss_db(double efficiency) { return 4.342945 * std::log(100 / efficiency); }
+
+void CALCULATETWINLINEZIN(SystemState& s) {
+    s.RW2 = s.L2 * std::sqrt(s.FREQ) / 6 / s.D2;  // two equal wires in the loop
+    const LineZin z = line_zin({.length = s.L2, .zo = s.ZO2, .velocity = s.V2, .rw = s.RW2,
+                                .load_r = s.RIN1, .load_x = s.XIN1},
+                               s.LAMBDA, s.OMEGA);
+    s.WAV2 = z.wav, s.A2 = z.a, s.RO2 = z.ro, s.XO2 = z.xo, s.N2 = z.n, s.DB30M2 = z.db30m;
+    s.RIN2 = z.rin, s.XIN2 = z.xin, s.GAMMA2 = z.gamma, s.SWR2 = z.swr;
+}
+
+void CALCULATETWINLINEEFFCY(SystemState& s) {
+    s.E2 = line_effcy({.n = s.N2, .a = s.A2, .ro = s.RO2, .xo = s.XO2, .rin = s.RIN2,
+                       .load_r = s.RIN1, .load_x = s.XIN1});
+    s.DB2 = loss_db(s.E2);
+}
+
+void CALCULATECOAXZIN(SystemState& s) {
+    // 1/Dout straight from the exponent: Dout itself overflows for a huge ZO3.
+    const double inverse_dout = std::exp(-s.ZO3 / 60 / s.V3) / s.D3;
+    s.RW3 = s.L3 * std::sqrt(s.FREQ) * (1 / s.D3 + inverse_dout) / 12;
+    const LineZin z = line_zin({.length = s.L3, .zo = s.ZO3, .velocity = s.V3, .rw = s.RW3,
+                                .load_r = s.RIN2 / s.ZR, .load_x = s.XIN2 / s.ZR},
+                               s.LAMBDA, s.OMEGA);
+    s.WAV3 = z.wav, s.A3 = z.a, s.RO3 = z.ro, s.XO3 = z.xo, s.N3 = z.n, s.DB30M3 = z.db30m;
+    s.RIN3 = z.rin, s.XIN3 = z.xin, s.GAMMA3 = z.gamma, s.SWR3 = z.swr;
+}
+
+void CALCULATECOAXEFFCY(SystemState& s) {
+    s.E3 = line_effcy({.n = s.N3, .a = s.A3, .ro = s.RO3, .xo = s.XO3, .rin = s.RIN3,
+                       .load_r = s.RIN2 / s.ZR, .load_x = s.XIN2 / s.ZR});
+    s.DB3 = loss_db(s.E3);
+}

@@ -1,0 +1,57 @@
+#include "models/radiation.h"
+
+#include <cmath>
+#include <numbers>
+
+#include "models/cisi.h"
+
+namespace {
+
+constexpr double kTwoPi = 2 * std::numbers::pi;
+
+// Half the strip count less the fixed 10, as a real: no integer conversion of a
+// value that might not fit. NaN for an argument outside the domain.
+double half_strips(double W) {
+    if (!(W >= 0) || std::isinf(W)) return std::nan("");
+    return std::nearbyint(6 * (kTwoPi * W));
+}
+
+}  // namespace
+
+int radohms_strips(double W) {
+    const double half = half_strips(W);
+    if (!(half <= (kRadohmsMaxStrips - 10) / 2)) return 0;
+    return 2 * static_cast<int>(half) + 10;
+}
+
+double radohms_simpson(double W, int strips) {
+    const double RADS = kTwoPi * W;
+    const double cos_rads = std::cos(RADS);
+    double SUM = 0;
+    for (int I = 1; I <= strips - 1; ++I) {
+        const double T = static_cast<double>(I) / strips;
+        double Y = cos_rads - std::cos(T * RADS);
+        Y = Y * Y / (1 - T * T);
+        SUM = SUM + (I % 2 == 1 ? 4 * Y : 2 * Y);
+    }
+    SUM = SUM + (cos_rads - 1) * (cos_rads - 1);
+    return SUM * 60 / strips / 3;
+}
+
+// The classical result for a centre-fed dipole of total length x radians, halved.
+double radohms_closed_form(double W) {
+    const double x = 2 * (kTwoPi * W);
+    const CosineSineIntegrals one = cosine_sine_integrals(x);
+    const CosineSineIntegrals two = cosine_sine_integrals(2 * x);
+    const double gamma = std::numbers::egamma;
+    const double sum = gamma + std::log(x) - one.ci
+                       + 0.5 * std::sin(x) * (two.si - 2 * one.si)
+                       + 0.5 * std::cos(x) * (gamma + std::log(x / 2) + two.ci - 2 * one.ci);
+    return 30 * sum;
+}
+
+double RADOHMS(double W) {
+    if (!(W >= 0) || std::isinf(W)) return std::nan("");
+    const int strips = radohms_strips(W);
+    return strips > 0 ? radohms_simpson(W, strips) : radohms_closed_form(W);
+}

@@ -1,0 +1,62 @@
+#include "models/tuner.h"
+
+#include <cmath>
+#include <limits>
+#include <string_view>
+
+namespace {
+
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+constexpr std::string_view kAntennaEnd = " Antenna end ";
+constexpr std::string_view kXmitterEnd = " Xmitter end ";
+
+// The shunt reactance that, across the load's own parallel X, gives the total XI.
+// Exact cases take their limits: no reactance of the load's own (X infinite) leaves
+// XI itself; no total needed (XI infinite) leaves the element cancelling X; and
+// nothing to add at all (X already XI, or both infinite) is an open circuit.
+double shunt_reactance(double X, double XI) {
+    if (std::isinf(XI)) return std::isinf(X) ? kInfinity : -X;
+    if (std::isinf(X)) return XI;
+    if (X == XI) return kInfinity;
+    return X * XI / (X - XI);
+}
+
+void shunt_at_antenna_end(SystemState& s, double R, double X) {
+    s.SIDE.assign(kAntennaEnd);
+    const double root = std::sqrt(R / 50 - 1);
+    s.XS = 50 * root;
+    const double XI = root > 0 ? -R / root : -kInfinity;
+    s.XP = shunt_reactance(X, XI);
+    s.E4 = 100 * (1 - s.XS / 50 / 220);
+    if (s.XP > 0 && s.E4 > 0)
+        s.E4 = s.E4 * (1 - (0.2272727273 / s.XP) * ((s.XS / 50) * (s.XS / 50) + 1));
+}
+
+void shunt_at_xmitter_end(SystemState& s) {
+    s.SIDE.assign(kXmitterEnd);
+    const double root = std::sqrt(50 / s.RIN3 - 1);
+    s.XP = -50 / root;
+    s.XS = s.RIN3 * root - s.XIN3;
+    s.E4 = s.XS > 0 ? 100 * (1 - s.XS / s.RIN3 / 220) : 100;
+}
+
+// A load without positive, finite resistance (or without a finite reactance) has no
+// L-network: its values are not numbers rather than a design that cannot exist.
+void no_match(SystemState& s) {
+    s.SIDE.assign(kNoMatchSide);
+    s.XS = s.XP = s.E4 = s.DB4 = std::nan("");
+}
+
+}  // namespace
+
+void CALCULATETUNER(SystemState& s) {
+    if (!(s.RIN3 > 0) || std::isinf(s.RIN3) || !std::isfinite(s.XIN3)) return no_match(s);
+    const double R = s.RIN3 + s.XIN3 * s.XIN3 / s.RIN3;
+    const double X = s.XIN3 != 0 ? s.XIN3 + s.RIN3 * s.RIN3 / s.XIN3 : kInfinity;
+    if (R >= 50)
+        shunt_at_antenna_end(s, R, X);
+    else
+        shunt_at_xmitter_end(s);
+    if (s.E4 < 0.01) s.E4 = 0.01;
+    s.DB4 = 4.343 * std::log(100 / s.E4);
+}
