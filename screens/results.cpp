@@ -1,0 +1,166 @@
+#include "screens/results.h"
+
+#include <array>
+#include <cmath>
+#include <initializer_list>
+#include <string>
+
+#include "screens/number_format.h"
+#include "screens/windows.h"
+
+namespace {
+
+// Colours of the table.
+constexpr int kBlue = 1, kGreen = 2, kRed = 4, kMagenta = 5, kLightGrey = 7;
+constexpr int kLightGreen = 10, kLightCyan = 11, kYellow = 14, kWhite = 15, kBlack = 0;
+
+constexpr int kFirstLabelRow = 2;  // window row of the first label line
+constexpr int kRowEnd = 80;        // past this column a value would wrap into the next row
+
+/// The fixed lines of window rows 2 to 14, blanks included.
+constexpr std::array<const char*, 13> kLabels = {
+    "                                CoaxLine   TwinLine    Dipole",
+    "                                --------   --------   --------",
+    "            Electrical Length                                   wavelengths",
+    "             Input Resistance                                   ohms",
+    "              Input Reactance                                   ohms ",
+    "                  SWR on line                                        ",
+    "             Line attenuation                        dB/100 feet or dB/30m",
+    " Actual efficiency = Pout/Pin                                   percent",
+    "   Actual loss in line/dipole                                   decibels",
+    "",
+    "  L-match, series X                           Overall efficiency       percent",
+    "   L-match, shunt X                                 Overall loss       decibels",
+    " L-match efficiency        percent                 Equivalent to       S-units",
+};
+
+// The rows that carry values; they are drawn afresh from their labels in every cycle.
+constexpr int kFirstValueRow = 4, kLastValueRow = 14;
+
+/// One number to show, with its field and its colours.
+struct Shown {
+    double value;
+    int width;
+    int decimals;
+    int text = kYellow;
+    int background = kBlack;
+};
+
+/// Writes `v` at (col, row), never past `last_col`; returns the column after it.
+int write_at(Console& con, int col, int row, int last_col, const Shown& v) {
+    const std::string text = format_bounded(v.value, v.width, v.decimals, last_col - col + 1);
+    con.GOTOXY(col, row);
+    con.TEXTCOLOR(v.text);
+    con.TEXTBACKGROUND(v.background);
+    con.write(text);
+    return col + int(text.size());
+}
+
+/// Values one after another from `col`: a value too wide for its field pushes the rest
+/// right, but each leaves room for the fields after it, so none runs off the row.
+void write_run(Console& con, int col, int row, std::initializer_list<Shown> run) {
+    int reserved = 0;
+    for (const Shown& v : run) reserved += v.width;
+    for (const Shown& v : run) {
+        reserved -= v.width;
+        col = write_at(con, col, row, kRowEnd - reserved, v);
+    }
+}
+
+/// An input reactance, coloured by its sign: inductive red on light grey, zero or
+/// capacitive light cyan on red.
+Shown reactance(double x) {
+    const bool inductive = x > 0;
+    return {x, 9, 1, inductive ? kRed : kLightCyan, inductive ? kLightGrey : kRed};
+}
+
+/// A tuner reactance as the component it needs, always 10 characters: a coil in uH or
+/// a capacitor in pF, capped so it fills its place. The element of a reactance that is
+/// not a number is unknown, so it shows no unit.
+std::string component_text(double reactance_ohms, double omega) {
+    constexpr double kMostMicrohenries = 9999.99, kMostPicofarads = 999999;
+    if (std::isnan(reactance_ohms)) return non_finite_form(7) + "   ";
+    if (reactance_ohms >= 0) {
+        double microhenries = reactance_ohms / omega;
+        if (microhenries > kMostMicrohenries) microhenries = kMostMicrohenries;
+        return format_bounded(microhenries, 7, 2, 7) + " uH";
+    }
+    double picofarads = (-1000000 / reactance_ohms) / omega;
+    if (picofarads > kMostPicofarads) picofarads = kMostPicofarads;
+    return format_bounded(picofarads, 7, 0, 7) + " pF";
+}
+
+void write_component(Console& con, int row, double reactance_ohms, double omega) {
+    con.GOTOXY(20, row);
+    con.TEXTCOLOR(kYellow);
+    con.TEXTBACKGROUND(kBlack);
+    con.write(component_text(reactance_ohms, omega));
+}
+
+/// The window is never cleared between cycles, so a value that narrows, or a label a
+/// too-wide value ran over, would keep the old characters: each value row gets its
+/// label line back, padded to the full width, before its values are written.
+void restore_value_rows(Console& con) {
+    con.TEXTCOLOR(kLightGrey);
+    con.TEXTBACKGROUND(kBlack);
+    for (int row = kFirstValueRow; row <= kLastValueRow; ++row) {
+        std::string line = kLabels[std::size_t(row - kFirstLabelRow)];
+        line.resize(std::size_t(kRowEnd), ' ');
+        con.GOTOXY(1, row);
+        con.write(line);
+    }
+}
+
+/// The shunt element's component, a blank, and the end it stands at in magenta.
+void write_shunt_row(const SystemState& s, Console& con) {
+    constexpr std::size_t kSideWidth = 13;
+    write_component(con, 13, s.XP, s.OMEGA);
+    con.write(" ");
+    std::string side = s.SIDE;
+    side.resize(kSideWidth, ' ');
+    con.TEXTCOLOR(kLightGreen);
+    con.TEXTBACKGROUND(kMagenta);
+    con.write(side);
+}
+
+void write_line_columns(const SystemState& s, Console& con) {
+    write_run(con, 30, 4, {{s.WAV3, 11, 4}, {s.WAV2, 11, 4}, {2 * s.WAV4, 11, 4}});
+    write_run(con, 32, 5, {{s.RIN3, 9, 1, kWhite, kGreen}, {s.RIN2, 11, 1}, {s.RIN1, 11, 1}});
+    // Each reactance has its own place; it may not spill into the next one's.
+    write_at(con, 32, 6, 42, reactance(s.XIN3));
+    write_at(con, 43, 6, 53, reactance(s.XIN2));
+    write_at(con, 54, 6, kRowEnd, reactance(s.XIN1));
+    write_run(con, 32, 7, {{s.SWR3, 9, 1, kWhite, kBlue}, {s.SWR2, 11, 1}});
+    write_run(con, 30, 8, {{s.DB30M3, 11, 2}, {s.DB30M2, 11, 2}});
+    write_run(con, 30, 9, {{s.E3, 11, 1}, {s.E2, 11, 1}, {s.E1, 11, 1}});
+    write_run(con, 30, 10, {{s.DB3, 11, 2}, {s.DB2, 11, 2}, {s.DB1, 11, 2}});
+}
+
+void write_tuner_and_totals(const SystemState& s, Console& con) {
+    constexpr double kDecibelsPerSUnit = 6.021;
+    const double overall_efficiency = s.E1 * s.E2 * s.E3 * s.E4 / 1000000;
+    write_component(con, 12, s.XS, s.OMEGA);
+    write_shunt_row(s, con);
+    write_at(con, 20, 14, 64, {s.E4, 7, 1});
+    write_at(con, 65, 12, kRowEnd, {overall_efficiency, 6, 1});
+    write_at(con, 65, 13, kRowEnd, {s.DBTOT, 6, 1});
+    write_at(con, 65, 14, kRowEnd, {s.DBTOT / kDecibelsPerSUnit, 6, 1});
+}
+
+}  // namespace
+
+void OUTPUTDATAWINDOW(Console& con) {
+    W7(con);
+    con.CLRSCR();
+    con.line_end();
+    for (const char* label : kLabels) con.writeln(label);
+}
+
+void WRITERESULTS(const SystemState& s, Console& con) {
+    W7(con);
+    restore_value_rows(con);
+    write_line_columns(s, con);
+    write_tuner_and_totals(s, con);
+    con.TEXTCOLOR(kYellow);
+    con.TEXTBACKGROUND(kBlack);
+}
