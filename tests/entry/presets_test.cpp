@@ -1,0 +1,142 @@
+#include "entry/presets.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <bit>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+
+#include "screens/panels.h"
+#include "screens/windows.h"
+
+namespace {
+
+using Bits = std::array<std::uint64_t, 14>;
+
+Bits input_bits(const SystemState& s) {
+    Bits b{};
+    for (std::size_t i = 0; i < b.size(); ++i) b[i] = std::bit_cast<std::uint64_t>(s.*kInputOrder[i]);
+    return b;
+}
+Bits stored_bits(const SystemState& s) {
+    Bits b{};
+    for (std::size_t i = 0; i < b.size(); ++i) b[i] = std::bit_cast<std::uint64_t>(s.*kStoredOrder[i]);
+    return b;
+}
+
+/// Inputs as the sweep keys leave them: values no decimal literal names exactly.
+void sweep_everything(SystemState& s, int steps) {
+    TOPBAND(s);
+    for (int k = 0; k < steps; ++k) {
+        s.FREQ *= 1.0001;
+        s.LX += 0.005;
+        s.L2 -= 0.01;
+        s.L3 += 0.01;
+        s.H1 = s.H1 * 1.005 + 0.02;
+        s.ZO2 /= 1.005;
+        s.ZO3 *= 1.005;
+    }
+    s.D3 = std::nextafter(s.D3, 1.0);
+    s.V2 = std::nextafter(s.V2, 0.0);
+}
+
+TEST(Presets, EveryFieldOfBothPresets) {
+    SystemState g;
+    G5RV(g);
+    EXPECT_EQ(g.L3, 10.62);
+    EXPECT_EQ(g.ZO3, 75);
+    EXPECT_EQ(g.D3, 0.7);
+    EXPECT_EQ(g.V3, 0.665);
+    EXPECT_EQ(g.ZR, 1);
+    EXPECT_EQ(g.L2, 10.389);
+    EXPECT_EQ(g.ZO2, 450);
+    EXPECT_EQ(g.D2, 1.3);
+    EXPECT_EQ(g.V2, 0.98);
+    EXPECT_EQ(g.LX, 31.401);
+    EXPECT_EQ(g.H1, 10);
+    EXPECT_EQ(g.D1, 1.63);
+    EXPECT_EQ(g.GRND, 120);
+    EXPECT_EQ(g.FREQ, 14.15);
+
+    SystemState t;
+    TOPBAND(t);
+    EXPECT_EQ(t.L3, 1);
+    EXPECT_EQ(t.ZO3, 52);
+    EXPECT_EQ(t.D3, 0.7);
+    EXPECT_EQ(t.V3, 0.665);
+    EXPECT_EQ(t.ZR, 1);
+    EXPECT_EQ(t.L2, 15);
+    EXPECT_EQ(t.ZO2, 450);
+    EXPECT_EQ(t.D2, 1);
+    EXPECT_EQ(t.V2, 0.96);
+    EXPECT_EQ(t.LX, 80);
+    EXPECT_EQ(t.H1, 15);
+    EXPECT_EQ(t.D1, 1.65);
+    EXPECT_EQ(t.GRND, 200);
+    EXPECT_EQ(t.FREQ, 1.9);
+}
+
+TEST(Presets, PresetsLeaveTheStoredSetAndOtherFieldsAlone) {
+    SystemState s;
+    sweep_everything(s, 3);
+    STOREALL(s);
+    const Bits stored = stored_bits(s);
+    s.RIN1 = 123;
+    s.CHOICE = 'G';
+    G5RV(s);
+    TOPBAND(s);
+    EXPECT_EQ(stored_bits(s), stored);
+    EXPECT_EQ(s.RIN1, 123);
+    EXPECT_EQ(s.CHOICE, 'G');
+}
+
+TEST(StoredSet, StoreChangeRecallIsExactToTheLastBit) {
+    SystemState s;
+    Console con;
+    sweep_everything(s, 37);
+    s.FREQ = 75.123456789;  // above the typed limit: recall applies no limits
+    const Bits before = input_bits(s);
+    STOREALL(s);
+    EXPECT_EQ(stored_bits(s), before);
+    G5RV(s);
+    s.FREQ = 3.5;
+    RECALLANDWRITEALL(s, con);
+    EXPECT_EQ(input_bits(s), before);
+    RECALLANDWRITEALL(s, con);  // a recall does not empty the store
+    EXPECT_EQ(input_bits(s), before);
+    EXPECT_EQ(stored_bits(s), before);
+}
+
+TEST(StoredSet, SecondStoreReplacesTheFirst) {
+    SystemState s;
+    Console con;
+    sweep_everything(s, 5);
+    STOREALL(s);
+    sweep_everything(s, 11);
+    const Bits second = input_bits(s);
+    STOREALL(s);
+    TOPBAND(s);
+    RECALLANDWRITEALL(s, con);
+    EXPECT_EQ(input_bits(s), second);
+}
+
+TEST(StoredSet, RecallWritesTheRecalledValuesIntoThePanels) {
+    SystemState s;
+    Console con;
+    ABC(con);
+    INPUTWINDOWA(con);
+    INPUTWINDOWB(con);
+    INPUTWINDOWC(con);
+    G5RV(s);
+    STOREALL(s);
+    TOPBAND(s);
+    RECALLANDWRITEALL(s, con);
+    EXPECT_EQ(con.row_text(2).substr(17, 8), "  10.620");
+    EXPECT_EQ(con.row_text(4).substr(44, 8), "    1.30");
+    EXPECT_EQ(con.row_text(6).substr(71, 8), "  14.150");
+    EXPECT_EQ(con.row_text(3).substr(71, 8), "    10.0");
+}
+
+}  // namespace
