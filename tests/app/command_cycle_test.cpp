@@ -74,7 +74,7 @@ TEST(CommandCycle, ClampsBringSweptValuesBackToTheirBounds) {
     Session r;
     r.run("OE0.005\r78");
     EXPECT_EQ(r.s.L2, 0.0001 + 0.01);
-    EXPECT_EQ(cell_text(r.con, 3, 45, 8), "   0.010");
+    EXPECT_EQ(cell_text(r.con, 2, 45, 8), "   0.010");
 
     Session h;
     h.run("OH1000\rX");
@@ -103,7 +103,8 @@ TEST(CommandCycle, HeightDownThenUpEndsATenthOfAMillimetreLower) {
 TEST(CommandCycle, LowerCaseLettersActLikeCapitals) {
     Session p;
     p.run("ol");
-    EXPECT_EQ(cell_text(p.con, 25, 1, 51), " Enter end-to-end length of dipole, metres ....   ");
+    const std::string prompt = " Enter end-to-end length of dipole, metres ....   ";
+    EXPECT_EQ(cell_text(p.con, 25, 1, int(prompt.size())), prompt);
     Session q;
     EXPECT_EQ(q.run("oq"), 0);
 }
@@ -155,12 +156,14 @@ TEST(CommandCycle, StatusAndHelpLines) {
     EXPECT_EQ(status[1], hint + std::string(80 - hint.size(), ' '));
     EXPECT_EQ(status[2], stored + std::string(80 - stored.size(), ' '));
     EXPECT_EQ(status[3], status[1]);
-    EXPECT_EQ(p.con.row_text(23).substr(0, 79),
-              " Vary frequency with keys: 1,2 3,4   Dipole length: 5,6   Twinline length: 7,8");
+    const std::string help23 =
+        " Vary frequency with keys: 1,2 3,4   Dipole length: 5,6   Twinline length: 7,8";
+    EXPECT_EQ(p.con.row_text(23), help23 + std::string(80 - help23.size(), ' '));
     EXPECT_EQ(p.con.row_text(24).substr(0, 74),
               " Coax length: 9,0      Height: Z,X      Twinline Zo: R,T      Coax Zo: Y,U");
-    EXPECT_EQ(p.con.row_text(25).substr(0, 79),
-              " Hit A..Z to change data.  G(5RV), O(ne sixty), I(ntro) or Q(uit program) ... ");
+    const std::string command =
+        " Hit A..Z to change data.  G(5RV), O(ne sixty), I(ntro) or Q(uit program) ... ";
+    EXPECT_EQ(p.con.row_text(25), command + std::string(80 - command.size(), ' '));
     // Colours of the four lines: green on black, blue on grey twice, white on red.
     EXPECT_EQ(p.con.at(2, 22).fg, 2);
     EXPECT_EQ(p.con.at(80, 22).bg, 0);
@@ -181,7 +184,7 @@ TEST(StoredSet, StoreChangeRecallIsExactToTheLastBit) {
     Session reference;
     reference.run(before_store);
     Session p;
-    p.run(before_store + "[" + "3366R7FG12\r" + "G" + "]");
+    p.run(before_store + "[" + "3366R7F12\r" + "G" + "]");
     expect_bits_equal(p.inputs(), reference.inputs());
     expect_bits_equal(p.stored(), reference.inputs());
 }
@@ -229,7 +232,7 @@ TEST(CommandCycle, IReturnsToTheIntroductionAndBackKeepsEverything) {
     Session p;
     std::vector<std::string> titles;
     p.run("O44[22I", [&](const Console& con, std::size_t) { titles.push_back(con.row_text(1)); });
-    EXPECT_EQ(titles.back().substr(0, 27), " Program Name: VELMORA.exe");
+    EXPECT_EQ(titles.back().substr(0, 27), " Program Name: VELMORA.exe ");
     expect_bits_equal(p.inputs(), reference.inputs());
     expect_bits_equal(p.stored(), reference.stored());
 
@@ -260,16 +263,16 @@ TEST(CommandCycle, MultiplyingSweepsStopAtTheLastFiniteValue) {
     SystemState s;
     Console con;
     NumberEntry entry;
-    s.FREQ = 1e308;
-    s.ZO2 = 1e308;
-    s.ZO3 = 1.7e308;
+    s.FREQ = 1.797e308;
+    s.ZO2 = 1.797e308;
+    s.ZO3 = 1.797e308;
     for (char key : std::string("4TU")) {
         s.CHOICE = key;
         run_key(s, con, entry);
     }
-    EXPECT_EQ(s.FREQ, 1e308);
-    EXPECT_EQ(s.ZO2, 1e308);
-    EXPECT_EQ(s.ZO3, 1.7e308);
+    EXPECT_EQ(s.FREQ, 1.797e308);
+    EXPECT_EQ(s.ZO2, 1.797e308);
+    EXPECT_EQ(s.ZO3, 1.797e308);
     s.FREQ = 1e300;
     s.CHOICE = '4';
     run_key(s, con, entry);
