@@ -99,8 +99,8 @@ std::string format_fixed(double value, int width, int decimals) {
 std::string format_bounded(double value, int width, int decimals, int max_chars) {
     const int field = std::max(std::min(width, max_chars), 1);
     if (!std::isfinite(value)) return non_finite_form(field);
-    std::string fixed = format_fixed(value, width, decimals);
-    if (int(fixed.size()) <= std::max(max_chars, 1)) return fixed;
+    const std::string fixed = fixed_text(value, std::max(decimals, 0));
+    if (int(fixed.size()) <= std::max(max_chars, 1)) return pad_left(fixed, field);
     // Fill the field as a fixed value does; when not even one digit fits the field,
     // the shortest exponent form may still use the rest of the room.
     std::string text = widest_exponent_text(value, field);

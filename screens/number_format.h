@@ -13,8 +13,8 @@ std::string format_fixed(double value, int width, int decimals);
 /// can never be read as a number and keeps the labels beside it in place.
 std::string non_finite_form(int width);
 
-/// format_fixed when its text has at most `max_chars` characters; otherwise the compact
-/// exponent form ("1.0000E4", "-2.5E-7") right-aligned in `width`, with the most
-/// significant digits that fit; when not even one digit fits, the non-finite form of
-/// min(width, max_chars). The text never exceeds max(max_chars, 1) characters.
+/// Like format_fixed, but never more than `max_chars` characters (at least 1), padded
+/// to min(width, max_chars): the fixed text when it fits, else the compact exponent
+/// form ("1.0000E4", "-2.5E-7") with the most significant digits that fit the field,
+/// else the non-finite form.
 std::string format_bounded(double value, int width, int decimals, int max_chars);

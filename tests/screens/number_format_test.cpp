@@ -68,6 +68,7 @@ TEST(FormatBounded, TooWideValuesTakeTheExponentFormFillingTheField) {
 
 TEST(FormatBounded, NeverExceedsTheRoom) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_EQ(format_bounded(5, 11, 1, 9), "      5.0");  // room narrower than the field
     EXPECT_EQ(format_bounded(1e9, 9, 1, 3), "1E9");
     EXPECT_EQ(format_bounded(1e9, 9, 1, 2), "**");  // no digit fits
     EXPECT_EQ(format_bounded(-1e300, 4, 0, 6), "-1E300");  // field too narrow: the room
