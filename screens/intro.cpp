@@ -185,7 +185,9 @@ constexpr TextPage kNotesPages[] = {
     {kNotes3, " M(ore notes),  Q(uit program) ....   ", "MQ", false, false},
     {kNotes4, " M(ore notes),  Q(uit program) ....  ", "MQ", true, true},
     {kNotes5, " M(ore notes),  Q(uit program) ....  ", "MQ", false, false},
-    {kNotes6, " E(nter data now),  B(egin again),  G(5RV),  O(ne sixty),  Q(uit program) ..  ", "BEGOQ", false, false},
+    {kNotes6,
+     " E(nter data now),  B(egin again),  G(5RV),  O(ne sixty),  Q(uit program) ..  ",
+     "BEGOQ", false, false},
 };
 
 /// A window the pages open themselves, with its colours (text first, then background).

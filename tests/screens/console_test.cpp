@@ -214,7 +214,8 @@ TEST(PanelWindow, ALineEndOnItsLastRowScrollsOnlyThePanel) {
     }
     con.line_end();
     for (int row = 1; row <= 5; ++row)
-        EXPECT_EQ(span_text(con, row, 1, 26), "row" + std::to_string(row + 1) + std::string(22, ' '));
+        EXPECT_EQ(span_text(con, row, 1, 26),
+                  "row" + std::to_string(row + 1) + std::string(22, ' '));
     EXPECT_EQ(span_text(con, 6, 1, 26), std::string(26, ' '));
     EXPECT_EQ(con.bg_row(6).substr(0, 27), std::string(26, '7') + "3");
     for (int row = 1; row <= 7; ++row) EXPECT_EQ(con.at(27, row).ch, '#') << "row " << row;

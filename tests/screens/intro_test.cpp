@@ -82,9 +82,8 @@ TEST_F(IntroPages, KeysOutsideTheMenuChangeNothing) {
         std::string ignored;
         for (int key = 0; key < 256; ++key) {
             const char ch = static_cast<char>(key);
-            const bool upper = menu_keys.find(ch) != std::string::npos;
-            const bool lower = ch >= 'a' && ch <= 'z' && menu_keys.find(char(ch - 32)) != std::string::npos;
-            if (!upper && !lower) ignored += ch;
+            const char upper = ch >= 'a' && ch <= 'z' ? char(ch - 'a' + 'A') : ch;
+            if (menu_keys.find(upper) == std::string::npos) ignored += ch;
         }
         const std::string before = screen_of_page(n);
         const auto drawn = con.output_count();
@@ -263,12 +262,14 @@ void expect_fits(std::string_view text, bool one_space) {
 
 TEST(IntroTexts, EveryLineBeginsWithOneSpaceAndFitsIn79Columns) {
     const IntroTexts& intro = intro_texts();
-    for (std::string_view text : {intro.title, intro.subtitle, intro.guidance}) expect_fits(text, false);
+    for (std::string_view text : {intro.title, intro.subtitle, intro.guidance})
+        expect_fits(text, false);
     std::vector<const TextPage*> pages{&intro.page};
     for (const TextPage& page : notes_pages()) pages.push_back(&page);
     for (const TextPage* page : pages) {
         expect_fits(page->menu, true);
-        for (const PageLine& line : page->lines) expect_fits(line.text, line.kind != LineKind::Head);
+        for (const PageLine& line : page->lines)
+            expect_fits(line.text, line.kind != LineKind::Head);
     }
 }
 
