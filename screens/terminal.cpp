@@ -1,0 +1,253 @@
+// The only code that talks to curses. It copies the Console's cells into curses once
+// per batch (curses then sends only what changed), maps the PC palette onto whatever
+// colours the terminal has, and reads keys with a short timeout so that signals and
+// a vanished terminal are noticed without spinning.
+
+#include "screens/terminal.h"
+
+#include <curses.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+static_assert(term_key::kDown == KEY_DOWN && term_key::kUp == KEY_UP);
+static_assert(term_key::kLeft == KEY_LEFT && term_key::kRight == KEY_RIGHT);
+static_assert(term_key::kHome == KEY_HOME && term_key::kEnd == KEY_END);
+static_assert(term_key::kBackspace == KEY_BACKSPACE && term_key::kEnter == KEY_ENTER);
+static_assert(term_key::kF1 == KEY_F(1) && term_key::kDelete == KEY_DC);
+static_assert(term_key::kMouse == KEY_MOUSE && term_key::kResize == KEY_RESIZE);
+
+namespace {
+
+constexpr int kBackspaceChar = 0x08;
+constexpr int kTab = 0x09;
+constexpr int kLineFeed = 0x0A;
+constexpr int kReturn = 0x0D;
+constexpr int kEscape = 0x1B;
+constexpr int kDeleteChar = 0x7F;
+
+/// Long enough to see signals and a lost terminal promptly, short of a busy wait.
+constexpr int kPollMs = 200;
+/// Esc alone must feel immediate; a cursor key's bytes arrive together well within this.
+constexpr int kEscDelayMs = 25;
+
+/// PC colour number to the terminal's basic colour of the same hue.
+constexpr short kAnsiForPc[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
+                                 COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+
+/// Nearest xterm-256 colours to the PC palette (00/55/AA/FF channels): the cube for
+/// the hues, the grey ramp for the greys, so light grey stays darker than white.
+constexpr int kXterm256ForPc[16] = {16, 19, 34, 37, 124, 127, 130, 248,
+                                    240, 63, 83, 87, 203, 207, 227, 231};
+
+constexpr int kHandledSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+volatile std::sig_atomic_t g_caught_signal = 0;
+
+extern "C" void note_signal(int sig) { g_caught_signal = sig; }
+
+}  // namespace
+
+int translate_key(int code) {
+    if (code == term_key::kBackspace || code == kDeleteChar || code == kBackspaceChar)
+        return kBackspaceChar;
+    if (code == term_key::kEnter || code == kLineFeed || code == kReturn) return kReturn;
+    if (code == kEscape || code == kTab) return code;
+    if (code >= 0x20 && code < 0x7F) return code;
+    return -1;
+}
+
+char display_char(char ch) {
+    auto byte = static_cast<unsigned char>(ch);
+    return (byte >= 0x20 && byte < 0x7F) ? ch : '?';
+}
+
+int xterm256_for_pc(int pc_colour) { return kXterm256ForPc[pc_colour & 15]; }
+
+TermColour map_pc_colour(int pc_colour, int terminal_colours) {
+    pc_colour &= 15;
+    if (terminal_colours >= 256) return {xterm256_for_pc(pc_colour), false};
+    int base = kAnsiForPc[pc_colour & 7];
+    bool bright = pc_colour >= 8;
+    if (terminal_colours >= 16) return {base + (bright ? 8 : 0), false};
+    return {base, bright};
+}
+
+struct Terminal::State {
+    SCREEN* screen = nullptr;
+    int colours = 0;  ///< 0 when the terminal shows no colour at all
+    short next_pair = 1;
+    std::vector<std::pair<int, int>> pairs;  ///< terminal (fg, bg) of pair n at n - 1
+    std::optional<chtype> attr_cache[16][8];
+    bool too_small = false;
+    int eof_strikes = 0;
+    struct sigaction saved[std::size(kHandledSignals)] = {};
+
+    chtype attr_for(int fg, int bg);
+    short pair_for(int fg, int bg);
+    void present(const Console& con);
+    void show_enlarge_message();
+    void on_resize(const Console& con);
+    bool input_gone();
+    int after_escape();
+    void check_signal();
+};
+
+short Terminal::State::pair_for(int fg, int bg) {
+    for (std::size_t i = 0; i < pairs.size(); ++i)
+        if (pairs[i] == std::pair{fg, bg}) return short(i + 1);
+    // Out of pairs (some terminals have 64): the default pair beats failing to draw.
+    if (next_pair >= COLOR_PAIRS) return 0;
+    init_pair(next_pair, short(fg), short(bg));
+    pairs.emplace_back(fg, bg);
+    return next_pair++;
+}
+
+chtype Terminal::State::attr_for(int fg, int bg) {
+    auto& cached = attr_cache[fg & 15][bg & 7];
+    if (cached) return *cached;
+    if (colours == 0) {
+        cached = chtype((bg & 7) ? A_REVERSE : 0) | chtype(fg >= 8 ? A_BOLD : 0);
+        return *cached;
+    }
+    TermColour text = map_pc_colour(fg, colours);
+    TermColour back = map_pc_colour(bg & 7, colours);
+    cached = chtype(COLOR_PAIR(pair_for(text.index, back.index))) | (text.bold ? A_BOLD : 0);
+    return *cached;
+}
+
+void Terminal::State::present(const Console& con) {
+    if (too_small) return show_enlarge_message();
+    chtype row[Console::kCols];
+    for (int r = 1; r <= Console::kRows; ++r) {
+        for (int c = 1; c <= Console::kCols; ++c) {
+            const Cell& cell = con.at(c, r);
+            row[c - 1] = chtype(static_cast<unsigned char>(display_char(cell.ch))) |
+                         attr_for(cell.fg, cell.bg);
+        }
+        mvwaddchnstr(stdscr, r - 1, 0, row, Console::kCols);
+    }
+    wmove(stdscr, con.cursor_row() - 1, con.cursor_col() - 1);
+    wrefresh(stdscr);
+}
+
+void Terminal::State::show_enlarge_message() {
+    werase(stdscr);
+    int len = int(std::strlen(kEnlargeMessage));
+    int col = COLS > len ? (COLS - len) / 2 : 0;
+    wattrset(stdscr, int(attr_for(15, 4)));
+    mvwaddnstr(stdscr, LINES / 2, col, kEnlargeMessage, COLS);
+    wattrset(stdscr, A_NORMAL);
+    wrefresh(stdscr);
+}
+
+void Terminal::State::on_resize(const Console& con) {
+    too_small = LINES < Console::kRows || COLS < Console::kCols;
+    // The terminal may have lost or reflowed what it showed: repaint every cell.
+    werase(stdscr);
+    clearok(curscr, TRUE);
+    present(con);
+}
+
+bool Terminal::State::input_gone() {
+    pollfd in{STDIN_FILENO, POLLIN, 0};
+    int ready = poll(&in, 1, 0);
+    if (ready < 0) return errno != EINTR;
+    if (in.revents & (POLLHUP | POLLERR | POLLNVAL)) return true;
+    // Readable, yet the read gave nothing: end of file. Several in a row, to be sure.
+    if (in.revents & POLLIN) return ++eof_strikes >= 3;
+    eof_strikes = 0;
+    return false;
+}
+
+int Terminal::State::after_escape() {
+    // Curses already waited kEscDelayMs; whatever follows now came with the Esc.
+    wtimeout(stdscr, 0);
+    int next = wgetch(stdscr);
+    int result = kEscape;
+    if (next == '[' || next == 'O') {
+        // An unrecognised cursor or function key: swallow it up to its final byte.
+        int final_byte = wgetch(stdscr);
+        while (next == '[' && final_byte != ERR && (final_byte < 0x40 || final_byte > 0x7E))
+            final_byte = wgetch(stdscr);
+        result = -1;
+    } else if (next != ERR) {
+        ungetch(next);
+    }
+    wtimeout(stdscr, kPollMs);
+    return result;
+}
+
+void Terminal::State::check_signal() {
+    if (int sig = g_caught_signal; sig != 0) throw ProgramEnd{128 + sig};
+}
+
+Terminal::Terminal() : state_(std::make_unique<State>()) {
+    state_->screen = newterm(nullptr, stdout, stdin);
+    if (!state_->screen) {
+        const char* type = std::getenv("TERM");
+        throw std::runtime_error(std::string("cannot use the terminal type '") +
+                                 (type ? type : "") + "'");
+    }
+    set_term(state_->screen);
+    set_escdelay(kEscDelayMs);
+    cbreak();
+    noecho();
+    nonl();
+    intrflush(stdscr, FALSE);
+    keypad(stdscr, TRUE);
+    wtimeout(stdscr, kPollMs);
+    if (has_colors() && start_color() == OK) state_->colours = COLORS >= 8 ? COLORS : 0;
+    state_->too_small = LINES < Console::kRows || COLS < Console::kCols;
+    g_caught_signal = 0;
+    struct sigaction action = {};
+    action.sa_handler = note_signal;
+    sigemptyset(&action.sa_mask);
+    for (std::size_t i = 0; i < std::size(kHandledSignals); ++i)
+        sigaction(kHandledSignals[i], &action, &state_->saved[i]);
+}
+
+Terminal::~Terminal() {
+    // Leave a blank light grey on black screen behind, as quitting promises, for
+    // terminals that have no separate screen to return from.
+    wbkgdset(stdscr, chtype(' ') | state_->attr_for(7, 0));
+    werase(stdscr);
+    wrefresh(stdscr);
+    endwin();
+    delscreen(state_->screen);
+    for (std::size_t i = 0; i < std::size(kHandledSignals); ++i)
+        sigaction(kHandledSignals[i], &state_->saved[i], nullptr);
+}
+
+int Terminal::read_key(const Console& screen) {
+    State& st = *state_;
+    st.present(screen);
+    for (;;) {
+        st.check_signal();
+        int code = wgetch(stdscr);
+        st.check_signal();
+        if (code == ERR) {
+            if (st.input_gone()) return kEndOfInput;
+            continue;
+        }
+        st.eof_strikes = 0;
+        if (code == KEY_RESIZE) {
+            st.on_resize(screen);
+            continue;
+        }
+        // Keys typed blind, while the screen cannot be seen, are not acted on.
+        if (st.too_small) continue;
+        int ch = translate_key(code);
+        if (ch == kEscape) ch = st.after_escape();
+        if (ch >= 0) return ch;
+    }
+}

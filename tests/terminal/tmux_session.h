@@ -1,0 +1,68 @@
+#pragma once
+// The built program in a private tmux server at a fixed size: keys go in with
+// send-keys, the screen comes back with capture-pane, as text and as colours.
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+/// One cell as tmux reports it: colours are terminal colour numbers, -1 for the default.
+struct PaneCell {
+    char ch = ' ';
+    int fg = -1;
+    int bg = -1;
+    bool bold = false;
+};
+using PaneRows = std::vector<std::vector<PaneCell>>;
+
+/// Turns capture-pane -e output (SGR sequences carried across lines) into cells.
+PaneRows parse_capture(const std::string& text, int cols);
+
+class TmuxSession {
+public:
+    TmuxSession();   ///< a fresh directory for the socket, the pid file and the script
+    ~TmuxSession();  ///< kills the server, always, and removes the directory
+    TmuxSession(const TmuxSession&) = delete;
+    TmuxSession& operator=(const TmuxSession&) = delete;
+
+    /// Runs the program under `term` from a shell that records the terminal's settings
+    /// before and after it, and then prints "EXIT=<status>" in the pane.
+    void start(const std::string& term, int cols = 80, int rows = 25);
+    void send_text(const std::string& text);      ///< typed literally
+    void send_key(const std::string& key_name);   ///< a tmux key name: Escape, BSpace, Up
+    void send_hex(const std::string& hex_bytes);  ///< raw bytes, e.g. "1b 5b 41"
+    void resize(int cols, int rows);
+    void kill_server();
+
+    std::vector<std::string> text_rows() const;  ///< the pane's rows, trailing blanks kept
+    PaneRows cells() const;
+    int program_pid() const { return pid_; }
+    /// The program's exit status once the shell has recorded it, else -1.
+    int exit_status() const;
+    std::string stty_before() const { return read_file("stty-before"); }
+    std::string stty_after() const { return read_file("stty-after"); }
+    /// True while the pane shows the alternate screen (the program's own).
+    bool alternate_screen() const;
+
+    /// Polls `ready` until it holds or `seconds` pass; true if it held.
+    static bool wait_until(const std::function<bool()>& ready, double seconds = 5.0);
+    /// Waits until row `row` (1-based) starts with `text`.
+    bool wait_for_row(int row, const std::string& text, double seconds = 5.0) const;
+    /// Waits until some row contains `text`.
+    bool wait_for_text(const std::string& text, double seconds = 5.0) const;
+
+private:
+    std::string tmux(const std::string& args) const;
+    std::string read_file(const std::string& name) const;
+    std::string dir_;
+    std::string socket_;
+    int pid_ = -1;
+    int cols_ = 80;
+};
+
+/// Runs a shell command, returning its standard output; `status` gets its exit status.
+std::string run_shell(const std::string& command, int* status = nullptr);
+
+/// True while process `pid` exists and is not a zombie.
+bool process_running(int pid);
