@@ -116,7 +116,8 @@ std::string read_line(Console& con) {
 }  // namespace
 
 bool parse_decimal(const std::string& token, double& value) {
-    if (!is_decimal_number(token)) return false;
+    // Longer than a typed line can be: the out-of-range rule below would not hold.
+    if (token.size() > NumberEntry::kMaxLine || !is_decimal_number(token)) return false;
     // from_chars ignores the locale, so the point is always the decimal point; it takes
     // no leading plus.
     const std::size_t first = token[0] == '+' ? 1 : 0;

@@ -31,4 +31,5 @@ private:
 /// True and the value when `token` is a complete decimal number: optional sign, digits
 /// with an optional point (digits on at least one side), optional E or e exponent with
 /// optional sign and at least one digit. Too large for a double: false. Too small: zero.
+/// A token longer than NumberEntry::kMaxLine is refused.
 bool parse_decimal(const std::string& token, double& value);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -220,6 +221,13 @@ TEST_F(NumberEntryTest, LineIsCappedAndItsDigitsStayFinite) {
     ASSERT_TRUE(parse_decimal(std::string(cap, '9'), expected));
     EXPECT_EQ(value, expected);
     EXPECT_GT(value, 9.9e254);
+    // Only the exponent can take a line-sized token out of range: towards zero it reads
+    // as zero, past the largest double it is refused.
+    ASSERT_TRUE(parse_decimal("-0." + std::string(200, '0') + "1e-200", value));
+    EXPECT_EQ(value, 0);
+    EXPECT_TRUE(std::signbit(value));
+    EXPECT_FALSE(parse_decimal("1" + std::string(200, '0') + "e200", value));
+    EXPECT_FALSE(parse_decimal(std::string(cap + 1, '1'), value));
 }
 
 TEST_F(NumberEntryTest, NoRoomLeftOnTheRowStartsTheEchoOnAFreshRow) {
