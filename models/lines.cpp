@@ -95,8 +95,16 @@ void CALCULATETWINLINEZIN(SystemState& s) {
     const LineZin z = line_zin({.length = s.L2, .zo = s.ZO2, .velocity = s.V2, .rw = s.RW2,
                                 .load_r = s.RIN1, .load_x = s.XIN1},
                                s.LAMBDA, s.OMEGA);
-    s.WAV2 = z.wav, s.A2 = z.a, s.RO2 = z.ro, s.XO2 = z.xo, s.N2 = z.n, s.DB30M2 = z.db30m;
-    s.RIN2 = z.rin, s.XIN2 = z.xin, s.GAMMA2 = z.gamma, s.SWR2 = z.swr;
+    s.WAV2 = z.wav;
+    s.A2 = z.a;
+    s.RO2 = z.ro;
+    s.XO2 = z.xo;
+    s.N2 = z.n;
+    s.DB30M2 = z.db30m;
+    s.RIN2 = z.rin;
+    s.XIN2 = z.xin;
+    s.GAMMA2 = z.gamma;
+    s.SWR2 = z.swr;
 }
 
 void CALCULATETWINLINEEFFCY(SystemState& s) {
@@ -112,8 +120,16 @@ void CALCULATECOAXZIN(SystemState& s) {
     const LineZin z = line_zin({.length = s.L3, .zo = s.ZO3, .velocity = s.V3, .rw = s.RW3,
                                 .load_r = s.RIN2 / s.ZR, .load_x = s.XIN2 / s.ZR},
                                s.LAMBDA, s.OMEGA);
-    s.WAV3 = z.wav, s.A3 = z.a, s.RO3 = z.ro, s.XO3 = z.xo, s.N3 = z.n, s.DB30M3 = z.db30m;
-    s.RIN3 = z.rin, s.XIN3 = z.xin, s.GAMMA3 = z.gamma, s.SWR3 = z.swr;
+    s.WAV3 = z.wav;
+    s.A3 = z.a;
+    s.RO3 = z.ro;
+    s.XO3 = z.xo;
+    s.N3 = z.n;
+    s.DB30M3 = z.db30m;
+    s.RIN3 = z.rin;
+    s.XIN3 = z.xin;
+    s.GAMMA3 = z.gamma;
+    s.SWR3 = z.swr;
 }
 
 void CALCULATECOAXEFFCY(SystemState& s) {

@@ -25,6 +25,7 @@ int radohms_strips(double W) {
 }
 
 double radohms_simpson(double W, int strips) {
+    if (strips < 2 || strips % 2 != 0) return std::nan("");  // Simpson pairs the strips
     const double RADS = kTwoPi * W;
     const double cos_rads = std::cos(RADS);
     double SUM = 0;

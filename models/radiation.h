@@ -13,7 +13,7 @@ double RADOHMS(double W);
 /// takes the closed form instead or W has no value.
 int radohms_strips(double W);
 
-/// The Simpson rule of RADOHMS with a given even strip count.
+/// The Simpson rule of RADOHMS with a given even strip count (NaN for any other count).
 double radohms_simpson(double W, int strips);
 
 /// The same integral in closed form through the cosine and sine integrals.

@@ -65,6 +65,7 @@ TEST(Radohms, ArmsWithoutAValueGiveNaN) {
         EXPECT_TRUE(std::isnan(RADOHMS(W))) << W;
         EXPECT_EQ(radohms_strips(W), 0) << W;
     }
+    for (int strips : {0, 27, -4}) EXPECT_TRUE(std::isnan(radohms_simpson(0.25, strips))) << strips;
 }
 
 // Reference values of the integral to 17 digits from an independent arbitrary-precision
