@@ -89,7 +89,11 @@ std::string widest_exponent_text(double value, int room) {
 
 }  // namespace
 
-std::string non_finite_form(int width) { return std::string(std::size_t(std::max(width, 1)), '*'); }
+// Three stars, right-aligned like a number: neighbouring fields stay apart, and no
+// digit can be misread into it.
+std::string non_finite_form(int width) {
+    return pad_left(std::string(std::size_t(std::clamp(width, 1, 3)), '*'), width);
+}
 
 std::string format_fixed(double value, int width, int decimals) {
     if (!std::isfinite(value)) return non_finite_form(width);
@@ -101,9 +105,9 @@ std::string format_bounded(double value, int width, int decimals, int max_chars)
     if (!std::isfinite(value)) return non_finite_form(field);
     const std::string fixed = fixed_text(value, std::max(decimals, 0));
     if (int(fixed.size()) <= std::max(max_chars, 1)) return pad_left(fixed, field);
-    // Fill the field as a fixed value does; when not even one digit fits the field,
-    // the shortest exponent form may still use the rest of the room.
-    std::string text = widest_exponent_text(value, field);
+    // One blank stays in front, so the value never runs into the label before it; when
+    // not even one digit fits, the shortest exponent form may use the rest of the room.
+    std::string text = widest_exponent_text(value, field > 1 ? field - 1 : field);
     if (text.empty()) text = exponent_text(value, 1);
     if (int(text.size()) > std::max(max_chars, 1)) return non_finite_form(field);
     return pad_left(text, field);

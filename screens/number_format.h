@@ -9,12 +9,12 @@
 /// A value that is not finite shows as the non-finite form of `width`.
 std::string format_fixed(double value, int width, int decimals);
 
-/// What a value that is not a number shows: `width` asterisks (at least one), so it
-/// can never be read as a number and keeps the labels beside it in place.
+/// What a value that is not a number shows: "***" right-aligned in `width` (fewer stars
+/// in a narrower field), so it can never be read as a number and keeps its neighbours.
 std::string non_finite_form(int width);
 
 /// Like format_fixed, but never more than `max_chars` characters (at least 1), padded
 /// to min(width, max_chars): the fixed text when it fits, else the compact exponent
-/// form ("1.0000E4", "-2.5E-7") with the most significant digits that fit the field,
-/// else the non-finite form.
+/// form (" 1.000E4", " -2.5E-7") with the most significant digits that fit the field
+/// behind one blank, else the non-finite form.
 std::string format_bounded(double value, int width, int decimals, int max_chars);

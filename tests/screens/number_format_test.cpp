@@ -39,12 +39,13 @@ TEST(FormatFixed, AlignsSignsAndWidens) {
         EXPECT_EQ(format_fixed(c.value, c.width, c.decimals), c.shown) << c.value << " (" << c.decimals << ")";
 }
 
-TEST(FormatFixed, NonFiniteValuesFillTheFieldWithAsterisks) {
+TEST(FormatFixed, NonFiniteValuesShowThreeStarsRightAligned) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
-    EXPECT_EQ(format_fixed(nan, 9, 1), "*********");
-    EXPECT_EQ(format_fixed(inf, 6, 1), "******");
-    EXPECT_EQ(format_fixed(-inf, 11, 4), "***********");
+    EXPECT_EQ(format_fixed(nan, 9, 1), "      ***");
+    EXPECT_EQ(format_fixed(inf, 6, 1), "   ***");
+    EXPECT_EQ(format_fixed(-inf, 11, 4), "        ***");
+    EXPECT_EQ(format_fixed(nan, 2, 1), "**");
     EXPECT_EQ(format_fixed(nan, 0, 1), "*");
 }
 
@@ -54,13 +55,14 @@ TEST(FormatBounded, KeepsTheFixedFormWhileItFits) {
     EXPECT_EQ(format_bounded(1e9, 9, 1, 20), "1000000000.0");  // pushes when allowed
 }
 
-TEST(FormatBounded, TooWideValuesTakeTheExponentFormFillingTheField) {
+// The exponent form fills the field behind one blank, so it never touches a label.
+TEST(FormatBounded, TooWideValuesTakeTheExponentFormBehindOneBlank) {
     const FixedCase cases[] = {
-        {10000, 8, 3, "1.0000E4"},       {12345.678, 8, 3, "1.2346E4"},
-        {1000000, 8, 1, "1.0000E6"},     {99999.9999, 8, 3, "1.0000E5"},
-        {-10000, 8, 3, "-1.000E4"},      {1.23456e45, 8, 1, "1.235E45"},
-        {6.02e23, 11, 1, "6.020000E23"},  {1e100, 8, 1, "1.00E100"},
-        {-1.5e300, 8, 1, "-1.5E300"},    {123456789, 9, 1, "1.23457E8"},
+        {10000, 8, 3, " 1.000E4"},       {12345.678, 8, 3, " 1.235E4"},
+        {1000000, 8, 1, " 1.000E6"},     {99999.9999, 8, 3, " 1.000E5"},
+        {-10000, 8, 3, " -1.00E4"},      {1.23456e45, 8, 1, " 1.23E45"},
+        {6.02e23, 11, 1, " 6.02000E23"},  {1e100, 8, 1, " 1.0E100"},
+        {-1.5e300, 9, 1, " -1.5E300"},   {123456789, 9, 1, " 1.2346E8"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(format_bounded(c.value, c.width, c.decimals, c.width), c.shown) << c.value;
@@ -72,8 +74,8 @@ TEST(FormatBounded, NeverExceedsTheRoom) {
     EXPECT_EQ(format_bounded(1e9, 9, 1, 3), "1E9");
     EXPECT_EQ(format_bounded(1e9, 9, 1, 2), "**");  // no digit fits
     EXPECT_EQ(format_bounded(-1e300, 4, 0, 6), "-1E300");  // field too narrow: the room
-    EXPECT_EQ(format_bounded(nan, 11, 1, 5), "*****");
-    EXPECT_EQ(non_finite_form(7), "*******");
+    EXPECT_EQ(format_bounded(nan, 11, 1, 5), "  ***");
+    EXPECT_EQ(non_finite_form(7), "    ***");
 }
 
 }  // namespace

@@ -74,7 +74,7 @@ TEST_F(PanelsTest, CellShowsTheValueInEightCharacters) {
     const CellCase cases[] = {
         {10, 1000, kC, 3, "  1000.0"},   {12, 20000, kC, 5, " 20000.0"}, {5, 0.0001, kB, 2, "   0.000"},
         {0, 0.0001, kA, 2, "   0.000"},  {13, 60, kC, 6, "  60.000"},  {9, 9999.9994, kC, 2, "9999.999"},
-        {9, 10000, kC, 2, "1.0000E4"},   {4, 1e6, kA, 6, "1.0000E6"},  {13, 12345.678, kC, 6, "1.2346E4"},
+        {9, 10000, kC, 2, " 1.000E4"},   {4, 1e6, kA, 6, " 1.000E6"},  {13, 12345.678, kC, 6, " 1.235E4"},
         {6, -5, kB, 3, "    -5.0"},
     };
     for (const auto& c : cases) {
@@ -98,7 +98,7 @@ TEST_F(PanelsTest, WideValuesOnRowSixKeepThePanelIntact) {
     s.FREQ = 1e300;
     WRITEALL(s, con);
     EXPECT_EQ(con.row_text(1), kHeadings);
-    EXPECT_EQ(con.row_text(6), panels_row(" B. Balun Z ratio1.2346E8", "", " F. Freq, MHz ...1.00E300"));
+    EXPECT_EQ(con.row_text(6), panels_row(" B. Balun Z ratio 1.235E8", "", " F. Freq, MHz ... 1.0E300"));
     EXPECT_EQ(con.row_text(2).substr(0, 17), " A. Length metres");
     EXPECT_EQ(con.cursor_row(), 6);
 }
@@ -106,7 +106,7 @@ TEST_F(PanelsTest, WideValuesOnRowSixKeepThePanelIntact) {
 TEST_F(PanelsTest, NonFiniteValueCannotPassForANumber) {
     s.D1 = std::numeric_limits<double>::quiet_NaN();
     write_input_cell(s, con, 11);
-    EXPECT_EQ(cell(kC, 4), "********");
+    EXPECT_EQ(cell(kC, 4), "     ***");
 }
 
 }  // namespace

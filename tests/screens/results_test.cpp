@@ -122,7 +122,7 @@ TEST_F(ResultsTest, ComponentsShowAsMicrohenriesOrPicofarads) {
     } cases[] = {
         {0.0, "   0.00 uH"},     {-0.0, "   0.00 uH"},    {-1e-300, " 999999 pF"},  {1e12, "9999.99 uH"},
         {99999.9, "9999.99 uH"}, {-1000, "    100 pF"},   {-0.1, " 999999 pF"},    {kInf, "9999.99 uH"},
-        {-kInf, "      0 pF"},   {kNaN, "*******   "},   {12.345, "   1.23 uH"},   {-40, "   2500 pF"},
+        {-kInf, "      0 pF"},   {kNaN, "    ***   "},   {12.345, "   1.23 uH"},   {-40, "   2500 pF"},
     };
     for (const auto& c : cases) {
         s.XS = s.XP = c.reactance;
@@ -179,9 +179,9 @@ TEST_F(ResultsTest, HugeValuesStayWithinTheirRows) {
     draw();
     EXPECT_EQ(con.row_text(8), padded("                                CoaxLine   TwinLine    Dipole"));
     for (int row : {7, 17, 21, 22}) EXPECT_EQ(con.row_text(row), padded("")) << row;
-    EXPECT_EQ(cols(4, 1, 80), "            Electrical Length-1.2340E300-1.2340E300-2.4680E300  wavelengths     ");
-    EXPECT_EQ(cols(5, 1, 80), "             Input Resistance  -1.23E300-1.2340E300-1.2340E300  ohms            ");
-    EXPECT_EQ(cols(6, 32, 62), "-1.23E300  -1.23E300  -1.23E300");
+    EXPECT_EQ(cols(4, 1, 80), "            Electrical Length -1.234E300 -1.234E300 -2.468E300  wavelengths     ");
+    EXPECT_EQ(cols(5, 1, 80), "             Input Resistance   -1.2E300 -1.234E300 -1.234E300  ohms            ");
+    EXPECT_EQ(cols(6, 32, 62), " -1.2E300   -1.2E300   -1.2E300");
     EXPECT_EQ(cols(14, 1, 34), " L-match efficiency -1E300 percent");
     EXPECT_EQ(cols(14, 65, 70), "-2E299");
 }
@@ -189,10 +189,10 @@ TEST_F(ResultsTest, HugeValuesStayWithinTheirRows) {
 TEST_F(ResultsTest, NonFiniteValuesKeepTheLabelsInPlace) {
     s.RIN2 = kNaN, s.E1 = kInf, s.DBTOT = -kInf;
     draw();
-    EXPECT_EQ(cols(5, 30, 68), "      412.5***********       45.3  ohms");
-    EXPECT_EQ(cols(9, 52, 71), "***********  percent");
-    EXPECT_EQ(cols(12, 65, 70), "******");
-    EXPECT_EQ(cols(13, 65, 80), "****** decibels ");
+    EXPECT_EQ(cols(5, 30, 68), "      412.5        ***       45.3  ohms");
+    EXPECT_EQ(cols(9, 52, 71), "        ***  percent");
+    EXPECT_EQ(cols(12, 65, 70), "   ***");
+    EXPECT_EQ(cols(13, 65, 80), "   *** decibels ");
 }
 
 }  // namespace
