@@ -87,7 +87,10 @@ void clamp_swept_inputs(SystemState& s) {
 
 namespace {
 
-void draw_cycle(SystemState& s, Console& con) {
+}  // namespace
+
+void run_cycle_steps(SystemState& s, Console& con) {
+    clamp_swept_inputs(s);
     WRITEALL(s, con);
     CALCULATEALL(s);
     W7(con);
@@ -101,6 +104,8 @@ void draw_cycle(SystemState& s, Console& con) {
     W25(con);
     con.write(kCommandLine);
 }
+
+namespace {
 
 char upper_case(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
 
@@ -127,8 +132,7 @@ namespace {
 
 void command_cycle(SystemState& s, Console& con, NumberEntry& entry) {
     do {
-        clamp_swept_inputs(s);
-        draw_cycle(s, con);
+        run_cycle_steps(s, con);
         read_command_key(s, con);
         run_key(s, con, entry);
     } while (s.CHOICE != 'I');

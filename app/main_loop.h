@@ -11,5 +11,9 @@
 /// Applies the command cycle's eight lower and upper bounds, in their order.
 void clamp_swept_inputs(SystemState& s);
 
+/// One command cycle up to its key: clamps, panel values, the whole chain, the
+/// results, the status line and the key help. The cursor ends after the command line.
+void run_cycle_steps(SystemState& s, Console& con);
+
 /// Carries out the main-screen key in CHOICE by the key table.
 void run_key(SystemState& s, Console& con, NumberEntry& entry);

@@ -31,8 +31,11 @@ inline std::string no_c_library_nonfinite(const Console& con) {
     for (int r = 1; r <= 22; ++r) {
         const std::string row = con.row_text(r);
         for (const char* bad : {"nan", "NAN", "inf", "INF"})
-            if (row.find(bad) != std::string::npos) return "\"" + std::string(bad) + "\" on row " +
-                                                          std::to_string(r) + ": " + row;
+            if (row.find(bad) != std::string::npos) {
+                std::string why = bad;
+                why += " on row " + std::to_string(r) + ": " + row;
+                return why;
+            }
     }
     return {};
 }

@@ -1,0 +1,55 @@
+// One whole command cycle into the in-memory Console, next to the chain alone: what a
+// key press costs before the terminal sends anything.
+
+#include <benchmark/benchmark.h>
+
+#include "app/main_loop.h"
+#include "entry/presets.h"
+#include "models/chain.h"
+#include "screens/panels.h"
+#include "screens/results.h"
+#include "screens/windows.h"
+
+namespace {
+
+void main_screen(SystemState& s, Console& con) {
+    ABC(con);
+    INPUTWINDOWA(con);
+    INPUTWINDOWB(con);
+    INPUTWINDOWC(con);
+    OUTPUTDATAWINDOW(con);
+    run_cycle_steps(s, con);
+}
+
+template <void (*Preset)(SystemState&)>
+void BM_WholeCommandCycle(benchmark::State& state) {
+    SystemState s;
+    Console con;
+    Preset(s);
+    main_screen(s, con);
+    for (auto _ : state) {
+        s.FREQ *= 1.0001;  // what key 2 does
+        run_cycle_steps(s, con);
+        benchmark::DoNotOptimize(con.output_count());
+    }
+}
+
+template <void (*Preset)(SystemState&)>
+void BM_ChainAlone(benchmark::State& state) {
+    SystemState s;
+    Preset(s);
+    for (auto _ : state) {
+        s.FREQ *= 1.0001;
+        CALCULATEALL(s);
+        benchmark::DoNotOptimize(s.DBTOT);
+    }
+}
+
+BENCHMARK(BM_WholeCommandCycle<G5RV>)->Name("WholeCommandCycle/G5RV");
+BENCHMARK(BM_ChainAlone<G5RV>)->Name("ChainAlone/G5RV");
+BENCHMARK(BM_WholeCommandCycle<TOPBAND>)->Name("WholeCommandCycle/TOPBAND");
+BENCHMARK(BM_ChainAlone<TOPBAND>)->Name("ChainAlone/TOPBAND");
+
+}  // namespace
+
+BENCHMARK_MAIN();
