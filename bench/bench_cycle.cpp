@@ -12,6 +12,13 @@
 
 namespace {
 
+// A sweep of a hundred fine steps up from the preset, over and over, as key 2 makes it.
+double sweep_step(double base, int step) {
+    double f = base;
+    for (int i = 0; i < step % 100; ++i) f *= 1.0001;
+    return f;
+}
+
 void main_screen(SystemState& s, Console& con) {
     ABC(con);
     INPUTWINDOWA(con);
@@ -27,8 +34,10 @@ void BM_WholeCommandCycle(benchmark::State& state) {
     Console con;
     Preset(s);
     main_screen(s, con);
+    const double base = s.FREQ;
+    int step = 0;
     for (auto _ : state) {
-        s.FREQ *= 1.0001;  // what key 2 does
+        s.FREQ = sweep_step(base, step++);
         run_cycle_steps(s, con);
         benchmark::DoNotOptimize(con.output_count());
     }
@@ -38,8 +47,10 @@ template <void (*Preset)(SystemState&)>
 void BM_ChainAlone(benchmark::State& state) {
     SystemState s;
     Preset(s);
+    const double base = s.FREQ;
+    int step = 0;
     for (auto _ : state) {
-        s.FREQ *= 1.0001;
+        s.FREQ = sweep_step(base, step++);
         CALCULATEALL(s);
         benchmark::DoNotOptimize(s.DBTOT);
     }
