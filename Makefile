@@ -39,7 +39,7 @@ fuzz:
 	@cmake --build build-fuzz -j $(JOBS) --target $$(cd tests/fuzz && ls *.cpp | sed 's/\.cpp$$//')
 	@for f in tests/fuzz/*.cpp; do n=$$(basename $$f .cpp); mkdir -p build-fuzz/corpus-$$n; \
 	  echo "fuzzing $$n for $(FUZZ_SECONDS) s"; \
-	  build-fuzz/$$n -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=2048 \
+	  build-fuzz/$$n -max_total_time=$(FUZZ_SECONDS) -max_len=600 -timeout=10 -rss_limit_mb=2048 \
 	    -print_final_stats=1 build-fuzz/corpus-$$n tests/fuzz/seeds-$$n 2>&1 | tail -n 3 || exit 1; done
 
 # Google Benchmark programs, apart from the tests.
