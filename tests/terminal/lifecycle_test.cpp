@@ -46,7 +46,8 @@ protected:
         EXPECT_NE(tmux.stty_after().find(" echo "), std::string::npos);
         EXPECT_FALSE(tmux.alternate_screen()) << "still on the program's screen";
         EXPECT_TRUE(tmux.wait_for_row(1, "EXIT=" + std::to_string(status)))
-            << "the shell's own screen did not come back:\n" << ::testing::PrintToString(tmux.text_rows());
+            << "the shell's own screen did not come back:\n"
+            << ::testing::PrintToString(tmux.text_rows());
     }
 
     TmuxSession tmux;

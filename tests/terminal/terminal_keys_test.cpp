@@ -71,7 +71,8 @@ int nearest_xterm256(int r, int g, int b) {
         double d = std::hypot(std::hypot(r - cr, g - cg), b - cb);
         if (d < best_distance) best_distance = d, best = index;
     };
-    for (int i = 0; i < 216; ++i) consider(16 + i, levels[i / 36], levels[i / 6 % 6], levels[i % 6]);
+    for (int i = 0; i < 216; ++i)
+        consider(16 + i, levels[i / 36], levels[i / 6 % 6], levels[i % 6]);
     for (int i = 0; i < 24; ++i) consider(232 + i, 8 + 10 * i, 8 + 10 * i, 8 + 10 * i);
     return best;
 }
@@ -85,7 +86,8 @@ TEST(ColourMap, Xterm256HoldsTheNearestColourToEachPcColour) {
         {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF}};
     for (int pc = 0; pc < 16; ++pc) {
         const int* rgb = pc_rgb[pc];
-        EXPECT_EQ(xterm256_for_pc(pc), nearest_xterm256(rgb[0], rgb[1], rgb[2])) << "PC colour " << pc;
+        EXPECT_EQ(xterm256_for_pc(pc), nearest_xterm256(rgb[0], rgb[1], rgb[2]))
+            << "PC colour " << pc;
         EXPECT_EQ(map_pc_colour(pc, 256).index, xterm256_for_pc(pc));
         EXPECT_FALSE(map_pc_colour(pc, 256).bold);
     }

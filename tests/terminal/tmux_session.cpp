@@ -61,8 +61,10 @@ PaneRows parse_capture(const std::string& text, int cols) {
         if (c == '\n') {
             rows.emplace_back();
         } else if (c == '\033' && i + 1 < text.size() && text[i + 1] == '[') {
-            std::size_t end = text.find_first_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", i + 2);
-            if (end == std::string::npos) break;
+            // A control sequence ends at its first byte from '@' to '~'.
+            std::size_t end = i + 2;
+            while (end < text.size() && (text[end] < '@' || text[end] > '~')) ++end;
+            if (end >= text.size()) break;
             if (text[end] == 'm') apply_sgr(sgr_params(text.substr(i + 2, end - i - 2)), pen);
             i = end;
         } else {
@@ -72,7 +74,10 @@ PaneRows parse_capture(const std::string& text, int cols) {
         }
     }
     if (rows.back().empty()) rows.pop_back();
-    for (auto& row : rows) row.resize(std::max<std::size_t>(row.size(), std::size_t(cols)));
+    PaneCell missing;
+    missing.reported = false;
+    for (auto& row : rows)
+        if (int(row.size()) < cols) row.resize(std::size_t(cols), missing);
     return rows;
 }
 
@@ -172,7 +177,9 @@ std::vector<std::string> TmuxSession::text_rows() const {
     return rows;
 }
 
-PaneRows TmuxSession::cells() const { return parse_capture(tmux("capture-pane -t hf -p -N -e"), cols_); }
+PaneRows TmuxSession::cells() const {
+    return parse_capture(tmux("capture-pane -t hf -p -N -e"), cols_);
+}
 
 bool TmuxSession::wait_until(const std::function<bool()>& ready, double seconds) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);

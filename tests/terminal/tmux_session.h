@@ -13,6 +13,8 @@ struct PaneCell {
     int fg = -1;
     int bg = -1;
     bool bold = false;
+    /// False for a cell tmux left out: the blanks that an erase left at a line's end.
+    bool reported = true;
 };
 using PaneRows = std::vector<std::vector<PaneCell>>;
 
