@@ -100,6 +100,8 @@ struct Terminal::State {
     bool input_gone();
     int after_escape();
     void check_signal();
+    void catch_signals();
+    void restore_signals();
 };
 
 short Terminal::State::pair_for(int fg, int bg) {
@@ -191,9 +193,27 @@ void Terminal::State::check_signal() {
     if (int sig = g_caught_signal; sig != 0) throw ProgramEnd{128 + sig};
 }
 
+void Terminal::State::catch_signals() {
+    g_caught_signal = 0;
+    struct sigaction action = {};
+    action.sa_handler = note_signal;
+    sigemptyset(&action.sa_mask);
+    for (std::size_t i = 0; i < std::size(kHandledSignals); ++i)
+        sigaction(kHandledSignals[i], &action, &saved[i]);
+}
+
+void Terminal::State::restore_signals() {
+    for (std::size_t i = 0; i < std::size(kHandledSignals); ++i)
+        sigaction(kHandledSignals[i], &saved[i], nullptr);
+}
+
 Terminal::Terminal() : state_(std::make_unique<State>()) {
+    // Caught from the start, so no signal can end the program with the terminal raw;
+    // curses then leaves these signals to us.
+    state_->catch_signals();
     state_->screen = newterm(nullptr, stdout, stdin);
     if (!state_->screen) {
+        state_->restore_signals();
         const char* type = std::getenv("TERM");
         throw std::runtime_error(std::string("cannot use the terminal type '") +
                                  (type ? type : "") + "'");
@@ -207,25 +227,20 @@ Terminal::Terminal() : state_(std::make_unique<State>()) {
     keypad(stdscr, TRUE);
     wtimeout(stdscr, kPollMs);
     if (has_colors() && start_color() == OK) state_->colours = COLORS >= 8 ? COLORS : 0;
+    // Whatever lies beyond the 80 x 25 cells is black too, not the terminal's default.
+    wbkgdset(stdscr, chtype(' ') | state_->attr_for(7, 0));
+    werase(stdscr);
     state_->too_small = LINES < Console::kRows || COLS < Console::kCols;
-    g_caught_signal = 0;
-    struct sigaction action = {};
-    action.sa_handler = note_signal;
-    sigemptyset(&action.sa_mask);
-    for (std::size_t i = 0; i < std::size(kHandledSignals); ++i)
-        sigaction(kHandledSignals[i], &action, &state_->saved[i]);
 }
 
 Terminal::~Terminal() {
     // Leave a blank light grey on black screen behind, as quitting promises, for
     // terminals that have no separate screen to return from.
-    wbkgdset(stdscr, chtype(' ') | state_->attr_for(7, 0));
     werase(stdscr);
     wrefresh(stdscr);
     endwin();
     delscreen(state_->screen);
-    for (std::size_t i = 0; i < std::size(kHandledSignals); ++i)
-        sigaction(kHandledSignals[i], &state_->saved[i], nullptr);
+    state_->restore_signals();
 }
 
 int Terminal::read_key(const Console& screen) {

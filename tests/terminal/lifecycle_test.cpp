@@ -114,6 +114,30 @@ TEST_F(Lifecycle, TooSmallAWindowAsksForMoreAndTheScreenReturnsIntact) {
         }
 }
 
+TEST_F(Lifecycle, StartedTooSmallItWaitsForTheWindowToGrow) {
+    tmux.start("xterm-256color", 60, 24);
+    ASSERT_TRUE(tmux.wait_for_text(kEnlargeMessage));
+    tmux.resize(80, 25);
+    EXPECT_TRUE(tmux.wait_for_row(1, kIntroTitle));
+    EXPECT_TRUE(tmux.wait_for_row(25, kIntroMenu));
+}
+
+// A larger window shows the screen in its top left corner, the rest black. (This
+// terminal type cannot erase in colour, so every black cell is written and captured.)
+TEST_F(Lifecycle, LargerWindowShowsTheScreenTopLeft) {
+    tmux.start("screen-256color", 100, 30);
+    ASSERT_TRUE(tmux.wait_for_row(25, kIntroMenu));
+    EXPECT_TRUE(tmux.wait_for_row(1, kIntroTitle));
+    const auto cells = tmux.cells();
+    ASSERT_GE(cells.size(), 27u);
+    const int black = 16;  // the nearest xterm-256 colour to PC black
+    EXPECT_EQ(cells[5][1].bg, black) << "inside the screen";
+    for (const PaneCell& cell : {cells[5][90], cells[26][10]}) {
+        EXPECT_TRUE(cell.reported);
+        EXPECT_EQ(cell.bg, black) << "outside the screen";
+    }
+}
+
 TEST(NotATerminal, SaysSoInOneLineAndEndsWithStatusOne) {
     char templ[] = "/tmp/hfchain-stderr-XXXXXX";
     int fd = mkstemp(templ);
