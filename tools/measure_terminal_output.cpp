@@ -121,7 +121,8 @@ int main(int argc, char** argv) {
     std::printf("introduction screen:          %zu bytes\n", intro);
     std::printf("main screen after G:          %zu bytes\n", main_screen);
     std::printf("full repaint of main screen:  %zu bytes\n", repaint);
-    std::printf("sweep, key 2 x %d:           %zu bytes, %.1f bytes per key\n", keys, sweep, per_key);
+    std::printf("sweep, key 2 x %d:           %zu bytes, %.1f bytes per key\n", keys, sweep,
+                per_key);
     std::printf("per key / full repaint:       %.3f\n", repaint ? per_key / double(repaint) : 0.0);
     std::printf("start to introduction, ms:    median %.1f (min %.1f, max %.1f, %zu runs)\n",
                 times[times.size() / 2], times.front(), times.back(), times.size());
