@@ -129,9 +129,11 @@ void TmuxSession::start(const std::string& term, int cols, int rows) {
         << "status=$?\nstty -a > stty-after\necho \"EXIT=$status\"\n"
         // The pane stays open, so what the shell printed stays readable.
         << "echo \"$status\" > exit\nexec sleep 600\n";
-    tmux("-f /dev/null new-session -d -s hf -x " +
-         std::to_string(cols) + " -y " + std::to_string(rows) + " " +
-         quoted("sh " + quoted(dir_ + "/run.sh")));
+    // Bounded even if this test process is killed before it can kill the server: when
+    // the pane's first process ends, tmux closes the pane, which ends the program.
+    tmux("-f /dev/null new-session -d -s hf -x " + std::to_string(cols) + " -y " +
+         std::to_string(rows) + " " +
+         quoted("timeout --foreground 300 sh " + quoted(dir_ + "/run.sh")));
     wait_until([&] {
         std::ifstream in(pid_file);
         return bool(in >> pid_);
