@@ -138,6 +138,15 @@ TEST_F(Lifecycle, LargerWindowShowsTheScreenTopLeft) {
     }
 }
 
+TEST_F(Lifecycle, UnknownTerminalTypeIsReportedAndChangesNothing) {
+    tmux.start("no-such-terminal");
+    ASSERT_TRUE(TmuxSession::wait_until([&] { return tmux.exit_status() != -1; }));
+    EXPECT_EQ(tmux.exit_status(), 1);
+    EXPECT_EQ(tmux.stty_after(), tmux.stty_before());
+    EXPECT_TRUE(tmux.wait_for_row(1, "hfchain: cannot use the terminal type 'no-such-terminal'"));
+    EXPECT_TRUE(tmux.wait_for_row(2, "EXIT=1"));
+}
+
 TEST(NotATerminal, SaysSoInOneLineAndEndsWithStatusOne) {
     char templ[] = "/tmp/hfchain-stderr-XXXXXX";
     int fd = mkstemp(templ);
