@@ -9,23 +9,7 @@
 #include "app/system_state.h"
 #include "entry/number_entry.h"
 #include "screens/console.h"
-
-/// A keyboard that types a script and lets a test look at the program each time it
-/// waits for a key (the moment the real terminal would show the screen).
-class WatchedKeys : public KeySource {
-public:
-    explicit WatchedKeys(std::string script) : script_(std::move(script)) {}
-    std::function<void(const Console&, std::size_t)> on_wait;  ///< called with the key index
-    int read_key(const Console& con) override {
-        if (on_wait) on_wait(con, pos_);
-        if (pos_ >= script_.size()) return kEndOfInput;
-        return static_cast<unsigned char>(script_[pos_++]);
-    }
-
-private:
-    std::string script_;
-    std::size_t pos_ = 0;
-};
+#include "screens/scripted_keys.h"
 
 struct Session {
     SystemState s;
@@ -35,7 +19,7 @@ struct Session {
     /// Runs the program on `script`; returns the exit status (1 when the keys ran out).
     int run(const std::string& script,
             std::function<void(const Console&, std::size_t)> on_wait = nullptr) {
-        WatchedKeys keys(script);
+        ScriptedKeys keys(script);
         keys.on_wait = std::move(on_wait);
         con.set_key_source(&keys);
         int status = -1;

@@ -13,23 +13,7 @@
 #include "app/system_state.h"
 #include "entry/number_entry.h"
 #include "screens/console.h"
-
-/// Types a script; before each key it lets the test look at the screen.
-class WatchingKeys : public KeySource {
-public:
-    std::function<void(const Console&, std::size_t)> on_wait;  ///< with the key's index
-    void append(const std::string& more) { script_ += more; }
-    std::size_t reads() const { return pos_; }
-    int read_key(const Console& con) override {
-        if (on_wait) on_wait(con, pos_);
-        if (pos_ >= script_.size()) return kEndOfInput;
-        return static_cast<unsigned char>(script_[pos_++]);
-    }
-
-private:
-    std::string script_;
-    std::size_t pos_ = 0;
-};
+#include "screens/scripted_keys.h"
 
 class EntryTest : public testing::Test {
 protected:
@@ -63,7 +47,7 @@ protected:
 
     SystemState s;
     Console con;
-    WatchingKeys keys;
+    ScriptedKeys keys;
     NumberEntry entry;
     std::map<std::size_t, Console> seen;  ///< screens kept by look_here, by key index
 
