@@ -173,13 +173,13 @@ TEST(CommandCycle, StatusAndHelpLines) {
     EXPECT_EQ(p.con.at(80, 25).bg, 4);
 }
 
-TEST(StoredSet, RecallBeforeAnyStoreBringsBackTheStartUpPreset) {
+TEST(StoreAndRecall, RecallBeforeAnyStoreBringsBackTheStartUpPreset) {
     Session p;
     p.run("G]");
     expect_bits_equal(p.inputs(), topband_inputs());
 }
 
-TEST(StoredSet, StoreChangeRecallIsExactToTheLastBit) {
+TEST(StoreAndRecall, StoreChangeRecallIsExactToTheLastBit) {
     const std::string before_store = "O2244XXTU9";
     Session reference;
     reference.run(before_store);
@@ -189,7 +189,7 @@ TEST(StoredSet, StoreChangeRecallIsExactToTheLastBit) {
     expect_bits_equal(p.stored(), reference.inputs());
 }
 
-TEST(StoredSet, PresetsLeaveTheStoredSetAlone) {
+TEST(StoreAndRecall, PresetsLeaveTheStoredSetAlone) {
     Session reference;
     reference.run("O44");
     Session p;
@@ -198,7 +198,7 @@ TEST(StoredSet, PresetsLeaveTheStoredSetAlone) {
     expect_bits_equal(p.inputs(), topband_inputs());
 }
 
-TEST(StoredSet, StoredFrequencyAboveSixtyIsRecalledUnchanged) {
+TEST(StoreAndRecall, StoredFrequencyAboveSixtyIsRecalledUnchanged) {
     Session reference;
     reference.run("OF60\r4444");
     Session p;
