@@ -25,7 +25,8 @@ void shunt_at_antenna_end(SystemState& s, double R, double X) {
     s.SIDE.assign(kAntennaEnd);
     const double root = std::sqrt(R / 50 - 1);
     s.XS = 50 * root;
-    const double XI = root > 0 ? -R / root : -kInfinity;
+    // XI tends to -sqrt(50 R): without bound also when R itself overflows.
+    const double XI = root > 0 && std::isfinite(R) ? -R / root : -kInfinity;
     s.XP = shunt_reactance(X, XI);
     s.E4 = 100 * (1 - s.XS / 50 / 220);
     if (s.XP > 0 && s.E4 > 0)

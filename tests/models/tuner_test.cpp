@@ -50,6 +50,15 @@ TEST(Tuner, CapacitiveLoadOfHugeParallelResistanceEndsAtTheFloor) {
     EXPECT_TRUE(matches_printed(s.DB4, "40.0005"));
 }
 
+// XIN3^2/RIN3 overflows: the shunt element still cancels the load's own reactance.
+TEST(Tuner, ParallelResistanceTooLargeForADoubleStillGivesTheShuntLimit) {
+    const SystemState s = tuned(1e-300, 1e10);
+    EXPECT_EQ(s.SIDE, " Antenna end ");
+    EXPECT_EQ(s.XS, kInf);
+    EXPECT_NEAR(s.XP, -1e10, 1e-3);
+    EXPECT_EQ(s.E4, 0.01);
+}
+
 TEST(Tuner, EfficiencyAndLossStayInTheirRangeForAnyMatchableLoad) {
     for (double RIN3 : {1e-3, 0.5, 12.0, 49.9, 50.0, 51.0, 300.0, 1e4, 1e8})
         for (double XIN3 : {-1e6, -500.0, -50.0, -1.0, 0.0, 1.0, 50.0, 500.0, 1e6}) {
