@@ -50,8 +50,8 @@ struct Shown {
 int write_at(Console& con, int col, int row, int last_col, const Shown& v) {
     const std::string text = format_bounded(v.value, v.width, v.decimals, last_col - col + 1);
     con.GOTOXY(col, row);
-    con.TEXTCOLOR(v.text);
     con.TEXTBACKGROUND(v.background);
+    con.TEXTCOLOR(v.text);
     con.write(text);
     return col + int(text.size());
 }
@@ -118,18 +118,19 @@ void write_shunt_row(const SystemState& s, Console& con) {
     con.write(" ");
     std::string side = s.SIDE;
     side.resize(kSideWidth, ' ');
-    con.TEXTCOLOR(kLightGreen);
     con.TEXTBACKGROUND(kMagenta);
+    con.TEXTCOLOR(kLightGreen);
     con.write(side);
 }
 
 void write_line_columns(const SystemState& s, Console& con) {
     write_run(con, 30, 4, {{s.WAV3, 11, 4}, {s.WAV2, 11, 4}, {2 * s.WAV4, 11, 4}});
     write_run(con, 32, 5, {{s.RIN3, 9, 1, kWhite, kGreen}, {s.RIN2, 11, 1}, {s.RIN1, 11, 1}});
-    // Each reactance has its own place; it may not spill into the next one's.
-    write_at(con, 32, 6, 42, reactance(s.XIN3));
-    write_at(con, 43, 6, 53, reactance(s.XIN2));
-    write_at(con, 54, 6, kRowEnd, reactance(s.XIN1));
+    // Each reactance keeps to its own coloured cell, so a sign colour never spreads
+    // into the black between the cells or onto the label.
+    write_at(con, 32, 6, 40, reactance(s.XIN3));
+    write_at(con, 43, 6, 51, reactance(s.XIN2));
+    write_at(con, 54, 6, 62, reactance(s.XIN1));
     write_run(con, 32, 7, {{s.SWR3, 9, 1, kWhite, kBlue}, {s.SWR2, 11, 1}});
     write_run(con, 30, 8, {{s.DB30M3, 11, 2}, {s.DB30M2, 11, 2}});
     write_run(con, 30, 9, {{s.E3, 11, 1}, {s.E2, 11, 1}, {s.E1, 11, 1}});

@@ -114,6 +114,16 @@ TEST_F(ResultsTest, ReactanceColourFollowsItsSign) {
     EXPECT_EQ(cols(6, 32, 40), "      0.0");
 }
 
+// However wide, a reactance stays in its nine coloured columns: the black between the
+// cells and the unit label stay as they are.
+TEST_F(ResultsTest, WideReactancesKeepToTheirCells) {
+    s.XIN3 = -12345678.9, s.XIN2 = -1234567.8, s.XIN1 = 123456789012.3;
+    draw();
+    EXPECT_EQ(cols(6, 30, 68), "   -1.235E7   -1.235E6   1.235E11  ohms");
+    EXPECT_EQ(bg(6, 30, 68), "00" + std::string(9, '4') + "00" + std::string(9, '4') + "00" +
+                                 std::string(9, '7') + std::string(6, '0'));
+}
+
 TEST_F(ResultsTest, ComponentsShowAsMicrohenriesOrPicofarads) {
     s.OMEGA = 10;
     const struct {
