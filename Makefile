@@ -31,16 +31,14 @@ sanitize: deps
 	@cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --output-on-failure -j $(JOBS) -LE terminal
 
-# libFuzzer targets; FUZZ_SECONDS per target (CI runs a short bounded pass).
+# libFuzzer targets, each a ctest test; FUZZ_SECONDS per target (CI runs a short pass).
 FUZZ_SECONDS ?= 20
 fuzz:
 	@tools/ensure-deps --fuzz
-	@cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_FUZZ=ON $(CMAKEFLAGS) >/dev/null
+	@cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DBUILD_FUZZ=ON -DFUZZ_SECONDS=$(FUZZ_SECONDS) $(CMAKEFLAGS) >/dev/null
 	@cmake --build build-fuzz -j $(JOBS) --target $$(cd tests/fuzz && ls *.cpp | sed 's/\.cpp$$//')
-	@for f in tests/fuzz/*.cpp; do n=$$(basename $$f .cpp); mkdir -p build-fuzz/corpus-$$n; \
-	  echo "fuzzing $$n for $(FUZZ_SECONDS) s"; \
-	  build-fuzz/$$n -max_total_time=$(FUZZ_SECONDS) -max_len=600 -timeout=10 -rss_limit_mb=2048 \
-	    -print_final_stats=1 build-fuzz/corpus-$$n tests/fuzz/seeds-$$n 2>&1 | tail -n 3 || exit 1; done
+	@cd build-fuzz && ctest --output-on-failure -j 2 -L fuzz
 
 # Google Benchmark programs, apart from the tests.
 bench:
