@@ -90,21 +90,45 @@ double swr_from_gamma(double gamma) {
 
 double loss_db(double efficiency) { return 4.342945 * std::log(100 / efficiency); }
 
+namespace {
+
+/// Where a line's impedance results live in the state: suffix 2 or suffix 3.
+struct LineFields {
+    double SystemState::*wav, SystemState::*a, SystemState::*ro, SystemState::*xo,
+        SystemState::*n, SystemState::*db30m, SystemState::*rin, SystemState::*xin,
+        SystemState::*gamma, SystemState::*swr;
+};
+
+constexpr LineFields kTwinLine{&SystemState::WAV2, &SystemState::A2,     &SystemState::RO2,
+                               &SystemState::XO2,  &SystemState::N2,     &SystemState::DB30M2,
+                               &SystemState::RIN2, &SystemState::XIN2,   &SystemState::GAMMA2,
+                               &SystemState::SWR2};
+constexpr LineFields kCoaxLine{&SystemState::WAV3, &SystemState::A3,     &SystemState::RO3,
+                               &SystemState::XO3,  &SystemState::N3,     &SystemState::DB30M3,
+                               &SystemState::RIN3, &SystemState::XIN3,   &SystemState::GAMMA3,
+                               &SystemState::SWR3};
+
+void store(SystemState& s, const LineFields& f, const LineZin& z) {
+    s.*f.wav = z.wav;
+    s.*f.a = z.a;
+    s.*f.ro = z.ro;
+    s.*f.xo = z.xo;
+    s.*f.n = z.n;
+    s.*f.db30m = z.db30m;
+    s.*f.rin = z.rin;
+    s.*f.xin = z.xin;
+    s.*f.gamma = z.gamma;
+    s.*f.swr = z.swr;
+}
+
+}  // namespace
+
 void CALCULATETWINLINEZIN(SystemState& s) {
     s.RW2 = s.L2 * std::sqrt(s.FREQ) / 6 / s.D2;  // two equal wires in the loop
     const LineZin z = line_zin({.length = s.L2, .zo = s.ZO2, .velocity = s.V2, .rw = s.RW2,
                                 .load_r = s.RIN1, .load_x = s.XIN1},
                                s.LAMBDA, s.OMEGA);
-    s.WAV2 = z.wav;
-    s.A2 = z.a;
-    s.RO2 = z.ro;
-    s.XO2 = z.xo;
-    s.N2 = z.n;
-    s.DB30M2 = z.db30m;
-    s.RIN2 = z.rin;
-    s.XIN2 = z.xin;
-    s.GAMMA2 = z.gamma;
-    s.SWR2 = z.swr;
+    store(s, kTwinLine, z);
 }
 
 void CALCULATETWINLINEEFFCY(SystemState& s) {
@@ -120,16 +144,7 @@ void CALCULATECOAXZIN(SystemState& s) {
     const LineZin z = line_zin({.length = s.L3, .zo = s.ZO3, .velocity = s.V3, .rw = s.RW3,
                                 .load_r = s.RIN2 / s.ZR, .load_x = s.XIN2 / s.ZR},
                                s.LAMBDA, s.OMEGA);
-    s.WAV3 = z.wav;
-    s.A3 = z.a;
-    s.RO3 = z.ro;
-    s.XO3 = z.xo;
-    s.N3 = z.n;
-    s.DB30M3 = z.db30m;
-    s.RIN3 = z.rin;
-    s.XIN3 = z.xin;
-    s.GAMMA3 = z.gamma;
-    s.SWR3 = z.swr;
+    store(s, kCoaxLine, z);
 }
 
 void CALCULATECOAXEFFCY(SystemState& s) {

@@ -1,9 +1,11 @@
 #include "screens/results.h"
 
 #include <array>
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 #include <string>
+#include <string_view>
 
 #include "screens/number_format.h"
 #include "screens/windows.h"
@@ -103,11 +105,13 @@ void write_component(Console& con, int row, double reactance_ohms, double omega)
 void restore_value_rows(Console& con) {
     con.TEXTCOLOR(kLightGrey);
     con.TEXTBACKGROUND(kBlack);
+    constexpr std::string_view kBlankRow = "                                        "
+                                           "                                        ";
     for (int row = kFirstValueRow; row <= kLastValueRow; ++row) {
-        std::string line = kLabels[std::size_t(row - kFirstLabelRow)];
-        line.resize(std::size_t(kRowEnd), ' ');
+        const std::string_view label = kLabels[std::size_t(row - kFirstLabelRow)];
         con.GOTOXY(1, row);
-        con.write(line);
+        con.write(label);
+        con.write(kBlankRow.substr(std::min(label.size(), kBlankRow.size())));
     }
 }
 
