@@ -8,7 +8,7 @@
 #include <exception>
 
 #include "app/main_loop.h"
-#include "app/system_state.h"
+#include "state/system_state.h"
 #include "entry/number_entry.h"
 #include "screens/console.h"
 #include "screens/terminal.h"

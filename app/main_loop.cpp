@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <optional>
 
 #include "entry/presets.h"
 #include "entry/prompts.h"
@@ -10,6 +11,7 @@
 #include "screens/panels.h"
 #include "screens/results.h"
 #include "screens/windows.h"
+#include "state/inputs.h"
 
 namespace {
 
@@ -34,38 +36,38 @@ struct KeyAction {
     Action act;
 };
 
-// The key table, tested in this order; the two H1 steps are not inverse to each other.
-const std::array<KeyAction, 33> kKeyTable{{
-    {'1', [](SystemState& s, Console&, NumberEntry&) { s.FREQ = swept(s.FREQ, s.FREQ / 1.0001); }},
-    {'2', [](SystemState& s, Console&, NumberEntry&) { s.FREQ = swept(s.FREQ, s.FREQ * 1.0001); }},
-    {'3', [](SystemState& s, Console&, NumberEntry&) { s.FREQ = swept(s.FREQ, s.FREQ / 1.003); }},
-    {'4', [](SystemState& s, Console&, NumberEntry&) { s.FREQ = swept(s.FREQ, s.FREQ * 1.003); }},
-    {'5', [](SystemState& s, Console&, NumberEntry&) { s.LX = s.LX - 0.005; }},
-    {'6', [](SystemState& s, Console&, NumberEntry&) { s.LX = swept(s.LX, s.LX + 0.005); }},
-    {'7', [](SystemState& s, Console&, NumberEntry&) { s.L2 = s.L2 - 0.01; }},
-    {'8', [](SystemState& s, Console&, NumberEntry&) { s.L2 = swept(s.L2, s.L2 + 0.01); }},
-    {'9', [](SystemState& s, Console&, NumberEntry&) { s.L3 = s.L3 - 0.01; }},
-    {'0', [](SystemState& s, Console&, NumberEntry&) { s.L3 = swept(s.L3, s.L3 + 0.01); }},
-    {'Z', [](SystemState& s, Console&, NumberEntry&) { s.H1 = s.H1 / 1.005 - 0.02; }},
-    {'X', [](SystemState& s, Console&, NumberEntry&) { s.H1 = s.H1 * 1.005 + 0.02; }},
-    {'R', [](SystemState& s, Console&, NumberEntry&) { s.ZO2 = s.ZO2 / 1.005; }},
-    {'T', [](SystemState& s, Console&, NumberEntry&) { s.ZO2 = swept(s.ZO2, s.ZO2 * 1.005); }},
-    {'Y', [](SystemState& s, Console&, NumberEntry&) { s.ZO3 = s.ZO3 / 1.005; }},
-    {'U', [](SystemState& s, Console&, NumberEntry&) { s.ZO3 = swept(s.ZO3, s.ZO3 * 1.005); }},
-    {'L', ENTERDIPOLELENGTH},
-    {'E', ENTERTWINLINELENGTH},
-    {'A', ENTERCOAXLENGTH},
-    {'W', ENTERDIPOLEDIA},
-    {'K', ENTERTWINLINEDIA},
-    {'C', ENTERCOAXDIA},
-    {'H', ENTERDIPOLEHEIGHT},
-    {'N', ENTERTWINLINEZO},
-    {'P', ENTERCOAXZO},
-    {'S', ENTERGROUND},
-    {'V', ENTERTWINLINEVF},
-    {'D', ENTERCOAXVF},
-    {'B', ENTERZRATIO},
-    {'F', ENTERFREQUENCY},
+/// A sweep key of the input table: the pair and the direction it steps.
+struct SweepKey {
+    double SystemState::*member;
+    SweepKeys pair;
+    bool up;
+};
+
+void sweep(SystemState& s, const SweepKey& k) {
+    double& v = s.*k.member;
+    v = swept(v, k.up ? v * k.pair.factor + k.pair.offset : v / k.pair.factor - k.pair.offset);
+}
+
+/// The sweep key `c`, found in the input table.
+std::optional<SweepKey> sweep_key(char c) {
+    for (const InputSpec& in : kInputs)
+        for (const SweepKeys& pair : in.sweeps) {
+            if (pair.down == 0) continue;
+            if (c == pair.down) return SweepKey{in.member, pair, false};
+            if (c == pair.up) return SweepKey{in.member, pair, true};
+        }
+    return std::nullopt;
+}
+
+/// The input whose prompt key is `c`, or nullptr.
+const InputSpec* prompt_key(char c) {
+    for (const InputSpec& in : kInputs)
+        if (in.key == c) return &in;
+    return nullptr;
+}
+
+// The keys that are not the inputs' own.
+const std::array<KeyAction, 3> kKeyTable{{
     {'G', [](SystemState& s, Console&, NumberEntry&) { G5RV(s); }},
     {'O', [](SystemState& s, Console&, NumberEntry&) { TOPBAND(s); }},
     {'[', [](SystemState& s, Console&, NumberEntry&) { STOREALL(s); }},
@@ -75,19 +77,12 @@ const std::array<KeyAction, 33> kKeyTable{{
 
 // Strict tests: a value equal to its bound stays as it is.
 void clamp_swept_inputs(SystemState& s) {
-    if (s.H1 < 0.1) s.H1 = 0.1;
-    if (s.H1 > 1000) s.H1 = 1000;
-    if (s.LX < 0.5) s.LX = 0.5;
-    if (s.FREQ < 1) s.FREQ = 1;
-    if (s.L2 < 0.0001) s.L2 = 0.0001;
-    if (s.ZO2 < 40) s.ZO2 = 40;
-    if (s.ZO3 < 20) s.ZO3 = 20;
-    if (s.L3 < 0.0001) s.L3 = 0.0001;
+    for (const InputSpec& in : kInputs) {
+        double& v = s.*in.member;
+        if (in.sweep_lower && v < *in.sweep_lower) v = *in.sweep_lower;
+        if (in.sweep_upper && v > *in.sweep_upper) v = *in.sweep_upper;
+    }
 }
-
-namespace {
-
-}  // namespace
 
 void run_cycle_steps(SystemState& s, Console& con) {
     clamp_swept_inputs(s);
@@ -122,6 +117,8 @@ void read_command_key(SystemState& s, Console& con) {
 }  // namespace
 
 void run_key(SystemState& s, Console& con, NumberEntry& entry) {
+    if (const auto k = sweep_key(s.CHOICE)) sweep(s, *k);
+    if (const InputSpec* in = prompt_key(s.CHOICE)) run_prompt(*in, s, con, entry);
     for (const KeyAction& k : kKeyTable)
         if (s.CHOICE == k.key) k.act(s, con, entry);
     if (s.CHOICE == ']') RECALLANDWRITEALL(s, con);

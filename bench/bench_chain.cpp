@@ -2,7 +2,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "app/system_state.h"
+#include "state/system_state.h"
 #include "models/chain.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 // The two built-in installations and the one stored input set.
 
-#include "app/system_state.h"
+#include "state/inputs.h"
 #include "screens/console.h"
 
 void G5RV(SystemState& s);     ///< the G5RV multiband antenna at 14.15 MHz

@@ -2,7 +2,7 @@
 // The fourteen parameter prompts: guidance on rows 23 and 24, the prompt on row 25,
 // one number read, limited to the input's range and written into its panel cell.
 
-#include "app/system_state.h"
+#include "state/inputs.h"
 #include "entry/number_entry.h"
 #include "screens/console.h"
 
@@ -20,6 +20,9 @@ void ENTERDIPOLEHEIGHT(SystemState& s, Console& con, NumberEntry& entry);
 void ENTERDIPOLEDIA(SystemState& s, Console& con, NumberEntry& entry);
 void ENTERGROUND(SystemState& s, Console& con, NumberEntry& entry);
 void ENTERFREQUENCY(SystemState& s, Console& con, NumberEntry& entry);
+
+/// The prompt of one input: guidance, prompt, one number, limits, its panel cell.
+void run_prompt(const InputSpec& in, SystemState& s, Console& con, NumberEntry& entry);
 
 /// The whole entry sequence, all fourteen prompts in canonical order.
 void enter_all(SystemState& s, Console& con, NumberEntry& entry);

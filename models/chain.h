@@ -1,5 +1,5 @@
 #pragma once
-#include "app/system_state.h"
+#include "state/system_state.h"
 
 /// Recomputes every derived value from the fourteen inputs, dipole to tuner. Draws nothing.
 void CALCULATEALL(SystemState& s);

@@ -1,5 +1,5 @@
 #pragma once
-#include "app/system_state.h"
+#include "state/system_state.h"
 
 /// Feed-point impedance RIN1 + jXIN1 of the dipole, seen as an open-ended lossy line of
 /// its own average Zo whose loss is radiation, conductor and induced ground loss.

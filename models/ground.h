@@ -1,5 +1,5 @@
 #pragma once
-#include "app/system_state.h"
+#include "state/system_state.h"
 
 /// Loss resistance RGRND that currents induced in the soil add to the dipole, ohms, from
 /// a magnetic path (the image in a slab of soil) and an electric one (wire-to-ground

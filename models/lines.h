@@ -2,7 +2,7 @@
 // The lossy feed-line model that the twin line and the coaxial line share: series
 // resistance and inductance, loss-free shunt capacitance, no dielectric loss.
 
-#include "app/system_state.h"
+#include "state/system_state.h"
 
 /// One line and its load: length (m), nominal Zo (ohms), velocity factor, conductor
 /// resistance of the whole line (ohms) and the load impedance at its far end (ohms).

@@ -1,7 +1,7 @@
 #pragma once
 #include <string_view>
 
-#include "app/system_state.h"
+#include "state/system_state.h"
 
 /// SIDE when no L-network can be designed for the load (13 characters, like the others).
 inline constexpr std::string_view kNoMatchSide = " No match    ";

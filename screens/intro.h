@@ -4,7 +4,7 @@
 #include <span>
 #include <string_view>
 
-#include "app/system_state.h"
+#include "state/system_state.h"
 #include "screens/console.h"
 
 /// Shows the introduction, waits for E, G, M, O or Q (M runs NOTES, Q quits) and

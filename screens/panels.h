@@ -1,7 +1,7 @@
 #pragma once
 // The three input panels on rows 1 to 6: titles and labels, and the fourteen values.
 
-#include "app/system_state.h"
+#include "state/system_state.h"
 #include "screens/console.h"
 
 void INPUTWINDOWA(Console& con);  ///< coaxial line and balun panel (WA)

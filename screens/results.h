@@ -1,7 +1,7 @@
 #pragma once
 // The results table in W7, rows 7 to 22.
 
-#include "app/system_state.h"
+#include "state/system_state.h"
 #include "screens/console.h"
 
 /// Clears W7 and draws the fixed labels.

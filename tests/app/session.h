@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/main_loop.h"
-#include "app/system_state.h"
+#include "state/inputs.h"
 #include "entry/number_entry.h"
 #include "screens/console.h"
 #include "screens/scripted_keys.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <utility>
 
-#include "app/system_state.h"
+#include "state/inputs.h"
 #include "entry/number_entry.h"
 #include "screens/console.h"
 #include "screens/scripted_keys.h"

@@ -9,6 +9,7 @@
 
 #include "model_support.h"
 #include "models/chain.h"
+#include "state/inputs.h"
 #include "models/radiation.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 #include <utility>
 
-#include "app/system_state.h"
+#include "state/system_state.h"
 
 /// The 160-metre dipole preset.
 inline void topband_inputs(SystemState& s) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "screens/intro.h"
+#include "state/inputs.h"
 #include "screens/scripted_keys.h"
 #include "tests/support/golden.h"
 

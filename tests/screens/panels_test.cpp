@@ -5,6 +5,7 @@
 #include <string>
 
 #include "screens/windows.h"
+#include "state/inputs.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <string>
 
-#include "app/system_state.h"
+#include "state/inputs.h"
 #include "screens/console.h"
 
 namespace invariants {

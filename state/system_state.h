@@ -89,17 +89,3 @@ struct SystemState {
 
     char CHOICE = 0;  ///< the last menu key read, upper-cased
 };
-
-/// The fourteen inputs in canonical order (panels, presets, stored set, full entry).
-inline constexpr std::array<double SystemState::*, 14> kInputOrder = {
-    &SystemState::L3, &SystemState::ZO3, &SystemState::D3,  &SystemState::V3,
-    &SystemState::ZR, &SystemState::L2,  &SystemState::ZO2, &SystemState::D2,
-    &SystemState::V2, &SystemState::LX,  &SystemState::H1,  &SystemState::D1,
-    &SystemState::GRND, &SystemState::FREQ};
-
-/// The stored set AA0..AA13, in the same order.
-inline constexpr std::array<double SystemState::*, 14> kStoredOrder = {
-    &SystemState::AA0, &SystemState::AA1, &SystemState::AA2,  &SystemState::AA3,
-    &SystemState::AA4, &SystemState::AA5, &SystemState::AA6,  &SystemState::AA7,
-    &SystemState::AA8, &SystemState::AA9, &SystemState::AA10, &SystemState::AA11,
-    &SystemState::AA12, &SystemState::AA13};

@@ -1,0 +1,70 @@
+#include "export/result_fields.h"
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kDecibelsPerSUnit = 6.021;  // one S-unit, as the screen counts it
+
+bool matched(const SystemState& s) { return tuner_shunt_at(s) != "none"; }
+
+// A tuner reactance as a coil (uH, reactance zero or positive) or a capacitor (pF).
+double as_microhenries(double x, double omega) { return x >= 0 ? x / omega : kNaN; }
+double as_picofarads(double x, double omega) { return x < 0 ? -1e6 / x / omega : kNaN; }
+
+}  // namespace
+
+double overall_efficiency(const SystemState& s) { return s.E1 * s.E2 * s.E3 * s.E4 / 1000000; }
+
+std::string_view tuner_shunt_at(const SystemState& s) {
+    if (s.SIDE.find("Antenna") != std::string::npos) return "antenna";
+    if (s.SIDE.find("Xmitter") != std::string::npos) return "transmitter";
+    return "none";
+}
+
+const std::array<ResultField, 31> kResultFields = {{
+    {"coax_r_in_ohm", "ohm", [](const SystemState& s) { return s.RIN3; }},
+    {"coax_x_in_ohm", "ohm", [](const SystemState& s) { return s.XIN3; }},
+    {"coax_swr", "", [](const SystemState& s) { return s.SWR3; }},
+    {"coax_db_per_30m", "dB", [](const SystemState& s) { return s.DB30M3; }},
+    {"coax_eff_pct", "%", [](const SystemState& s) { return s.E3; }},
+    {"coax_loss_db", "dB", [](const SystemState& s) { return s.DB3; }},
+    {"coax_wavelengths", "", [](const SystemState& s) { return s.WAV3; }},
+    {"twinline_r_in_ohm", "ohm", [](const SystemState& s) { return s.RIN2; }},
+    {"twinline_x_in_ohm", "ohm", [](const SystemState& s) { return s.XIN2; }},
+    {"twinline_swr", "", [](const SystemState& s) { return s.SWR2; }},
+    {"twinline_db_per_30m", "dB", [](const SystemState& s) { return s.DB30M2; }},
+    {"twinline_eff_pct", "%", [](const SystemState& s) { return s.E2; }},
+    {"twinline_loss_db", "dB", [](const SystemState& s) { return s.DB2; }},
+    {"twinline_wavelengths", "", [](const SystemState& s) { return s.WAV2; }},
+    {"dipole_r_in_ohm", "ohm", [](const SystemState& s) { return s.RIN1; }},
+    {"dipole_x_in_ohm", "ohm", [](const SystemState& s) { return s.XIN1; }},
+    {"dipole_eff_pct", "%", [](const SystemState& s) { return s.E1; }},
+    {"dipole_loss_db", "dB", [](const SystemState& s) { return s.DB1; }},
+    // The screen's electrical length of the dipole: both arms after the velocity factor.
+    {"dipole_wavelengths", "", [](const SystemState& s) { return 2 * s.WAV4; }},
+    {"tuner_series_x_ohm", "ohm", [](const SystemState& s) { return matched(s) ? s.XS : kNaN; }},
+    {"tuner_shunt_x_ohm", "ohm", [](const SystemState& s) { return matched(s) ? s.XP : kNaN; }},
+    {"tuner_shunt_at", "", nullptr, tuner_shunt_at},
+    {"tuner_series_uh", "uH",
+     [](const SystemState& s) { return matched(s) ? as_microhenries(s.XS, s.OMEGA) : kNaN; }},
+    {"tuner_series_pf", "pF",
+     [](const SystemState& s) { return matched(s) ? as_picofarads(s.XS, s.OMEGA) : kNaN; }},
+    {"tuner_shunt_uh", "uH",
+     [](const SystemState& s) { return matched(s) ? as_microhenries(s.XP, s.OMEGA) : kNaN; }},
+    {"tuner_shunt_pf", "pF",
+     [](const SystemState& s) { return matched(s) ? as_picofarads(s.XP, s.OMEGA) : kNaN; }},
+    {"tuner_eff_pct", "%", [](const SystemState& s) { return matched(s) ? s.E4 : kNaN; }},
+    {"tuner_loss_db", "dB", [](const SystemState& s) { return matched(s) ? s.DB4 : kNaN; }},
+    {"overall_eff_pct", "%", overall_efficiency},
+    {"overall_loss_db", "dB", [](const SystemState& s) { return s.DBTOT; }},
+    {"overall_s_units", "S", [](const SystemState& s) { return s.DBTOT / kDecibelsPerSUnit; }},
+}};
+
+const ResultField* find_result(std::string_view name) {
+    for (const ResultField& f : kResultFields)
+        if (f.name == name) return &f;
+    return nullptr;
+}
