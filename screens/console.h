@@ -18,6 +18,24 @@ struct ProgramEnd {
 /// Exit statuses besides QUITPROGRAM's 0.
 inline constexpr int kStatusInputEnded = 1;
 
+/// The control characters READKEY hands to the program. The terminal turns the Enter,
+/// Backspace and Esc keys, however the terminal sends them, into kEnter, kBackspace and
+/// kEscape. A script or a pipe may still carry a line feed for Enter or DEL for
+/// Backspace, so the readers of a line take those alike (is_enter, is_backspace).
+namespace control_key {
+inline constexpr char kBackspace = 0x08;
+inline constexpr char kTab = 0x09;
+inline constexpr char kLineFeed = 0x0A;
+inline constexpr char kEnter = 0x0D;
+inline constexpr char kEscape = 0x1B;
+inline constexpr char kDelete = 0x7F;  ///< what most terminals send for the Backspace key
+
+constexpr bool is_enter(int key) { return key == kEnter || key == kLineFeed; }
+constexpr bool is_backspace(int key) { return key == kBackspace || key == kDelete; }
+/// Printable ASCII, the only other characters a line takes.
+constexpr bool is_printable(int key) { return key >= 0x20 && key < 0x7F; }
+}  // namespace control_key
+
 /// The program's keyboard. The terminal provides one, tests a scripted one.
 class KeySource {
 public:
@@ -52,7 +70,8 @@ public:
     void write(std::string_view text);       ///< text at the cursor, wrapping at the right edge
     void writeln(std::string_view text = {});  ///< text, then a line end
     void line_end();
-    /// Waits for one key without echo. Throws ProgramEnd{kStatusInputEnded} at end of input.
+    /// Waits for one key without echo: a character, with Enter, Backspace and Esc as the
+    /// control_key codes. Throws ProgramEnd{kStatusInputEnded} at end of input.
     char READKEY();
 
     void set_key_source(KeySource* keys) { keys_ = keys; }

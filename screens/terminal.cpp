@@ -28,13 +28,6 @@ static_assert(term_key::kMouse == KEY_MOUSE && term_key::kResize == KEY_RESIZE);
 
 namespace {
 
-constexpr int kBackspaceChar = 0x08;
-constexpr int kTab = 0x09;
-constexpr int kLineFeed = 0x0A;
-constexpr int kReturn = 0x0D;
-constexpr int kEscape = 0x1B;
-constexpr int kDeleteChar = 0x7F;
-
 /// Long enough to see signals and a lost terminal promptly, short of a busy wait.
 constexpr int kPollMs = 200;
 /// Esc alone must feel immediate; a cursor key's bytes arrive together well within this.
@@ -58,11 +51,10 @@ extern "C" void note_signal(int sig) { g_caught_signal = sig; }
 }  // namespace
 
 int translate_key(int code) {
-    if (code == term_key::kBackspace || code == kDeleteChar || code == kBackspaceChar)
-        return kBackspaceChar;
-    if (code == term_key::kEnter || code == kLineFeed || code == kReturn) return kReturn;
-    if (code == kEscape || code == kTab) return code;
-    if (code >= 0x20 && code < 0x7F) return code;
+    using namespace control_key;
+    if (code == term_key::kBackspace || is_backspace(code)) return kBackspace;
+    if (code == term_key::kEnter || is_enter(code)) return kEnter;
+    if (code == kEscape || code == kTab || is_printable(code)) return code;
     return -1;
 }
 
@@ -175,7 +167,7 @@ int Terminal::State::after_escape() {
     // Curses already waited kEscDelayMs; whatever follows now came with the Esc.
     wtimeout(stdscr, 0);
     int next = wgetch(stdscr);
-    int result = kEscape;
+    int result = control_key::kEscape;
     if (next == '[' || next == 'O') {
         // An unrecognised cursor or function key: swallow it up to its final byte.
         int final_byte = wgetch(stdscr);
@@ -262,7 +254,7 @@ int Terminal::read_key(const Console& screen) {
         // Keys typed blind, while the screen cannot be seen, are not acted on.
         if (st.too_small) continue;
         int ch = translate_key(code);
-        if (ch == kEscape) ch = st.after_escape();
+        if (ch == control_key::kEscape) ch = st.after_escape();
         if (ch >= 0) return ch;
     }
 }
