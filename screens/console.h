@@ -47,10 +47,20 @@ public:
     static constexpr int kEndOfInput = -1;
 };
 
+/// The sixteen colours of the PC text palette, by their number. Text takes any of them,
+/// a background only the first eight.
+enum class PcColour : std::uint8_t {
+    kBlack, kBlue, kGreen, kCyan, kRed, kMagenta, kBrown, kLightGrey,
+    kDarkGrey, kLightBlue, kLightGreen, kLightCyan, kLightRed, kLightMagenta, kYellow, kWhite,
+};
+
+/// A colour's palette number, as a Cell holds it.
+constexpr std::uint8_t pc_number(PcColour c) { return static_cast<std::uint8_t>(c); }
+
 struct Cell {
     char ch = ' ';
-    std::uint8_t fg = 7;  ///< text colour 0..15
-    std::uint8_t bg = 0;  ///< background colour 0..7
+    std::uint8_t fg = pc_number(PcColour::kLightGrey);  ///< text colour 0..15
+    std::uint8_t bg = pc_number(PcColour::kBlack);      ///< background colour 0..7
     bool operator==(const Cell&) const = default;
 };
 
@@ -65,8 +75,8 @@ public:
     void WINDOW(int left, int top, int right, int bottom);
     void CLRSCR();
     void GOTOXY(int x, int y);  ///< relative to the window; outside it: ignored
-    void TEXTCOLOR(int colour);       ///< 0..15
-    void TEXTBACKGROUND(int colour);  ///< 0..7
+    void TEXTCOLOR(PcColour colour);
+    void TEXTBACKGROUND(PcColour colour);  ///< the bright half shows as its dark twin
     void write(std::string_view text);       ///< text at the cursor, wrapping at the right edge
     void writeln(std::string_view text = {});  ///< text, then a line end
     void line_end();
@@ -104,7 +114,7 @@ private:
     Cell cells_[kRows][kCols];
     int left_ = 1, top_ = 1, right_ = kCols, bottom_ = kRows;
     int x_ = 1, y_ = 1;
-    int fg_ = 7, bg_ = 0;
+    int fg_ = pc_number(PcColour::kLightGrey), bg_ = pc_number(PcColour::kBlack);
     std::uint64_t output_count_ = 0;
     KeySource* keys_ = nullptr;
 };

@@ -138,7 +138,7 @@ void Terminal::State::show_enlarge_message() {
     werase(stdscr);
     int len = int(std::strlen(kEnlargeMessage));
     int col = COLS > len ? (COLS - len) / 2 : 0;
-    wattrset(stdscr, int(attr_for(15, 4)));
+    wattrset(stdscr, int(attr_for(pc_number(PcColour::kWhite), pc_number(PcColour::kRed))));
     mvwaddnstr(stdscr, LINES / 2, col, kEnlargeMessage, COLS);
     wattrset(stdscr, A_NORMAL);
     wrefresh(stdscr);
@@ -220,7 +220,8 @@ Terminal::Terminal() : state_(std::make_unique<State>()) {
     wtimeout(stdscr, kPollMs);
     if (has_colors() && start_color() == OK) state_->colours = COLORS >= 8 ? COLORS : 0;
     // Whatever lies beyond the 80 x 25 cells is black too, not the terminal's default.
-    wbkgdset(stdscr, chtype(' ') | state_->attr_for(7, 0));
+    wbkgdset(stdscr, chtype(' ') |
+                         state_->attr_for(pc_number(PcColour::kLightGrey), pc_number(PcColour::kBlack)));
     werase(stdscr);
     state_->too_small = LINES < Console::kRows || COLS < Console::kCols;
 }
