@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -29,66 +30,40 @@ extern char** environ;
 
 namespace {
 
-// ---- Folders and children the signal handler must clean up --------------------------
+// ---- Children a signal must end -------------------------------------------------------
 //
-// A fixed table the handler can walk without allocating or locking: each running job
-// owns one slot holding its folder's path and its child's process id.
+// On SIGINT, SIGTERM or SIGHUP the handler only notes the signal and kills every
+// running engine (kill is safe in a handler). Each run's wait then returns, its
+// folder is removed by the code that made it, no new run starts, and run_nec
+// raises the signal again once everything is cleaned up.
 
 constexpr std::size_t kSlots = 256;
-constexpr std::size_t kPathMax = 512;
-constexpr std::array<const char*, 3> kFileNames = {"deck.nec", "nec.out", "nec.log"};
 
-struct Slot {
-    std::atomic<int> used{0};
-    std::atomic<pid_t> pid{0};
-    char dir[kPathMax] = {};
-};
-std::array<Slot, kSlots> g_slots;
+std::array<std::atomic<pid_t>, kSlots> g_children{};
+std::array<std::atomic<bool>, kSlots> g_slot_used{};
+volatile std::sig_atomic_t g_signal = 0;
 
-// Copies without the library, which a signal handler may not call.
-void join_path(char* out, const char* dir, const char* name) {
-    std::size_t n = 0;
-    for (const char* p = dir; *p && n + 1 < kPathMax; ++p) out[n++] = *p;
-    if (n + 1 < kPathMax) out[n++] = '/';
-    for (const char* p = name; *p && n + 1 < kPathMax; ++p) out[n++] = *p;
-    out[n] = '\0';
-}
-
-void remove_folder(const char* dir) {
-    char path[kPathMax];
-    for (const char* name : kFileNames) {
-        join_path(path, dir, name);
-        unlink(path);
-    }
-    rmdir(dir);
-}
-
-void kill_child(pid_t pid) {
-    if (pid <= 0) return;
+void kill_group(pid_t pid) {
     kill(-pid, SIGKILL);  // its own process group: anything it started goes too
     kill(pid, SIGKILL);
-    while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
-    }
 }
 
 extern "C" void on_signal(int sig) {
-    const int saved = errno;
-    for (Slot& s : g_slots) {
-        if (s.used.load() != 2) continue;
-        kill_child(s.pid.load());
-        remove_folder(s.dir);
+    g_signal = sig;
+    for (auto& child : g_children) {
+        const pid_t pid = child.load();
+        if (pid > 0) kill_group(pid);
     }
-    signal(sig, SIG_DFL);
-    errno = saved;
-    raise(sig);
 }
 
 constexpr std::array<int, 3> kSignals = {SIGINT, SIGTERM, SIGHUP};
 
-// Handlers for the life of one batch of runs; the previous ones come back after.
+// Handlers for the life of one batch of runs; the previous ones come back after, and
+// a signal that came meanwhile is raised again with them.
 class SignalGuard {
   public:
     SignalGuard() {
+        g_signal = 0;
         struct sigaction sa {};
         sa.sa_handler = on_signal;
         sigemptyset(&sa.sa_mask);
@@ -96,6 +71,7 @@ class SignalGuard {
     }
     ~SignalGuard() {
         for (std::size_t i = 0; i < kSignals.size(); ++i) sigaction(kSignals[i], &old_[i], nullptr);
+        if (g_signal != 0) raise(g_signal);
     }
     SignalGuard(const SignalGuard&) = delete;
     SignalGuard& operator=(const SignalGuard&) = delete;
@@ -104,6 +80,13 @@ class SignalGuard {
     std::array<struct sigaction, kSignals.size()> old_{};
 };
 
+void end_child(pid_t pid) {
+    if (pid <= 0) return;
+    kill_group(pid);
+    while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
+}
+
 std::string temp_base() {
     const char* t = std::getenv("TMPDIR");
     std::string base = (t && *t) ? t : "/tmp";
@@ -111,48 +94,44 @@ std::string temp_base() {
     return base;
 }
 
-// One private folder, registered with the handler from before it exists until after
-// it is gone.
+constexpr std::array<const char*, 3> kFileNames = {"deck.nec", "nec.out", "nec.log"};
+
+// One private folder and the slot its child is known by, both gone when it goes.
 class RunFolder {
   public:
     RunFolder() {
-        for (std::size_t i = 0; i < kSlots; ++i) {
-            int expected = 0;
-            if (g_slots[i].used.compare_exchange_strong(expected, 1)) {
-                slot_ = &g_slots[i];
-                break;
-            }
+        for (std::size_t i = 0; i < kSlots && slot_ == kSlots; ++i) {
+            bool expected = false;
+            if (g_slot_used[i].compare_exchange_strong(expected, true)) slot_ = i;
         }
-        if (!slot_) throw NecError("too many nec2c runs at once");
-        const std::string pattern = temp_base() + "/hfchain-nec-XXXXXX";
-        if (pattern.size() >= kPathMax) {
-            slot_->used = 0;
-            throw NecError("the temporary folder's path is too long: " + pattern);
-        }
-        std::memcpy(slot_->dir, pattern.c_str(), pattern.size() + 1);
-        slot_->used = 2;
-        if (!mkdtemp(slot_->dir)) {
+        if (slot_ == kSlots) throw NecError("too many nec2c runs at once");
+        std::string pattern = temp_base() + "/hfchain-nec-XXXXXX";
+        if (!mkdtemp(pattern.data())) {
             const int err = errno;
-            slot_->used = 0;
+            g_slot_used[slot_] = false;
             throw NecError("cannot make a temporary folder in " + temp_base() + ": " +
                            std::strerror(err));
         }
-        dir_ = slot_->dir;
+        dir_ = pattern;
     }
     ~RunFolder() {
-        kill_child(slot_->pid.exchange(0));
-        remove_folder(slot_->dir);
-        slot_->used = 0;
+        end_child(g_children[slot_].exchange(0));
+        for (const char* name : kFileNames) unlink(path(name).c_str());
+        rmdir(dir_.c_str());
+        g_slot_used[slot_] = false;
     }
     RunFolder(const RunFolder&) = delete;
     RunFolder& operator=(const RunFolder&) = delete;
 
     std::string path(const char* name) const { return dir_ + "/" + name; }
-    void set_child(pid_t pid) { slot_->pid = pid; }
-    void child_ended() { slot_->pid = 0; }
+    void set_child(pid_t pid) {
+        g_children[slot_] = pid;
+        if (g_signal != 0) kill_group(pid);  // the handler ran before it knew this one
+    }
+    void child_ended() { g_children[slot_] = 0; }
 
   private:
-    Slot* slot_ = nullptr;
+    std::size_t slot_ = kSlots;
     std::string dir_;
 };
 
@@ -186,7 +165,10 @@ bool wait_until(pid_t pid, std::chrono::steady_clock::time_point deadline, int& 
     for (;;) {
         const pid_t done = waitpid(pid, &status, WNOHANG);
         if (done == pid) break;
-        if (done < 0 && errno != EINTR) break;
+        if (done < 0 && errno != EINTR) {  // not ours to wait for: say it failed
+            status = -1;
+            break;
+        }
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) {
@@ -264,7 +246,7 @@ NecResult run_one(const std::string& program, const NecJob& job, double timeout_
                               std::chrono::duration<double>(timeout_s));
     int status = 0;
     if (!wait_until(pid, deadline, status)) {
-        kill_child(pid);
+        end_child(pid);
         folder.child_ended();
         char limit[32];
         std::snprintf(limit, sizeof limit, "%g s", timeout_s);
@@ -273,6 +255,8 @@ NecResult run_one(const std::string& program, const NecJob& job, double timeout_
                        quoted_tail(folder));
     }
     folder.child_ended();
+    if (g_signal != 0) throw NecError("interrupted");
+    if (status == -1) throw NecError("lost track of nec2c at " + mhz_text(job.mhz));
     if (WIFSIGNALED(status))
         throw NecError("nec2c was ended by signal " + std::to_string(WTERMSIG(status)) + " at " +
                        mhz_text(job.mhz) + "." + quoted_tail(folder));
@@ -349,7 +333,7 @@ std::vector<NecResult> run_nec(std::span<const NecJob> jobs, const RunOptions& o
     const auto work = [&] {
         for (;;) {
             const std::size_t k = next.fetch_add(1);
-            if (k >= first_job.size() || failed.load()) return;
+            if (k >= first_job.size() || failed.load() || g_signal != 0) return;
             try {
                 results[k] = run_one(program, jobs[first_job[k]], options.timeout_s);
             } catch (const std::exception& e) {
