@@ -30,6 +30,10 @@ void CALCULATEALL(SystemState& s) {
         s.L1 = s.LX * (2 * s.J * s.LX / s.LAMBDA + 1);
     CALCULATEDIPOLEZIN(s);
     CALCULATEDIPOLEEFFCY(s);
+    calculate_from_twin_line(s);
+}
+
+void calculate_from_twin_line(SystemState& s) {
     CALCULATETWINLINEZIN(s);
     CALCULATETWINLINEEFFCY(s);
     CALCULATECOAXZIN(s);
