@@ -30,13 +30,6 @@ static_assert(term_key::kMouse == KEY_MOUSE && term_key::kResize == KEY_RESIZE);
 
 namespace {
 
-constexpr int kBackspaceChar = 0x08;
-constexpr int kTab = 0x09;
-constexpr int kLineFeed = 0x0A;
-constexpr int kReturn = 0x0D;
-constexpr int kEscape = 0x1B;
-constexpr int kDeleteChar = 0x7F;
-
 /// Long enough to see signals and a lost terminal promptly, short of a busy wait.
 constexpr int kPollMs = 200;
 /// Esc alone must feel immediate; a cursor key's bytes arrive together well within this.
@@ -73,9 +66,9 @@ extern "C" void note_signal(int sig) { g_caught_signal = sig; }
 }  // namespace
 
 int translate_key(int code) {
-    if (code == term_key::kBackspace || code == kDeleteChar || code == kBackspaceChar)
-        return kBackspaceChar;
-    if (code == term_key::kEnter || code == kLineFeed || code == kReturn) return kReturn;
+    using namespace control_key;
+    if (code == term_key::kBackspace || is_backspace(code)) return kBackspace;
+    if (code == term_key::kEnter || is_enter(code)) return kEnter;
     // Every other byte is a character: the command cycle ignores what it does not
     // accept, and the number reader refuses a number holding one.
     if (code >= 0 && code <= 0xFF) return code;
@@ -167,7 +160,7 @@ void Terminal::State::show_enlarge_message() {
     werase(stdscr);
     int len = int(std::strlen(kEnlargeMessage));
     int col = COLS > len ? (COLS - len) / 2 : 0;
-    wattrset(stdscr, int(attr_for(15, 4)));
+    wattrset(stdscr, int(attr_for(pc_number(PcColour::kWhite), pc_number(PcColour::kRed))));
     mvwaddnstr(stdscr, LINES / 2, col, kEnlargeMessage, COLS);
     wattrset(stdscr, A_NORMAL);
     wrefresh(stdscr);
@@ -197,7 +190,7 @@ int Terminal::State::after_escape() {
     wtimeout(stdscr, 0);
     const int next = wgetch(stdscr);
     wtimeout(stdscr, kPollMs);
-    if (next == ERR) return kEscape;
+    if (next == ERR) return control_key::kEscape;
     switch (next) {
     case '[':  // CSI, cursor and function keys, mouse reports, bracketed-paste marks
     case 'O':  // SS3
@@ -210,7 +203,7 @@ int Terminal::State::after_escape() {
         return -1;
     default:
         ungetch(next);  // Esc, then a key of its own (Alt with a key)
-        return kEscape;
+        return control_key::kEscape;
     }
 }
 
@@ -249,7 +242,7 @@ void Terminal::State::swallow_string() {
     for (int n = 0; n < kLongestSequence; ++n) {
         const int b = sequence_byte();
         if (b == ERR || b == 0x07) return;
-        if (b == kEscape) {
+        if (b == control_key::kEscape) {
             const int t = sequence_byte();
             if (t != '\\' && t != ERR) ungetch(t);  // an Esc of its own ends it too
             return;
@@ -357,7 +350,8 @@ Terminal::Terminal() : state_(std::make_unique<State>()) {
     wtimeout(stdscr, kPollMs);
     if (has_colors() && start_color() == OK) state_->colours = COLORS >= 8 ? COLORS : 0;
     // Whatever lies beyond the 80 x 25 cells is black too, not the terminal's default.
-    wbkgdset(stdscr, chtype(' ') | state_->attr_for(7, 0));
+    wbkgdset(stdscr, chtype(' ') |
+                         state_->attr_for(pc_number(PcColour::kLightGrey), pc_number(PcColour::kBlack)));
     werase(stdscr);
     state_->too_small = LINES < Console::kRows || COLS < Console::kCols;
 }
@@ -395,7 +389,7 @@ int Terminal::read_key(const Console& screen) {
         // Keys typed blind, while the screen cannot be seen, are not acted on.
         if (st.too_small) continue;
         int ch = translate_key(code);
-        if (ch == kEscape) ch = st.after_escape();
+        if (ch == control_key::kEscape) ch = st.after_escape();
         if (ch >= 0) return ch;
     }
 }

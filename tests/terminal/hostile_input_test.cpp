@@ -64,7 +64,8 @@ TEST_P(HostileInput, SequencesChangeNothingInTheCommandCycle) {
     std::vector<std::string> after = tmux.text_rows();
     ASSERT_EQ(after.size(), before.size());
     for (std::size_t r = 0; r < after.size(); ++r) {
-        if (r != 21) EXPECT_EQ(after[r], before[r]) << "row " << r + 1;
+        if (r == 21) continue;  // the status line, which the store changed
+        EXPECT_EQ(after[r], before[r]) << "row " << r + 1;
     }
 }
 
