@@ -1,0 +1,27 @@
+#pragma once
+// Running a sweep or a scan: every evaluation on all cores (as --jobs allows), results
+// handed back one at a time, in order, on one thread.
+
+#include <cstddef>
+#include <functional>
+#include <vector>
+
+#include "analysis/evaluate.h"
+#include "analysis/frequency_points.h"
+#include "analysis/scan.h"
+
+/// Evaluates `inputs` at every point of `plan`; consume(i, computed state) in order.
+void run_sweep(const SystemState& inputs, const SweepPlan& plan, const EvalOptions& options,
+               const std::function<void(std::size_t, const SystemState&)>& consume);
+
+/// Evaluates every combination of `grid` at every frequency; consume(result) in
+/// combination order.
+void run_scan(const SystemState& inputs, const ScanGrid& grid, const std::vector<double>& mhz,
+              Objective objective, const EvalOptions& options,
+              const std::function<void(ScanResult&&)>& consume);
+
+/// The best `top` combinations, best first; `progress(done)` after each combination.
+std::vector<ScanResult> scan_top(const SystemState& inputs, const ScanGrid& grid,
+                                 const std::vector<double>& mhz, Objective objective,
+                                 std::size_t top, const EvalOptions& options,
+                                 const std::function<void(std::size_t)>& progress = {});
