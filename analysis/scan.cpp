@@ -8,7 +8,6 @@
 #include <string>
 
 #include "analysis/frequency_points.h"
-#include "export/result_fields.h"
 
 namespace {
 
@@ -103,12 +102,6 @@ SystemState ScanGrid::apply(const SystemState& inputs, std::size_t index) const 
         index /= axes_[k].count;
     }
     return s;
-}
-
-double efficiency_score(const SystemState& computed) {
-    if (tuner_shunt_at(computed) == "none") return 0;
-    const double e = overall_efficiency(computed);
-    return std::isfinite(e) ? e : 0;
 }
 
 double objective_score(const std::vector<double>& efficiencies, Objective objective) {

@@ -1,8 +1,9 @@
 #pragma once
 // A scan over choices: every combination of the varied inputs (KEY=FROM:TO:STEP, any
-// station key but the frequency), evaluated at each frequency and scored by the mean
-// or the worst overall efficiency. A point where the tuner has no match, or whose
-// efficiency cannot be computed, scores 0 %. Only the best N combinations are kept.
+// station key but the frequency), evaluated at each frequency, each point scored by a
+// function of the computed state (the command line's: overall efficiency, no match as
+// 0 %), and each combination by the mean or the worst of its points. Only the best N
+// combinations are kept.
 
 #include <cstddef>
 #include <queue>
@@ -43,8 +44,8 @@ private:
 
 enum class Objective { Mean, Worst };
 
-/// Overall efficiency in percent, 0 where there is no match or no number.
-double efficiency_score(const SystemState& computed);
+/// The score of one computed point; higher is better.
+using PointScore = double (*)(const SystemState& computed);
 
 /// The mean or the least of the per-frequency scores.
 double objective_score(const std::vector<double>& efficiencies, Objective objective);
@@ -52,7 +53,7 @@ double objective_score(const std::vector<double>& efficiencies, Objective object
 struct ScanResult {
     std::size_t index;                 ///< the combination
     double score;                      ///< by the objective, percent
-    std::vector<double> efficiencies;  ///< per frequency, percent, no match as 0
+    std::vector<double> efficiencies;  ///< the point scores, one per frequency
 };
 
 /// True when `a` ranks before `b`: higher score first, then the earlier combination,

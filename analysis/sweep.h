@@ -14,14 +14,20 @@
 void run_sweep(const SystemState& inputs, const SweepPlan& plan, const EvalOptions& options,
                const std::function<void(std::size_t, const SystemState&)>& consume);
 
-/// Evaluates every combination of `grid` at every frequency; consume(result) in
+/// What a scan evaluates and how it ranks.
+struct ScanSpec {
+    const ScanGrid& grid;
+    const std::vector<double>& mhz;
+    PointScore score;
+    Objective objective;
+    EvalOptions options;
+};
+
+/// Evaluates every combination of the grid at every frequency; consume(result) in
 /// combination order.
-void run_scan(const SystemState& inputs, const ScanGrid& grid, const std::vector<double>& mhz,
-              Objective objective, const EvalOptions& options,
+void run_scan(const SystemState& inputs, const ScanSpec& spec,
               const std::function<void(ScanResult&&)>& consume);
 
 /// The best `top` combinations, best first; `progress(done)` after each combination.
-std::vector<ScanResult> scan_top(const SystemState& inputs, const ScanGrid& grid,
-                                 const std::vector<double>& mhz, Objective objective,
-                                 std::size_t top, const EvalOptions& options,
+std::vector<ScanResult> scan_top(const SystemState& inputs, const ScanSpec& spec, std::size_t top,
                                  const std::function<void(std::size_t)>& progress = {});

@@ -64,6 +64,10 @@ TEST(Scan, FirstAxisVariesSlowest) {
     EXPECT_EQ(s.LX, g5rv.LX);
 }
 
+double efficiency_or_zero(const SystemState& s) {
+    return tuner_shunt_at(s) == "none" ? 0 : overall_efficiency(s);
+}
+
 TEST(Scan, TopResultsEqualABruteForceRankingForBothObjectives) {
     SystemState g5rv;
     G5RV(g5rv);
@@ -89,7 +93,8 @@ TEST(Scan, TopResultsEqualABruteForceRankingForBothObjectives) {
                          [](const ScanResult& a, const ScanResult& b) { return a.score > b.score; });
         for (std::size_t top : {std::size_t{1}, std::size_t{7}, std::size_t{100}}) {
             SCOPED_TRACE(testing::Message() << "top " << top);
-            const std::vector<ScanResult> ranked = scan_top(g5rv, grid, mhz, objective, top, {});
+            const std::vector<ScanResult> ranked =
+                scan_top(g5rv, {grid, mhz, efficiency_or_zero, objective, {}}, top);
             ASSERT_EQ(ranked.size(), std::min(top, brute.size()));
             for (std::size_t k = 0; k < ranked.size(); ++k) {
                 EXPECT_EQ(ranked[k].index, brute[k].index) << k;
