@@ -1,22 +1,12 @@
 #include "analysis/sweep.h"
 
-#include "analysis/ordered_parallel.h"
 
 namespace {
 
-// Chunks big enough that handing one over costs little next to evaluating it.
-constexpr std::size_t kSweepChunk = 256;
+// A combination is several evaluations, so its chunks are smaller than a sweep's.
 constexpr std::size_t kScanChunk = 64;
 
 }  // namespace
-
-void run_sweep(const SystemState& inputs, const SweepPlan& plan, const EvalOptions& options,
-               const std::function<void(std::size_t, const SystemState&)>& consume) {
-    ordered_parallel(
-        plan.size(), kSweepChunk,
-        [&](std::size_t i) { return evaluate(inputs, plan.at(i), options); },
-        [&](std::size_t i, SystemState&& s) { consume(i, s); });
-}
 
 void run_scan(const SystemState& inputs, const ScanSpec& spec,
               const std::function<void(ScanResult&&)>& consume) {

@@ -8,11 +8,24 @@
 
 #include "analysis/evaluate.h"
 #include "analysis/frequency_points.h"
+#include "analysis/ordered_parallel.h"
 #include "analysis/scan.h"
 
-/// Evaluates `inputs` at every point of `plan`; consume(i, computed state) in order.
+/// Evaluates `inputs` at every point of `plan`: describe(mhz, computed state) -> T in
+/// parallel (so formatting a row costs the writer nothing), consume(i, T&&) in order.
+template <class Describe, class Consume>
 void run_sweep(const SystemState& inputs, const SweepPlan& plan, const EvalOptions& options,
-               const std::function<void(std::size_t, const SystemState&)>& consume);
+               Describe describe, Consume consume) {
+    // Chunks big enough that handing one over costs little next to evaluating it.
+    constexpr std::size_t kSweepChunk = 256;
+    ordered_parallel(
+        plan.size(), kSweepChunk,
+        [&](std::size_t i) {
+            const double mhz = plan.at(i);
+            return describe(mhz, evaluate(inputs, mhz, options));
+        },
+        consume);
+}
 
 /// What a scan evaluates and how it ranks.
 struct ScanSpec {

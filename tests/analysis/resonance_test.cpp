@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 
 #include "analysis/evaluate.h"
 #include "analysis/resonance.h"
@@ -36,7 +37,9 @@ TEST(Resonance, SweepAcrossTheTopBandDipolesSeriesResonanceFindsItWithinOneStep)
     const double step = 0.01;
     const SweepPlan plan = SweepPlan::by_step(1.5, 2.2, step);
     ResonanceFinder finder;
-    run_sweep(topband, plan, {}, [&](std::size_t i, const SystemState& s) { finder.add(plan.at(i), s); });
+    run_sweep(
+        topband, plan, {}, [](double mhz, const SystemState& s) { return std::pair(mhz, s); },
+        [&](std::size_t, std::pair<double, SystemState>&& p) { finder.add(p.first, p.second); });
     int dipole_series = 0;
     for (const Resonance& r : finder.found()) {
         if (r.at != ResonanceAt::Dipole) continue;
