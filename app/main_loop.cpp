@@ -8,6 +8,7 @@
 #include "entry/prompts.h"
 #include "models/chain.h"
 #include "screens/intro.h"
+#include "screens/main_screen.h"
 #include "screens/panels.h"
 #include "screens/results.h"
 #include "screens/windows.h"
@@ -67,11 +68,19 @@ const InputSpec* prompt_key(char c) {
 }
 
 // The keys that are not the inputs' own.
-const std::array<KeyAction, 3> kKeyTable{{
+constexpr std::array<KeyAction, 3> kKeyTable{{
     {'G', [](SystemState& s, Console&, NumberEntry&) { G5RV(s); }},
     {'O', [](SystemState& s, Console&, NumberEntry&) { TOPBAND(s); }},
     {'[', [](SystemState& s, Console&, NumberEntry&) { STOREALL(s); }},
 }};
+
+constexpr bool key_table_free_of_inputs() {
+    for (const KeyAction& k : kKeyTable)
+        if (uses_key(kInputs, k.key)) return false;
+    return true;
+}
+static_assert(key_table_free_of_inputs(), "a command key is also an input's key");
+static_assert(keys_free_of_inputs(kInputs, "]QI"), "a command key is also an input's key");
 
 }  // namespace
 
@@ -138,11 +147,7 @@ void command_cycle(SystemState& s, Console& con, NumberEntry& entry) {
 bool enters_main_screen(char c) { return c == 'E' || c == 'G' || c == 'O'; }
 
 void build_main_screen(SystemState& s, Console& con, NumberEntry& entry) {
-    ABC(con);
-    INPUTWINDOWA(con);
-    INPUTWINDOWB(con);
-    INPUTWINDOWC(con);
-    OUTPUTDATAWINDOW(con);
+    draw_main_screen(con);
     if (s.CHOICE == 'E') enter_all(s, con, entry);
     if (s.CHOICE == 'G') G5RV(s);
     if (s.CHOICE == 'O') TOPBAND(s);

@@ -28,8 +28,6 @@ LineZin line_zin(const LineSpec& line, double LAMBDA, double OMEGA);
 double line_effcy(const LineEffcyInputs& in);
 /// Standing-wave ratio for a reflection magnitude; +inf where no finite ratio exists.
 double swr_from_gamma(double gamma);
-/// Loss in dB of a stage with the given efficiency in percent.
-double loss_db(double efficiency);
 
 /// The balanced twin line loaded by the dipole (suffix 2).
 void CALCULATETWINLINEZIN(SystemState& s);

@@ -6,6 +6,17 @@
 
 namespace {
 
+/// The transmitter wants a resistive load of this many ohms.
+constexpr double kTransmitterOhms = 50;
+/// Unloaded Q of every coil; the capacitors are taken as lossless.
+constexpr double kCoilQ = 220;
+/// kTransmitterOhms / kCoilQ to the ten decimals the shunt coil's loss was worked in; the
+/// exact quotient would move E4 in its last digits.
+constexpr double kOhmsPerCoilQ = 0.2272727273;
+/// The tuner's loss keeps the four-figure 10 / ln 10 it was designed with, not the
+/// other stages' kDecibelsPerLn: at most 0.0005 dB apart over its whole range.
+constexpr double kTunerDecibelsPerLn = 4.343;
+
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 constexpr std::string_view kAntennaEnd = " Antenna end ";
 constexpr std::string_view kXmitterEnd = " Xmitter end ";
@@ -23,22 +34,23 @@ double shunt_reactance(double X, double XI) {
 
 void shunt_at_antenna_end(SystemState& s, double R, double X) {
     s.SIDE.assign(kAntennaEnd);
-    const double root = std::sqrt(R / 50 - 1);
-    s.XS = 50 * root;
+    const double root = std::sqrt(R / kTransmitterOhms - 1);
+    s.XS = kTransmitterOhms * root;
     // XI tends to -sqrt(50 R): without bound also when R itself overflows.
     const double XI = root > 0 && std::isfinite(R) ? -R / root : -kInfinity;
     s.XP = shunt_reactance(X, XI);
-    s.E4 = 100 * (1 - s.XS / 50 / 220);
+    s.E4 = 100 * (1 - s.XS / kTransmitterOhms / kCoilQ);
+    const double step_up = s.XS / kTransmitterOhms;
     if (s.XP > 0 && s.E4 > 0)
-        s.E4 = s.E4 * (1 - (0.2272727273 / s.XP) * ((s.XS / 50) * (s.XS / 50) + 1));
+        s.E4 = s.E4 * (1 - (kOhmsPerCoilQ / s.XP) * (step_up * step_up + 1));
 }
 
 void shunt_at_xmitter_end(SystemState& s) {
     s.SIDE.assign(kXmitterEnd);
-    const double root = std::sqrt(50 / s.RIN3 - 1);
-    s.XP = -50 / root;
+    const double root = std::sqrt(kTransmitterOhms / s.RIN3 - 1);
+    s.XP = -kTransmitterOhms / root;
     s.XS = s.RIN3 * root - s.XIN3;
-    s.E4 = s.XS > 0 ? 100 * (1 - s.XS / s.RIN3 / 220) : 100;
+    s.E4 = s.XS > 0 ? 100 * (1 - s.XS / s.RIN3 / kCoilQ) : 100;
 }
 
 // A load without positive, finite resistance (or without a finite reactance) has no
@@ -54,10 +66,10 @@ void CALCULATETUNER(SystemState& s) {
     if (!(s.RIN3 > 0) || std::isinf(s.RIN3) || !std::isfinite(s.XIN3)) return no_match(s);
     const double R = s.RIN3 + s.XIN3 * s.XIN3 / s.RIN3;
     const double X = s.XIN3 != 0 ? s.XIN3 + s.RIN3 * s.RIN3 / s.XIN3 : kInfinity;
-    if (R >= 50)
+    if (R >= kTransmitterOhms)
         shunt_at_antenna_end(s, R, X);
     else
         shunt_at_xmitter_end(s);
     if (s.E4 < 0.01) s.E4 = 0.01;
-    s.DB4 = 4.343 * std::log(100 / s.E4);
+    s.DB4 = kTunerDecibelsPerLn * std::log(100 / s.E4);
 }
