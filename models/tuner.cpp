@@ -21,24 +21,30 @@ double shunt_reactance(double X, double XI) {
     return X * XI / (X - XI);
 }
 
-void shunt_at_antenna_end(SystemState& s, double R, double X) {
+// 50 / Q, the shunt coil's loss per ohm of its reactance; the screen's Q 220 keeps its
+// own ten-digit figure so its numbers stay exactly as they were.
+double shunt_coil_loss_factor(double coil_q) {
+    return coil_q == kScreenCoilQ ? 0.2272727273 : 50 / coil_q;
+}
+
+void shunt_at_antenna_end(SystemState& s, double R, double X, double coil_q) {
     s.SIDE.assign(kAntennaEnd);
     const double root = std::sqrt(R / 50 - 1);
     s.XS = 50 * root;
     // XI tends to -sqrt(50 R): without bound also when R itself overflows.
     const double XI = root > 0 && std::isfinite(R) ? -R / root : -kInfinity;
     s.XP = shunt_reactance(X, XI);
-    s.E4 = 100 * (1 - s.XS / 50 / 220);
+    s.E4 = 100 * (1 - s.XS / 50 / coil_q);
     if (s.XP > 0 && s.E4 > 0)
-        s.E4 = s.E4 * (1 - (0.2272727273 / s.XP) * ((s.XS / 50) * (s.XS / 50) + 1));
+        s.E4 = s.E4 * (1 - (shunt_coil_loss_factor(coil_q) / s.XP) * ((s.XS / 50) * (s.XS / 50) + 1));
 }
 
-void shunt_at_xmitter_end(SystemState& s) {
+void shunt_at_xmitter_end(SystemState& s, double coil_q) {
     s.SIDE.assign(kXmitterEnd);
     const double root = std::sqrt(50 / s.RIN3 - 1);
     s.XP = -50 / root;
     s.XS = s.RIN3 * root - s.XIN3;
-    s.E4 = s.XS > 0 ? 100 * (1 - s.XS / s.RIN3 / 220) : 100;
+    s.E4 = s.XS > 0 ? 100 * (1 - s.XS / s.RIN3 / coil_q) : 100;
 }
 
 // A load without positive, finite resistance (or without a finite reactance) has no
@@ -50,14 +56,14 @@ void no_match(SystemState& s) {
 
 }  // namespace
 
-void CALCULATETUNER(SystemState& s) {
+void CALCULATETUNER(SystemState& s, double coil_q) {
     if (!(s.RIN3 > 0) || std::isinf(s.RIN3) || !std::isfinite(s.XIN3)) return no_match(s);
     const double R = s.RIN3 + s.XIN3 * s.XIN3 / s.RIN3;
     const double X = s.XIN3 != 0 ? s.XIN3 + s.RIN3 * s.RIN3 / s.XIN3 : kInfinity;
     if (R >= 50)
-        shunt_at_antenna_end(s, R, X);
+        shunt_at_antenna_end(s, R, X, coil_q);
     else
-        shunt_at_xmitter_end(s);
+        shunt_at_xmitter_end(s, coil_q);
     if (s.E4 < 0.01) s.E4 = 0.01;
     s.DB4 = 4.343 * std::log(100 / s.E4);
 }
