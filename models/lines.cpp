@@ -4,6 +4,8 @@
 #include <limits>
 #include <numbers>
 
+#include "models/loss.h"
+
 namespace {
 
 constexpr double kTwoPi = 2 * std::numbers::pi;
@@ -90,8 +92,6 @@ double swr_from_gamma(double gamma) {
     if (gamma >= 1) return std::numeric_limits<double>::infinity();
     return (gamma + 1) / (1 - gamma);
 }
-
-double loss_db(double efficiency) { return 4.342945 * std::log(100 / efficiency); }
 
 namespace {
 

@@ -36,8 +36,6 @@ LineZin line_zin(const LineSpec& line, double LAMBDA, double OMEGA);
 double line_effcy(const LineEffcyInputs& in);
 /// Standing-wave ratio for a reflection magnitude; +inf where no finite ratio exists.
 double swr_from_gamma(double gamma);
-/// Loss in dB of a stage with the given efficiency in percent.
-double loss_db(double efficiency);
 
 /// The balanced twin line loaded by the dipole (suffix 2); a matched attenuation in dB
 /// per 100 m replaces the conductor-only model's (the screen never passes one).
