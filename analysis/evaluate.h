@@ -6,9 +6,18 @@
 
 #include <array>
 #include <map>
+#include <span>
 #include <string_view>
 
+#include "models/datasheet_loss.h"
+#include "models/tuner.h"
 #include "state/system_state.h"
+
+/// Where a line's matched attenuation comes from.
+enum class LineLossSource {
+    model,      ///< the conductor-only line model, as on the screen
+    datasheet,  ///< the line type's published attenuation, interpolated at the frequency
+};
 
 /// The dipole's feed impedance and efficiency computed by another engine (NEC-2).
 struct DipoleFeed {
@@ -43,6 +52,12 @@ std::string_view antenna_model_name(AntennaModel model);
 /// its field here (antenna model, line-loss source, power ...), defaulting to the
 /// interactive screen's own models.
 struct EvalOptions {
+    LineLossSource line_loss = LineLossSource::model;
+    /// The published attenuation of each line's type; empty when the line names no type,
+    /// which keeps that line on the model whatever `line_loss` says.
+    std::span<const LossPoint> coax_datasheet{};
+    std::span<const LossPoint> twinline_datasheet{};
+    double coil_q = kScreenCoilQ;  ///< the tuner's coils
     /// When set, the dipole's feed impedance (the twin line's load) and efficiency come
     /// from this table instead of the dipole model; the rest of the chain is computed
     /// on them as usual. Every point evaluated must be in it.

@@ -36,7 +36,7 @@ TEST(AntennaFeed, TheModelsOwnDipoleThroughTheTableGivesTheSameChain) {
             const SystemState plain = evaluate(inputs, mhz);
             DipoleFeedTable table;
             table.add(inputs, mhz, {plain.RIN1, plain.XIN1, plain.E1});
-            const SystemState fed = evaluate(inputs, mhz, {&table});
+            const SystemState fed = evaluate(inputs, mhz, {.dipole_feed = &table});
             EXPECT_EQ(after_dipole(fed), after_dipole(plain)) << mhz;
             EXPECT_EQ(fed.SIDE, plain.SIDE);
         }
@@ -47,11 +47,11 @@ TEST(AntennaFeed, APointMissingFromTheTableIsRefused) {
     const SystemState inputs = preset(&G5RV);
     DipoleFeedTable table;
     table.add(inputs, 14.15, {50, 0, 80});
-    EXPECT_NO_THROW(evaluate(inputs, 14.15, {&table}));
-    EXPECT_THROW(evaluate(inputs, 14.2, {&table}), std::out_of_range);
+    EXPECT_NO_THROW(evaluate(inputs, 14.15, {.dipole_feed = &table}));
+    EXPECT_THROW(evaluate(inputs, 14.2, {.dipole_feed = &table}), std::out_of_range);
     SystemState higher = inputs;
     higher.H1 = 12;
-    EXPECT_THROW(evaluate(higher, 14.15, {&table}), std::out_of_range);
+    EXPECT_THROW(evaluate(higher, 14.15, {.dipole_feed = &table}), std::out_of_range);
 }
 
 TEST(AntennaFeed, OnNecsDipoleTheLinesAndTunerWorkOnNecsImpedance) {
@@ -61,7 +61,7 @@ TEST(AntennaFeed, OnNecsDipoleTheLinesAndTunerWorkOnNecsImpedance) {
     ASSERT_EQ(table.size(), mhz.size());
     for (double f : mhz) {
         const DipoleFeed& feed = *table.find(inputs, f);
-        const SystemState s = evaluate(inputs, f, {&table});
+        const SystemState s = evaluate(inputs, f, {.dipole_feed = &table});
         EXPECT_EQ(s.RIN1, feed.r_in_ohm);
         EXPECT_EQ(s.XIN1, feed.x_in_ohm);
         EXPECT_EQ(s.E1, feed.eff_pct);
