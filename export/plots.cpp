@@ -542,6 +542,11 @@ void smith_grid(Svg& svg, LabelPlacer& labels) {
             svg.circle(kSmithX + kSmithR, kSmithY - sign * kSmithR / x, kSmithR / x, grid);
     svg.raw("</g>\n");
     svg.line(kSmithX - kSmithR, kSmithY, kSmithX + kSmithR, kSmithY, "#aaaaaa", 0.8);
+    // SWR 2 on the reference: inside it most transmitters need no tuner.
+    svg.circle(kSmithX, kSmithY, kSmithR / 3,
+               "fill=\"none\" stroke=\"#888888\" stroke-width=\"0.9\" stroke-dasharray=\"4 3\" class=\"swr-circle\"");
+    svg.text(kSmithX, kSmithY - kSmithR / 3 - 4, "SWR 2", 9, "middle", "class=\"grid-label\"");
+    labels.reserve({kSmithX - 14, kSmithY - kSmithR / 3 - 13, kSmithX + 14, kSmithY - kSmithR / 3 - 1});
     svg.circle(kSmithX, kSmithY, kSmithR,
                "fill=\"none\" stroke=\"" + std::string(kFrameColour) + "\" stroke-width=\"1.2\" id=\"smith-rim\"");
     for (const double r : kSteps) {  // resistance labels just above the real axis
@@ -723,7 +728,8 @@ std::string smith_chart_svg(const std::vector<PlotPoint>& all_points, double ref
     if (first < points.size()) {
         const Pixel s = on_chart(g[first]), e = on_chart(g[last]);
         svg.circle(s.x, s.y, 5, "fill=\"" + std::string(kStartColour) + "\" class=\"start\"");
-        svg.rect(e.x - 4.5, e.y - 4.5, 9, 9, "fill=\"" + std::string(kEndColour) + "\" class=\"end\"");
+        if (last != first)
+            svg.rect(e.x - 4.5, e.y - 4.5, 9, 9, "fill=\"" + std::string(kEndColour) + "\" class=\"end\"");
         labels.reserve({s.x - 6, s.y - 6, s.x + 6, s.y + 6});
         labels.reserve({e.x - 6, e.y - 6, e.x + 6, e.y + 6});
         labels.place(svg, s.x, s.y, "Start " + mhz_text(points[first].mhz) + " MHz", 11, "start-label");
@@ -757,5 +763,6 @@ std::string smith_chart_svg(const std::vector<PlotPoint>& all_points, double ref
     row("Upper half: inductive", 10);
     row("Lower half: capacitive", 10);
     row("Circles: constant R, X", 10);
+    row("Dashed: SWR 2", 10);
     return svg.finish();
 }
