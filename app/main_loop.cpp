@@ -8,6 +8,7 @@
 #include "entry/prompts.h"
 #include "models/chain.h"
 #include "screens/intro.h"
+#include "screens/main_screen.h"
 #include "screens/panels.h"
 #include "screens/results.h"
 #include "screens/windows.h"
@@ -146,11 +147,7 @@ void command_cycle(SystemState& s, Console& con, NumberEntry& entry) {
 bool enters_main_screen(char c) { return c == 'E' || c == 'G' || c == 'O'; }
 
 void build_main_screen(SystemState& s, Console& con, NumberEntry& entry) {
-    ABC(con);
-    INPUTWINDOWA(con);
-    INPUTWINDOWB(con);
-    INPUTWINDOWC(con);
-    OUTPUTDATAWINDOW(con);
+    draw_main_screen(con);
     if (s.CHOICE == 'E') enter_all(s, con, entry);
     if (s.CHOICE == 'G') G5RV(s);
     if (s.CHOICE == 'O') TOPBAND(s);

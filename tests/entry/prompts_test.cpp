@@ -8,8 +8,7 @@
 
 #include "entry/presets.h"
 #include "entry_fixture.h"
-#include "screens/panels.h"
-#include "screens/windows.h"
+#include "screens/main_screen.h"
 
 namespace {
 
@@ -102,10 +101,7 @@ class PromptTest : public EntryTest {
 protected:
     void SetUp() override {
         EntryTest::SetUp();
-        ABC(con);
-        INPUTWINDOWA(con);
-        INPUTWINDOWB(con);
-        INPUTWINDOWC(con);
+        draw_main_screen(con);
     }
 };
 
