@@ -1,0 +1,80 @@
+# The manual, the installed layout and the Debian package.
+#
+# The manual is written in scdoc (docs/hfchain.1.scd); its station-key, input-key and
+# band lists are filled from the program's own tables by docs/manual_tables.cpp, so the
+# page cannot drift from them. The page is built with the program and installed
+# gzipped, as Debian installs manuals.
+
+include(GNUInstallDirs)
+
+find_program(SCDOC scdoc REQUIRED)
+find_program(GZIP gzip REQUIRED)
+
+add_executable(manual_tables ${CMAKE_SOURCE_DIR}/docs/manual_tables.cpp)
+target_link_libraries(manual_tables PRIVATE state analysis)
+
+set(MANUAL_SCD ${CMAKE_BINARY_DIR}/docs/hfchain.1.scd)
+set(MANUAL_PAGE ${CMAKE_BINARY_DIR}/docs/hfchain.1)
+add_custom_command(
+  OUTPUT ${MANUAL_SCD}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/docs
+  COMMAND manual_tables ${CMAKE_SOURCE_DIR}/docs/hfchain.1.scd ${MANUAL_SCD} ${PROJECT_VERSION}
+  DEPENDS manual_tables ${CMAKE_SOURCE_DIR}/docs/hfchain.1.scd
+  COMMENT "Filling the manual from the program's tables"
+  VERBATIM)
+# A fixed date keeps the page (and so the package) the same from build to build; the
+# awk pass drops the empty paragraphs scdoc leaves, which mandoc's lint reports.
+add_custom_command(
+  OUTPUT ${MANUAL_PAGE} ${MANUAL_PAGE}.gz
+  COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=0
+          sh -c "\"$0\" < \"$1\" | awk -f \"$3\" > \"$2.tmp\" && mv \"$2.tmp\" \"$2\""
+          ${SCDOC} ${MANUAL_SCD} ${MANUAL_PAGE} ${CMAKE_SOURCE_DIR}/docs/drop-empty-paragraphs.awk
+  COMMAND sh -c "\"$0\" -9nc \"$1\" > \"$1.gz\"" ${GZIP} ${MANUAL_PAGE}
+  DEPENDS ${MANUAL_SCD} ${CMAKE_SOURCE_DIR}/docs/drop-empty-paragraphs.awk
+  COMMENT "Building the manual hfchain(1)"
+  VERBATIM)
+add_custom_target(manual ALL DEPENDS ${MANUAL_PAGE}.gz)
+
+install(TARGETS hfchain RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${MANUAL_PAGE}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+# The Debian package: `make package`.
+set(HFCHAIN_MAINTAINER "hfchain developers <hfchain@example.org>"
+    CACHE STRING "Maintainer field of the Debian package")
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME hfchain)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_CONTACT ${HFCHAIN_MAINTAINER})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
+    "calculator for an HF transmitting installation from tuner to dipole")
+set(CPACK_PACKAGE_DESCRIPTION
+    "hfchain computes a complete amateur-radio HF transmitting installation: an L-network
+tuner at a 50-ohm transmitter, a coaxial cable, a balun, a balanced twin-wire feeder
+and a horizontal centre-fed dipole over real soil. For each part it gives the input
+impedance, SWR, matched attenuation, efficiency and loss, the tuner's component values,
+and the overall efficiency, loss and S-units.
+.
+It has an interactive 80x25 text screen on which every input can be swept with single
+keys, and a command line for station files and scripted use.")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${HFCHAIN_MAINTAINER})
+set(CPACK_DEBIAN_PACKAGE_SECTION hamradio)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS nec2c)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/package)
+include(CPack)
+
+# Checks of the manual, the installed layout and the package. The install and package
+# tests build through the Makefile as a user would, so they must not overlap.
+set(package_tests ${CMAKE_SOURCE_DIR}/tests/package)
+add_test(NAME package.manual_lint COMMAND ${package_tests}/manual_test.sh ${MANUAL_PAGE})
+add_test(NAME package.install
+         COMMAND ${package_tests}/install_test.sh ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR} ${PROJECT_VERSION})
+add_test(NAME package.deb
+         COMMAND ${package_tests}/package_test.sh ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR} ${PROJECT_VERSION})
+set_tests_properties(package.manual_lint package.install package.deb PROPERTIES LABELS package TIMEOUT 120)
+set_tests_properties(package.install package.deb PROPERTIES RESOURCE_LOCK build_tree)
