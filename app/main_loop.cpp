@@ -67,11 +67,19 @@ const InputSpec* prompt_key(char c) {
 }
 
 // The keys that are not the inputs' own.
-const std::array<KeyAction, 3> kKeyTable{{
+constexpr std::array<KeyAction, 3> kKeyTable{{
     {'G', [](SystemState& s, Console&, NumberEntry&) { G5RV(s); }},
     {'O', [](SystemState& s, Console&, NumberEntry&) { TOPBAND(s); }},
     {'[', [](SystemState& s, Console&, NumberEntry&) { STOREALL(s); }},
 }};
+
+constexpr bool key_table_free_of_inputs() {
+    for (const KeyAction& k : kKeyTable)
+        if (uses_key(kInputs, k.key)) return false;
+    return true;
+}
+static_assert(key_table_free_of_inputs(), "a command key is also an input's key");
+static_assert(keys_free_of_inputs(kInputs, "]QI"), "a command key is also an input's key");
 
 }  // namespace
 

@@ -8,13 +8,6 @@
 
 namespace {
 
-constexpr char kBackspace = 0x08;
-constexpr char kDelete = 0x7F;  // what most terminals send for the Backspace key
-constexpr char kEscape = 0x1B;
-constexpr char kReturn = 0x0D;
-constexpr char kLineFeed = 0x0A;
-constexpr char kTab = 0x09;
-
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 std::size_t skip_digits(std::string_view t, std::size_t i) {
@@ -101,14 +94,14 @@ std::string read_line(Console& con) {
     LineEcho echo(con);
     for (;;) {
         const char key = con.READKEY();
-        if (key == kReturn || key == kLineFeed) {
+        if (control_key::is_enter(key)) {
             con.line_end();
             return echo.text();
         }
-        if (key == kBackspace || key == kDelete) echo.drop_last();
-        else if (key == kEscape) echo.drop_all();
-        else if (key == kTab) echo.add(' ');
-        else if (key >= 0x20 && key < 0x7F) echo.add(key);
+        if (control_key::is_backspace(key)) echo.drop_last();
+        else if (key == control_key::kEscape) echo.drop_all();
+        else if (key == control_key::kTab) echo.add(' ');
+        else if (control_key::is_printable(key)) echo.add(key);
         // Every other control character and every byte from 0x80 up is ignored.
     }
 }

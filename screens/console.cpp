@@ -29,9 +29,9 @@ void Console::GOTOXY(int x, int y) {
     y_ = y;
 }
 
-void Console::TEXTCOLOR(int colour) { fg_ = colour & 15; }
+void Console::TEXTCOLOR(PcColour colour) { fg_ = pc_number(colour) & 15; }
 
-void Console::TEXTBACKGROUND(int colour) { bg_ = colour & 7; }
+void Console::TEXTBACKGROUND(PcColour colour) { bg_ = pc_number(colour) & 7; }
 
 void Console::write(std::string_view text) {
     for (char ch : text) put(ch);

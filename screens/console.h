@@ -18,6 +18,24 @@ struct ProgramEnd {
 /// Exit statuses besides QUITPROGRAM's 0.
 inline constexpr int kStatusInputEnded = 1;
 
+/// The control characters READKEY hands to the program. The terminal turns the Enter,
+/// Backspace and Esc keys, however the terminal sends them, into kEnter, kBackspace and
+/// kEscape. A script or a pipe may still carry a line feed for Enter or DEL for
+/// Backspace, so the readers of a line take those alike (is_enter, is_backspace).
+namespace control_key {
+inline constexpr char kBackspace = 0x08;
+inline constexpr char kTab = 0x09;
+inline constexpr char kLineFeed = 0x0A;
+inline constexpr char kEnter = 0x0D;
+inline constexpr char kEscape = 0x1B;
+inline constexpr char kDelete = 0x7F;  ///< what most terminals send for the Backspace key
+
+constexpr bool is_enter(int key) { return key == kEnter || key == kLineFeed; }
+constexpr bool is_backspace(int key) { return key == kBackspace || key == kDelete; }
+/// Printable ASCII, the only other characters a line takes.
+constexpr bool is_printable(int key) { return key >= 0x20 && key < 0x7F; }
+}  // namespace control_key
+
 /// The program's keyboard. The terminal provides one, tests a scripted one.
 class KeySource {
 public:
@@ -29,10 +47,20 @@ public:
     static constexpr int kEndOfInput = -1;
 };
 
+/// The sixteen colours of the PC text palette, by their number. Text takes any of them,
+/// a background only the first eight.
+enum class PcColour : std::uint8_t {
+    kBlack, kBlue, kGreen, kCyan, kRed, kMagenta, kBrown, kLightGrey,
+    kDarkGrey, kLightBlue, kLightGreen, kLightCyan, kLightRed, kLightMagenta, kYellow, kWhite,
+};
+
+/// A colour's palette number, as a Cell holds it.
+constexpr std::uint8_t pc_number(PcColour c) { return static_cast<std::uint8_t>(c); }
+
 struct Cell {
     char ch = ' ';
-    std::uint8_t fg = 7;  ///< text colour 0..15
-    std::uint8_t bg = 0;  ///< background colour 0..7
+    std::uint8_t fg = pc_number(PcColour::kLightGrey);  ///< text colour 0..15
+    std::uint8_t bg = pc_number(PcColour::kBlack);      ///< background colour 0..7
     bool operator==(const Cell&) const = default;
 };
 
@@ -47,12 +75,13 @@ public:
     void WINDOW(int left, int top, int right, int bottom);
     void CLRSCR();
     void GOTOXY(int x, int y);  ///< relative to the window; outside it: ignored
-    void TEXTCOLOR(int colour);       ///< 0..15
-    void TEXTBACKGROUND(int colour);  ///< 0..7
+    void TEXTCOLOR(PcColour colour);
+    void TEXTBACKGROUND(PcColour colour);  ///< the bright half shows as its dark twin
     void write(std::string_view text);       ///< text at the cursor, wrapping at the right edge
     void writeln(std::string_view text = {});  ///< text, then a line end
     void line_end();
-    /// Waits for one key without echo. Throws ProgramEnd{kStatusInputEnded} at end of input.
+    /// Waits for one key without echo: a character, with Enter, Backspace and Esc as the
+    /// control_key codes. Throws ProgramEnd{kStatusInputEnded} at end of input.
     char READKEY();
 
     void set_key_source(KeySource* keys) { keys_ = keys; }
@@ -85,7 +114,7 @@ private:
     Cell cells_[kRows][kCols];
     int left_ = 1, top_ = 1, right_ = kCols, bottom_ = kRows;
     int x_ = 1, y_ = 1;
-    int fg_ = 7, bg_ = 0;
+    int fg_ = pc_number(PcColour::kLightGrey), bg_ = pc_number(PcColour::kBlack);
     std::uint64_t output_count_ = 0;
     KeySource* keys_ = nullptr;
 };

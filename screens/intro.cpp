@@ -190,22 +190,10 @@ constexpr TextPage kNotesPages[] = {
      "BEGOQ", false, false},
 };
 
-/// A window the pages open themselves, with its colours (text first, then background).
-struct PageWindow {
-    int left, top, right, bottom;
-    int text, background;
-};
-
-constexpr PageWindow kSubtitleWindow{1, 2, 80, 4, 14, 2};
-constexpr PageWindow kIntroBodyWindow{1, 5, 80, 24, 11, 0};
-constexpr PageWindow kNotesWindow{1, 1, 80, 24, 11, 0};
-
-void open_cleared(Console& con, const PageWindow& w) {
-    con.WINDOW(w.left, w.top, w.right, w.bottom);
-    con.TEXTCOLOR(w.text);
-    con.TEXTBACKGROUND(w.background);
-    con.CLRSCR();
-}
+// The windows the pages open themselves.
+constexpr Window kSubtitleWindow{1, 2, 80, 4, PcColour::kYellow, PcColour::kGreen, true};
+constexpr Window kIntroBodyWindow{1, 5, 80, 24, PcColour::kLightCyan, PcColour::kBlack, true};
+constexpr Window kNotesWindow{1, 1, 80, 24, PcColour::kLightCyan, PcColour::kBlack, true};
 
 /// Writes a page body: paragraphs one empty line apart, headings through PRINTLN
 /// (which leaves its own empty line), and a line end only where another line follows,
@@ -245,10 +233,10 @@ void draw_introduction(Console& con) {
     W1(con);
     con.CLRSCR();  // W1 leaves row 1 as it was
     con.write(kIntro.title);
-    open_cleared(con, kSubtitleWindow);
+    open_window(con, kSubtitleWindow);
     con.line_end();
     con.write(kIntro.subtitle);
-    open_cleared(con, kIntroBodyWindow);
+    open_window(con, kIntroBodyWindow);
     write_body(con, kIntro.page);
     W24(con);
     con.write(kIntro.guidance);
@@ -256,7 +244,7 @@ void draw_introduction(Console& con) {
 }
 
 void draw_notes_page(Console& con, const TextPage& page) {
-    open_cleared(con, kNotesWindow);
+    open_window(con, kNotesWindow);
     write_body(con, page);
     write_menu(con, page.menu);
 }

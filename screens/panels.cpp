@@ -29,8 +29,8 @@ constexpr int kValueColumn = 18;
 // on row 6 that scrolls the panel and loses its heading.
 constexpr int kValueWidth = 8;
 
-constexpr int kHeadingColour = 4;  // red
-constexpr int kLabelColour = 1;    // blue
+constexpr PcColour kHeadingColour = PcColour::kRed;
+constexpr PcColour kLabelColour = PcColour::kBlue;
 
 /// Background, heading and the labels of inputs first..last; no line end after the
 /// last label, which would scroll a panel whose last label is on row 6.

@@ -12,9 +12,7 @@
 
 namespace {
 
-// Colours of the table.
-constexpr int kBlue = 1, kGreen = 2, kRed = 4, kMagenta = 5, kLightGrey = 7;
-constexpr int kLightGreen = 10, kLightCyan = 11, kYellow = 14, kWhite = 15, kBlack = 0;
+using enum PcColour;
 
 constexpr int kFirstLabelRow = 2;  // window row of the first label line
 constexpr int kRowEnd = 80;        // past this column a value would wrap into the next row
@@ -44,8 +42,8 @@ struct Shown {
     double value;
     int width;
     int decimals;
-    int text = kYellow;
-    int background = kBlack;
+    PcColour text = kYellow;
+    PcColour background = kBlack;
 };
 
 /// Writes `v` at (col, row), never past `last_col`; returns the column after it.

@@ -28,13 +28,6 @@ static_assert(term_key::kMouse == KEY_MOUSE && term_key::kResize == KEY_RESIZE);
 
 namespace {
 
-constexpr int kBackspaceChar = 0x08;
-constexpr int kTab = 0x09;
-constexpr int kLineFeed = 0x0A;
-constexpr int kReturn = 0x0D;
-constexpr int kEscape = 0x1B;
-constexpr int kDeleteChar = 0x7F;
-
 /// Long enough to see signals and a lost terminal promptly, short of a busy wait.
 constexpr int kPollMs = 200;
 /// Esc alone must feel immediate; a cursor key's bytes arrive together well within this.
@@ -58,11 +51,10 @@ extern "C" void note_signal(int sig) { g_caught_signal = sig; }
 }  // namespace
 
 int translate_key(int code) {
-    if (code == term_key::kBackspace || code == kDeleteChar || code == kBackspaceChar)
-        return kBackspaceChar;
-    if (code == term_key::kEnter || code == kLineFeed || code == kReturn) return kReturn;
-    if (code == kEscape || code == kTab) return code;
-    if (code >= 0x20 && code < 0x7F) return code;
+    using namespace control_key;
+    if (code == term_key::kBackspace || is_backspace(code)) return kBackspace;
+    if (code == term_key::kEnter || is_enter(code)) return kEnter;
+    if (code == kEscape || code == kTab || is_printable(code)) return code;
     return -1;
 }
 
@@ -146,7 +138,7 @@ void Terminal::State::show_enlarge_message() {
     werase(stdscr);
     int len = int(std::strlen(kEnlargeMessage));
     int col = COLS > len ? (COLS - len) / 2 : 0;
-    wattrset(stdscr, int(attr_for(15, 4)));
+    wattrset(stdscr, int(attr_for(pc_number(PcColour::kWhite), pc_number(PcColour::kRed))));
     mvwaddnstr(stdscr, LINES / 2, col, kEnlargeMessage, COLS);
     wattrset(stdscr, A_NORMAL);
     wrefresh(stdscr);
@@ -175,7 +167,7 @@ int Terminal::State::after_escape() {
     // Curses already waited kEscDelayMs; whatever follows now came with the Esc.
     wtimeout(stdscr, 0);
     int next = wgetch(stdscr);
-    int result = kEscape;
+    int result = control_key::kEscape;
     if (next == '[' || next == 'O') {
         // An unrecognised cursor or function key: swallow it up to its final byte.
         int final_byte = wgetch(stdscr);
@@ -228,7 +220,8 @@ Terminal::Terminal() : state_(std::make_unique<State>()) {
     wtimeout(stdscr, kPollMs);
     if (has_colors() && start_color() == OK) state_->colours = COLORS >= 8 ? COLORS : 0;
     // Whatever lies beyond the 80 x 25 cells is black too, not the terminal's default.
-    wbkgdset(stdscr, chtype(' ') | state_->attr_for(7, 0));
+    wbkgdset(stdscr, chtype(' ') |
+                         state_->attr_for(pc_number(PcColour::kLightGrey), pc_number(PcColour::kBlack)));
     werase(stdscr);
     state_->too_small = LINES < Console::kRows || COLS < Console::kCols;
 }
@@ -262,7 +255,7 @@ int Terminal::read_key(const Console& screen) {
         // Keys typed blind, while the screen cannot be seen, are not acted on.
         if (st.too_small) continue;
         int ch = translate_key(code);
-        if (ch == kEscape) ch = st.after_escape();
+        if (ch == control_key::kEscape) ch = st.after_escape();
         if (ch >= 0) return ch;
     }
 }

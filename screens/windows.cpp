@@ -1,59 +1,55 @@
 #include "screens/windows.h"
 
-namespace {
-
-struct WindowSpec {
-    int left, top, right, bottom;
-    int text, background;
-    bool clears;
-};
-
-void open(Console& con, const WindowSpec& w) {
+void open_window(Console& con, const Window& w) {
     con.WINDOW(w.left, w.top, w.right, w.bottom);
     con.TEXTCOLOR(w.text);
     con.TEXTBACKGROUND(w.background);
     if (w.clears) con.CLRSCR();
 }
 
-constexpr WindowSpec kW1{1, 1, 80, 1, 15, 4, false};
-constexpr WindowSpec kWA{1, 1, 26, 6, 15, 7, false};
-constexpr WindowSpec kWB{28, 1, 53, 6, 15, 7, false};
-constexpr WindowSpec kWC{55, 1, 80, 6, 15, 7, false};
-constexpr WindowSpec kW7{1, 7, 80, 22, 7, 0, false};
-constexpr WindowSpec kW22{1, 22, 80, 22, 2, 0, true};
-constexpr WindowSpec kW23{1, 23, 80, 23, 1, 7, true};
-constexpr WindowSpec kW24{1, 24, 80, 24, 1, 7, true};
-constexpr WindowSpec kW25{1, 25, 80, 25, 15, 4, true};
+namespace {
+
+using enum PcColour;
+
+constexpr Window kW1{1, 1, 80, 1, kWhite, kRed, false};
+constexpr Window kWA{1, 1, 26, 6, kWhite, kLightGrey, false};
+constexpr Window kWB{28, 1, 53, 6, kWhite, kLightGrey, false};
+constexpr Window kWC{55, 1, 80, 6, kWhite, kLightGrey, false};
+constexpr Window kW7{1, 7, 80, 22, kLightGrey, kBlack, false};
+constexpr Window kW22{1, 22, 80, 22, kGreen, kBlack, true};
+constexpr Window kW23{1, 23, 80, 23, kBlue, kLightGrey, true};
+constexpr Window kW24{1, 24, 80, 24, kBlue, kLightGrey, true};
+constexpr Window kW25{1, 25, 80, 25, kWhite, kRed, true};
 
 }  // namespace
 
-void W1(Console& con) { open(con, kW1); }
-void WA(Console& con) { open(con, kWA); }
-void WB(Console& con) { open(con, kWB); }
-void WC(Console& con) { open(con, kWC); }
-void W7(Console& con) { open(con, kW7); }
-void W22(Console& con) { open(con, kW22); }
-void W23(Console& con) { open(con, kW23); }
-void W24(Console& con) { open(con, kW24); }
-void W25(Console& con) { open(con, kW25); }
+void W1(Console& con) { open_window(con, kW1); }
+void WA(Console& con) { open_window(con, kWA); }
+void WB(Console& con) { open_window(con, kWB); }
+void WC(Console& con) { open_window(con, kWC); }
+void W7(Console& con) { open_window(con, kW7); }
+void W22(Console& con) { open_window(con, kW22); }
+void W23(Console& con) { open_window(con, kW23); }
+void W24(Console& con) { open_window(con, kW24); }
+void W25(Console& con) { open_window(con, kW25); }
 
 void ABC(Console& con) {
     con.WINDOW(1, 1, 80, 6);
-    con.TEXTBACKGROUND(0);
+    con.TEXTBACKGROUND(PcColour::kBlack);
     con.CLRSCR();
 }
 
 void PRINTLN(Console& con, std::string_view STR) {
-    con.TEXTCOLOR(14);
+    con.TEXTCOLOR(PcColour::kYellow);
     con.writeln(STR);
-    con.TEXTCOLOR(11);
+    con.TEXTCOLOR(PcColour::kLightCyan);
     con.line_end();
 }
 
 void QUITPROGRAM(Console& con) {
     con.WINDOW(1, 1, 80, 25);
-    con.TEXTBACKGROUND(0);
-    con.TEXTCOLOR(7);
+    con.TEXTBACKGROUND(PcColour::kBlack);
+    con.TEXTCOLOR(PcColour::kLightGrey);
     con.CLRSCR();
     throw ProgramEnd{0};
 }

@@ -6,6 +6,18 @@
 
 #include "screens/console.h"
 
+/// A fixed rectangle of the screen in screen coordinates, with the colours it sets and
+/// whether opening it clears it.
+struct Window {
+    int left, top, right, bottom;
+    PcColour text, background;
+    bool clears;
+};
+
+/// Selects the window, sets its text colour, then its background, and clears it if it
+/// says so.
+void open_window(Console& con, const Window& w);
+
 void W1(Console& con);   ///< row 1, white on red, not cleared (introduction title bar)
 void WA(Console& con);   ///< coaxial panel, columns 1-26, rows 1-6, white on light grey
 void WB(Console& con);   ///< twin-line panel, columns 28-53, rows 1-6

@@ -6,7 +6,7 @@
 // columns all read this table; nothing else lists the inputs.
 
 #include <array>
-#include <cstddef>
+#include <cstddef>  // offsetof
 #include <optional>
 #include <string_view>
 
@@ -207,3 +207,72 @@ inline constexpr std::array<double SystemState::*, 14> kStoredOrder = [] {
     for (std::size_t i = 0; i < kInputs.size(); ++i) order[i] = kInputs[i].stored;
     return order;
 }();
+
+// ---- Checks of the table, at compile time ---------------------------------------------
+
+/// Never defined: only the addresses of its members are compared, at compile time,
+/// which orders the members as SystemState declares them.
+extern const SystemState kLayoutOf;
+
+/// True when the rows name distinct inputs in the order SystemState declares them (its
+/// canonical order), all before the first value of the calculation chain, and distinct
+/// stored copies in the same order after the last computed value; and when the panel
+/// cells run top to bottom, left to right, one row each.
+template <std::size_t N>
+consteval bool in_canonical_order(const std::array<InputSpec, N>& rows) {
+    const SystemState& s = kLayoutOf;
+    for (std::size_t i = 0; i < N; ++i) {
+        const InputSpec& in = rows[i];
+        if (!(&(s.*in.member) < &s.OMEGA) || !(&s.DBTOT < &(s.*in.stored))) return false;
+        if (i == 0) continue;
+        const InputSpec& before = rows[i - 1];
+        if (!(&(s.*before.member) < &(s.*in.member))) return false;
+        if (!(&(s.*before.stored) < &(s.*in.stored))) return false;
+        const bool next_cell = in.panel == before.panel ? in.panel_row > before.panel_row
+                                                        : in.panel > before.panel;
+        if (!next_cell) return false;
+    }
+    return true;
+}
+
+/// True when `key` opens a prompt or sweeps an input.
+template <std::size_t N>
+constexpr bool uses_key(const std::array<InputSpec, N>& rows, char key) {
+    for (const InputSpec& in : rows) {
+        if (in.key == key) return true;
+        for (const SweepKeys& pair : in.sweeps)
+            if (pair.down != 0 && (pair.down == key || pair.up == key)) return true;
+    }
+    return false;
+}
+
+/// True when every prompt and sweep key is an upper-case letter or a digit (the command
+/// cycle upper-cases what it reads) and no two inputs, or two directions, share a key.
+template <std::size_t N>
+constexpr bool keys_distinct(const std::array<InputSpec, N>& rows) {
+    int uses[128] = {};
+    auto take = [&uses](char key) {
+        const bool fits = (key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9');
+        return fits && ++uses[static_cast<unsigned char>(key)] == 1;
+    };
+    for (const InputSpec& in : rows) {
+        if (!take(in.key)) return false;
+        for (const SweepKeys& pair : in.sweeps)
+            if (pair.down != 0 && (!take(pair.down) || !take(pair.up))) return false;
+    }
+    return true;
+}
+
+/// True when no key in `keys` is an input's prompt or sweep key.
+template <std::size_t N>
+constexpr bool keys_free_of_inputs(const std::array<InputSpec, N>& rows, std::string_view keys) {
+    for (char key : keys)
+        if (uses_key(rows, key)) return false;
+    return true;
+}
+
+static_assert(in_canonical_order(kInputs),
+              "one row per input, in SystemState's order, stored copies in the same order");
+static_assert(offsetof(SystemState, OMEGA) == kInputs.size() * sizeof(double),
+              "every value SystemState declares before OMEGA is an input with its row");
+static_assert(keys_distinct(kInputs), "each prompt and sweep key belongs to one input");

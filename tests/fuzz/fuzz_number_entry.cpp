@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Console con;
     // Mark rows 1 to 24 so a stray write shows.
     con.WINDOW(1, 1, 80, 24);
-    con.TEXTBACKGROUND(3);
+    con.TEXTBACKGROUND(PcColour::kCyan);
     con.CLRSCR();
     W25(con);
     std::string before;

@@ -15,7 +15,8 @@
 namespace {
 
 /// Fills the whole screen with `ch` in the given colours, so that untouched cells show.
-void fill_screen(Console& con, char ch, int text = 9, int background = 3) {
+void fill_screen(Console& con, char ch, PcColour text = PcColour::kLightBlue,
+                 PcColour background = PcColour::kCyan) {
     con.WINDOW(1, 1, Console::kCols, Console::kRows);
     con.TEXTCOLOR(text);
     con.TEXTBACKGROUND(background);
@@ -127,8 +128,8 @@ TEST(ConsoleWindow, ARectangleOffTheScreenIsRefused) {
 TEST(ConsoleColours, EachCellKeepsTheColoursItWasWrittenIn) {
     Console con;
     for (int colour = 0; colour <= 15; ++colour) {
-        con.TEXTCOLOR(colour);
-        con.TEXTBACKGROUND(colour % 8);
+        con.TEXTCOLOR(PcColour(colour));
+        con.TEXTBACKGROUND(PcColour(colour % 8));
         con.write("x");
     }
     EXPECT_EQ(con.fg_row(1).substr(0, 16), "0123456789ABCDEF");
@@ -137,9 +138,9 @@ TEST(ConsoleColours, EachCellKeepsTheColoursItWasWrittenIn) {
 
 TEST(ConsoleColours, ClrscrFillsTheWindowWithTheCurrentBackground) {
     Console con;
-    fill_screen(con, '#', 14, 2);
+    fill_screen(con, '#', PcColour::kYellow, PcColour::kGreen);
     con.WINDOW(3, 2, 6, 3);
-    con.TEXTBACKGROUND(5);
+    con.TEXTBACKGROUND(PcColour::kMagenta);
     con.CLRSCR();
     for (int r : {2, 3}) {
         EXPECT_EQ(con.row_text(r).substr(0, 7), "##    #");
@@ -152,11 +153,11 @@ TEST(ConsoleColours, ClrscrFillsTheWindowWithTheCurrentBackground) {
 TEST(ConsoleColours, ScrollingBringsInABlankLineInTheCurrentBackground) {
     Console con;
     con.WINDOW(1, 10, 80, 11);
-    con.TEXTBACKGROUND(1);
+    con.TEXTBACKGROUND(PcColour::kBlue);
     con.CLRSCR();
     con.writeln("first");
     con.write("second");
-    con.TEXTBACKGROUND(4);
+    con.TEXTBACKGROUND(PcColour::kRed);
     con.line_end();
     EXPECT_EQ(con.row_text(10).substr(0, 7), "second ");
     EXPECT_EQ(con.bg_row(10), std::string(80, '1'));
@@ -270,8 +271,8 @@ TEST(WindowProcedures, SelectTheirRectangleAndColoursAndClearAsTheLayoutSays) {
 
 TEST(WindowProcedures, AbcBlanksTheTopRowsBlackAndLeavesTheTextColour) {
     Console con;
-    fill_screen(con, '#', 12, 5);
-    con.TEXTCOLOR(10);
+    fill_screen(con, '#', PcColour::kLightRed, PcColour::kMagenta);
+    con.TEXTCOLOR(PcColour::kLightGreen);
     ABC(con);
     EXPECT_EQ(con.text_colour(), 10);
     EXPECT_EQ(con.background(), 0);
@@ -313,8 +314,8 @@ TEST(Println, WritesTheHeadingInYellowThenLeavesAnEmptyLineInLightCyan) {
     Console con;
     fill_screen(con, '#');
     con.WINDOW(1, 1, 80, 24);
-    con.TEXTCOLOR(2);
-    con.TEXTBACKGROUND(1);
+    con.TEXTCOLOR(PcColour::kGreen);
+    con.TEXTBACKGROUND(PcColour::kBlue);
     con.CLRSCR();
     PRINTLN(con, "   Heading");
     con.write(" body");
@@ -340,7 +341,7 @@ TEST(Println, WorksInWhateverWindowIsActive) {
 
 TEST(QuitProgram, LeavesABlankLightGreyOnBlackScreenAndEndsWithStatusZero) {
     Console con;
-    fill_screen(con, '#', 14, 4);
+    fill_screen(con, '#', PcColour::kYellow, PcColour::kRed);
     W24(con);
     con.write(" guidance");
     int status = -1;
