@@ -2,7 +2,7 @@
 
 #include <CLI/CLI.hpp>
 
-#include <iostream>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -201,11 +201,11 @@ void write_bash_completion(const CLI::App& app, std::ostream& out) {
         << "complete -F _hfchain hfchain\n";
 }
 
-void add_introspection_options(CLI::App& app) {
+void add_introspection_options(CLI::App& app, std::ostream& out) {
     app.add_flag_callback(
            "--list-options",
-           [&app] {
-               write_option_list(app, std::cout);
+           [&app, &out] {
+               write_option_list(app, out);
                throw CLI::Success();
            },
            "List every command and option")
@@ -213,8 +213,8 @@ void add_introspection_options(CLI::App& app) {
         ->trigger_on_parse();
     app.add_option_function<std::string>(
            "--completion",
-           [&app](const std::string&) {
-               write_bash_completion(app, std::cout);
+           [&app, &out](const std::string&) {
+               write_bash_completion(app, out);
                throw CLI::Success();
            },
            "Write the shell completion script")

@@ -20,6 +20,6 @@ void write_option_list(const CLI::App& app, std::ostream& out);
 void write_bash_completion(const CLI::App& app, std::ostream& out);
 
 /// Adds the hidden options `--list-options` and `--completion bash` to the program's
-/// parser; each writes to stdout and ends the parse as --help does (exit status 0).
+/// parser; each writes to `out` and ends the parse as --help does (exit status 0).
 /// Call it once the whole tree of commands and options is built.
-void add_introspection_options(CLI::App& app);
+void add_introspection_options(CLI::App& app, std::ostream& out);

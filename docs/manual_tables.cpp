@@ -1,12 +1,17 @@
-// Fills the manual's generated parts from the program's own tables, so the page cannot
-// disagree with them: every station-file key with its unit and accepted range and the
-// screen's input keys (the table of inputs), the amateur bands (the band plan) and the
-// version.
+// Fills the manual's generated parts from the program itself, so the page cannot
+// disagree with it: every station-file key with its unit and accepted range and the
+// screen's input keys (the table of inputs), the amateur bands (the band plan), the
+// version, and one section per command the parser knows.
 //
-//   manual_tables TEMPLATE.scd OUTPUT.scd VERSION
+//   manual_tables TEMPLATE COMMANDS_DIR OPTION_LIST EXAMPLE_STATION VERSION OUTPUT
 //
-// A line of the template that is exactly @STATION_KEYS@, @INPUT_KEYS@ or @BANDS@ is
-// replaced by the generated text; @VERSION@ anywhere is replaced by VERSION.
+// A template line that is exactly @STATION_KEYS@, @INPUT_KEYS@ or @BANDS@ is replaced by
+// that list, @EXAMPLE_STATION@ by the file EXAMPLE_STATION (a station file the program
+// wrote); @VERSION@ anywhere by VERSION. OPTION_LIST is `hfchain --list-options`;
+// for each "command NAME" in it, COMMANDS_DIR/NAME.scd (its synopsis line, a blank
+// line, its description) gives a synopsis line at @SYNOPSES@ and a subsection at
+// @COMMANDS@. A command without a file is left out here and reported by the manual's
+// option check.
 
 #include <charconv>
 #include <cstdio>
@@ -15,6 +20,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "analysis/band_plan.h"
 #include "state/inputs.h"
@@ -30,17 +36,21 @@ std::string shortest(double v) {
 
 /// What the prompt asks for, without its "Enter " and trailing dots:
 /// " Enter length of coaxial line, metres ....  " -> "length of coaxial line, metres".
-std::string meaning(std::string_view prompt, bool capital = true) {
+std::string meaning(std::string_view prompt) {
     std::string_view p = prompt;
     while (!p.empty() && p.front() == ' ') p.remove_prefix(1);
     if (p.substr(0, 6) == "Enter ") p.remove_prefix(6);
     while (!p.empty() && (p.back() == ' ' || p.back() == '.')) p.remove_suffix(1);
     std::string out(p);
-    if (capital && !out.empty() && out[0] >= 'a' && out[0] <= 'z')
-        out[0] = static_cast<char>(out[0] - 'a' + 'A');
-    if (!capital && !out.empty() && out[0] >= 'A' && out[0] <= 'Z' && !(out.size() > 1 && out[1] >= 'A' && out[1] <= 'Z'))
-        out[0] = static_cast<char>(out[0] - 'A' + 'a');
+    if (!out.empty() && out[0] >= 'a' && out[0] <= 'z') out[0] = static_cast<char>(out[0] - 'a' + 'A');
     return out;
+}
+
+/// The first letter in lower case, unless it starts an abbreviation ("HF impedance").
+std::string lowered(std::string text) {
+    const auto upper = [&](std::size_t i) { return i < text.size() && text[i] >= 'A' && text[i] <= 'Z'; };
+    if (upper(0) && !upper(1)) text[0] = static_cast<char>(text[0] - 'A' + 'a');
+    return text;
 }
 
 std::string range(const InputSpec& in) {
@@ -96,7 +106,7 @@ void input_keys(std::ostream& out) {
         }
     }
     for (const InputSpec& in : kInputs)
-        out << "*" << in.key << "*\n\tType a new value for the " << meaning(in.prompt, false)
+        out << "*" << in.key << "*\n\tType a new value for the " << lowered(meaning(in.prompt))
             << ", " << range(in) << ".\n\n";
 }
 
@@ -118,26 +128,65 @@ std::string with_version(std::string line, const std::string& version) {
     return line;
 }
 
+/// A command's page text: its synopsis line and the rest.
+struct CommandPage {
+    std::string name;
+    std::string synopsis;
+    std::string body;
+};
+
+/// The page texts of the commands in the option list, in its order.
+std::vector<CommandPage> command_pages(const std::string& dir, std::istream& listing) {
+    std::vector<CommandPage> pages;
+    for (std::string line; std::getline(listing, line);) {
+        if (line.rfind("command ", 0) != 0) continue;
+        CommandPage page{line.substr(8), {}, {}};
+        std::ifstream in(dir + "/" + page.name + ".scd");
+        if (!in) continue;
+        std::getline(in, page.synopsis);
+        std::ostringstream rest;
+        rest << in.rdbuf();
+        page.body = rest.str();
+        pages.push_back(std::move(page));
+    }
+    return pages;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4) {
-        std::fputs("usage: manual_tables TEMPLATE OUTPUT VERSION\n", stderr);
+    if (argc != 7) {
+        std::fputs("usage: manual_tables TEMPLATE COMMANDS_DIR OPTION_LIST EXAMPLE_STATION VERSION OUTPUT\n",
+                   stderr);
         return 2;
     }
-    std::ifstream in(argv[1]);
-    if (!in) {
-        std::fprintf(stderr, "manual_tables: cannot read %s\n", argv[1]);
+    std::ifstream in(argv[1]), listing(argv[3]), example(argv[4]);
+    for (int i : {1, 3, 4}) {
+        if (std::ifstream(argv[i])) continue;
+        std::fprintf(stderr, "manual_tables: cannot read %s\n", argv[i]);
         return 1;
     }
+    const std::vector<CommandPage> pages = command_pages(argv[2], listing);
+    const std::string version = argv[5], output = argv[6];
+
     std::ostringstream filled;
     for (std::string line; std::getline(in, line);) {
         if (line == "@STATION_KEYS@") station_keys(filled);
         else if (line == "@BANDS@") bands(filled);
         else if (line == "@INPUT_KEYS@") input_keys(filled);
-        else filled << with_version(line, argv[3]) << "\n";
+        else if (line == "@EXAMPLE_STATION@") {
+            std::ostringstream text;
+            text << example.rdbuf();
+            filled << text.str() << (text.str().ends_with('\n') ? "" : "\n");
+        }
+        else if (line == "@SYNOPSES@")
+            for (const CommandPage& p : pages) filled << p.synopsis << "\n\n";
+        else if (line == "@COMMANDS@")
+            for (const CommandPage& p : pages)
+                filled << "## " << p.name << "\n\n" << p.synopsis << "\n" << p.body << "\n";
+        else filled << with_version(line, version) << "\n";
     }
-    const std::string tmp = std::string(argv[2]) + ".tmp";
+    const std::string tmp = output + ".tmp";
     {
         std::ofstream out(tmp);
         out << filled.str();
@@ -146,5 +195,5 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    return std::rename(tmp.c_str(), argv[2]) == 0 ? 0 : 1;
+    return std::rename(tmp.c_str(), output.c_str()) == 0 ? 0 : 1;
 }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # `make install DESTDIR=... PREFIX=/usr` puts each file where the FHS says and nothing
-# else; the installed program prints its version and its manual renders with man.
+# else; the installed program prints its version, its manual renders with man, and the
+# installed completion offers its commands and their options.
 #   install_test.sh SOURCE_DIR BUILD_DIR VERSION
 set -u
 src=$1 build=$2 version=$3
@@ -13,7 +14,9 @@ make -C "$src" --no-print-directory install BUILD="$build" JOBS=1 DESTDIR="$root
 rm -f "$root.log"
 
 expected="usr/bin/hfchain
+usr/share/bash-completion/completions/hfchain
 usr/share/doc/hfchain/README.md
+usr/share/doc/hfchain/examples/g5rv.toml
 usr/share/man/man1/hfchain.1.gz"
 found=$(cd "$root" && find . -type f -printf '%P\n' | sort)
 [ "$found" = "$expected" ] || fail "installed files:"$'\n'"$found"$'\n'"expected:"$'\n'"$expected"
@@ -25,4 +28,6 @@ out=$("$root/usr/bin/hfchain" --version 2>&1)
 page=$(MANWIDTH=80 MANPAGER=cat man -l "$root/usr/share/man/man1/hfchain.1.gz" 2>&1 | col -b)
 grep -q '^NAME$' <<<"$page" && grep -q 'hfchain - calculator for an HF' <<<"$page" &&
     grep -q '^EXIT STATUS$' <<<"$page" || fail "man -l did not render the page:"$'\n'"$page"
+"$(dirname "$0")/completion_test.sh" "$root/usr/share/bash-completion/completions/hfchain" \
+    "$root/usr/bin/hfchain" || fail "the installed completion is wrong"
 echo "install_test: installed under $root as expected"
