@@ -28,6 +28,8 @@ out=$("$root/usr/bin/hfchain" --version 2>&1)
 page=$(MANWIDTH=80 MANPAGER=cat man -l "$root/usr/share/man/man1/hfchain.1.gz" 2>&1 | col -b)
 grep -q '^NAME$' <<<"$page" && grep -q 'hfchain - calculator for an HF' <<<"$page" &&
     grep -q '^EXIT STATUS$' <<<"$page" || fail "man -l did not render the page:"$'\n'"$page"
+"$root/usr/bin/hfchain" show "$root/usr/share/doc/hfchain/examples/g5rv.toml" >/dev/null ||
+    fail "the installed example station does not read"
 "$(dirname "$0")/completion_test.sh" "$root/usr/share/bash-completion/completions/hfchain" \
     "$root/usr/bin/hfchain" || fail "the installed completion is wrong"
 echo "install_test: installed under $root as expected"
