@@ -5,8 +5,8 @@
 //
 //   manual_tables TEMPLATE COMMANDS_DIR OPTION_LIST EXAMPLE_STATION VERSION OUTPUT
 //
-// A template line that is exactly @STATION_KEYS@, @INPUT_KEYS@ or @BANDS@ is replaced by
-// that list, @EXAMPLE_STATION@ by the file EXAMPLE_STATION (a station file the program
+// A line that is exactly @STATION_KEYS@, @INPUT_KEYS@, @RESULT_NAMES@ or @BANDS@ is
+// replaced by that list, @EXAMPLE_STATION@ by the file EXAMPLE_STATION (a station file the program
 // wrote); @VERSION@ anywhere by VERSION. OPTION_LIST is `hfchain --list-options`;
 // for each "command NAME" in it, COMMANDS_DIR/NAME.scd (its synopsis line, a blank
 // line, its description) gives a synopsis line at @SYNOPSES@ and a subsection at
@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "analysis/band_plan.h"
+#include "export/result_fields.h"
 #include "state/inputs.h"
 
 namespace {
@@ -128,6 +129,15 @@ std::string with_version(std::string line, const std::string& version) {
     return line;
 }
 
+/// Every named result, as a sentence: "*coax\_r\_in\_ohm*, ... and *overall\_s\_units*."
+void result_names(std::ostream& out) {
+    for (std::size_t i = 0; i < kResultFields.size(); ++i) {
+        if (i > 0) out << (i + 1 == kResultFields.size() ? " and " : ", ");
+        out << "*" << escaped(kResultFields[i].name) << "*";
+    }
+    out << ".\n";
+}
+
 /// A command's page text: its synopsis line and the rest.
 struct CommandPage {
     std::string name;
@@ -170,21 +180,38 @@ int main(int argc, char** argv) {
     const std::string version = argv[5], output = argv[6];
 
     std::ostringstream filled;
-    for (std::string line; std::getline(in, line);) {
+    std::string example_text;
+    {
+        std::ostringstream text;
+        text << example.rdbuf();
+        example_text = text.str();
+        if (!example_text.ends_with('\n')) example_text += '\n';
+    }
+    // One line of the template or of a command page.
+    const auto fill = [&](const std::string& line) {
         if (line == "@STATION_KEYS@") station_keys(filled);
         else if (line == "@BANDS@") bands(filled);
         else if (line == "@INPUT_KEYS@") input_keys(filled);
-        else if (line == "@EXAMPLE_STATION@") {
-            std::ostringstream text;
-            text << example.rdbuf();
-            filled << text.str() << (text.str().ends_with('\n') ? "" : "\n");
-        }
-        else if (line == "@SYNOPSES@")
-            for (const CommandPage& p : pages) filled << p.synopsis << "\n\n";
-        else if (line == "@COMMANDS@")
-            for (const CommandPage& p : pages)
-                filled << "## " << p.name << "\n\n" << p.synopsis << "\n" << p.body << "\n";
+        else if (line == "@RESULT_NAMES@") result_names(filled);
+        else if (line == "@EXAMPLE_STATION@") filled << example_text;
         else filled << with_version(line, version) << "\n";
+    };
+    const auto fill_text = [&](const std::string& text) {
+        std::istringstream lines(text);
+        for (std::string line; std::getline(lines, line);) fill(line);
+    };
+    for (std::string line; std::getline(in, line);) {
+        if (line == "@SYNOPSES@") {
+            for (const CommandPage& p : pages) filled << p.synopsis << "\n\n";
+        } else if (line == "@COMMANDS@") {
+            for (const CommandPage& p : pages) {
+                filled << "## " << p.name << "\n\n" << p.synopsis << "\n";
+                fill_text(p.body);
+                filled << "\n";
+            }
+        } else {
+            fill(line);
+        }
     }
     const std::string tmp = output + ".tmp";
     {

@@ -30,6 +30,11 @@ def sections(page_text):
     return top, sub
 
 
+def plain(roff):
+    """The text of roff lines without font changes and zero-width escapes."""
+    return re.sub(r"\\f[BIRP]|\\&", "", roff).replace("\\-", "-")
+
+
 def names(text, option):
     return re.search(r"(?<![\w-])" + re.escape(option) + r"(?![\w-])", text) is not None
 
@@ -40,7 +45,7 @@ def main():
     if listing.returncode != 0 or not listing.stdout:
         sys.exit(f"{binary} --list-options failed ({listing.returncode}): {listing.stderr}")
     with open(page_path, encoding="utf-8") as f:
-        top, commands = sections(f.read())
+        top, commands = sections(plain(f.read()))
 
     missing, counted = [], 0
     for line in listing.stdout.splitlines():
