@@ -43,12 +43,10 @@ add_custom_command(
           ${OPTION_LIST} ${EXAMPLE_STATION}
   COMMENT "Filling the manual from the program's tables"
   VERBATIM)
-# A fixed date keeps the page (and so the package) the same from build to build; the
-# awk pass tidies what scdoc writes (see docs/tidy-man.awk).
+# The awk pass tidies what scdoc writes (see docs/tidy-man.awk).
 add_custom_command(
   OUTPUT ${MANUAL_PAGE} ${MANUAL_PAGE}.gz
-  COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=0
-          sh -c "\"$0\" < \"$1\" | awk -f \"$3\" > \"$2.tmp\" && mv \"$2.tmp\" \"$2\""
+  COMMAND sh -c "\"$0\" < \"$1\" | awk -f \"$3\" > \"$2.tmp\" && mv \"$2.tmp\" \"$2\""
           ${SCDOC} ${MANUAL_SCD} ${MANUAL_PAGE} ${CMAKE_SOURCE_DIR}/docs/tidy-man.awk
   COMMAND sh -c "\"$0\" -9nc \"$1\" > \"$1.gz\"" ${GZIP} ${MANUAL_PAGE}
   DEPENDS ${MANUAL_SCD} ${CMAKE_SOURCE_DIR}/docs/tidy-man.awk
