@@ -1,4 +1,5 @@
-// The program: one state, one screen, one number reader and the terminal around them.
+// The program: with no arguments, one state, one screen, one number reader and the
+// terminal around them; with arguments, the command line.
 // ProgramEnd is caught outside the terminal's lifetime, so the terminal is restored
 // before the status is returned, whichever way the program ended.
 
@@ -8,6 +9,7 @@
 #include <exception>
 
 #include "app/main_loop.h"
+#include "cli/cli.h"
 #include "state/system_state.h"
 #include "entry/number_entry.h"
 #include "screens/console.h"
@@ -21,9 +23,7 @@ namespace {
     MAIN(s, con, entry);
 }
 
-}  // namespace
-
-int main() {
+int run_screen() {
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
         std::fputs("hfchain: needs a terminal for its keyboard and screen\n", stderr);
         return 1;
@@ -39,4 +39,11 @@ int main() {
         std::fprintf(stderr, "hfchain: %s\n", e.what());
         return 1;
     }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc <= 1) return run_screen();
+    return run_cli(argc, argv);
 }

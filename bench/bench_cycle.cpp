@@ -6,9 +6,7 @@
 #include "app/main_loop.h"
 #include "entry/presets.h"
 #include "models/chain.h"
-#include "screens/panels.h"
-#include "screens/results.h"
-#include "screens/windows.h"
+#include "screens/main_screen.h"
 
 namespace {
 
@@ -20,11 +18,7 @@ double sweep_step(double base, int step) {
 }
 
 void main_screen(SystemState& s, Console& con) {
-    ABC(con);
-    INPUTWINDOWA(con);
-    INPUTWINDOWB(con);
-    INPUTWINDOWC(con);
-    OUTPUTDATAWINDOW(con);
+    draw_main_screen(con);
     run_cycle_steps(s, con);
 }
 

@@ -4,6 +4,7 @@
 #include <numbers>
 
 #include "models/ground.h"
+#include "models/loss.h"
 #include "models/radiation.h"
 
 namespace {
@@ -79,5 +80,5 @@ void CALCULATEDIPOLEZIN(SystemState& s) {
 
 void CALCULATEDIPOLEEFFCY(SystemState& s) {
     s.E1 = 200 * s.RR / s.RTOT;
-    s.DB1 = 4.342945 * std::log(100 / s.E1);
+    s.DB1 = loss_db(s.E1);
 }

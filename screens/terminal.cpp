@@ -7,6 +7,8 @@
 
 #include <curses.h>
 #include <poll.h>
+#include <term.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -32,6 +34,11 @@ namespace {
 constexpr int kPollMs = 200;
 /// Esc alone must feel immediate; a cursor key's bytes arrive together well within this.
 constexpr int kEscDelayMs = 25;
+/// The bytes of one escape sequence come in one write; a longer gap inside one means
+/// it was cut short, and waiting on would swallow what the user types next.
+constexpr int kSequenceGapMs = 100;
+/// No sequence the program swallows is longer; past this the rest is read as keys.
+constexpr int kLongestSequence = 4096;
 
 /// PC colour number to the terminal's basic colour of the same hue.
 constexpr short kAnsiForPc[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
@@ -42,7 +49,15 @@ constexpr short kAnsiForPc[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR
 constexpr int kXterm256ForPc[16] = {16, 19, 34, 37, 124, 127, 130, 248,
                                     240, 63, 83, 87, 203, 207, 227, 231};
 
-constexpr int kHandledSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+// Every signal that a user or the system sends to end a program: each ends this one
+// through ProgramEnd, so the terminal is restored first. SIGPIPE is ignored instead: the
+// program writes only to its terminal, and a write to a closed one fails on its own.
+constexpr int kEndingSignals[] = {SIGHUP,  SIGINT,    SIGQUIT, SIGTERM, SIGALRM,
+                                  SIGUSR1, SIGUSR2,   SIGVTALRM, SIGPROF, SIGXCPU,
+                                  SIGXFSZ, SIGIO,     SIGPWR};
+constexpr int kIgnoredSignals[] = {SIGPIPE};
+constexpr std::size_t kHandledSignals =
+    std::size(kEndingSignals) + std::size(kIgnoredSignals);
 
 volatile std::sig_atomic_t g_caught_signal = 0;
 
@@ -54,7 +69,9 @@ int translate_key(int code) {
     using namespace control_key;
     if (code == term_key::kBackspace || is_backspace(code)) return kBackspace;
     if (code == term_key::kEnter || is_enter(code)) return kEnter;
-    if (code == kEscape || code == kTab || is_printable(code)) return code;
+    // Every other byte is a character: the command cycle ignores what it does not
+    // accept, and the number reader refuses a number holding one.
+    if (code >= 0 && code <= 0xFF) return code;
     return -1;
 }
 
@@ -82,7 +99,8 @@ struct Terminal::State {
     std::optional<chtype> attr_cache[16][8];
     bool too_small = false;
     int eof_strikes = 0;
-    struct sigaction saved[std::size(kHandledSignals)] = {};
+    int mouse_form = 0;  ///< how the terminal's mouse reports go on: 'M', '<' or none
+    struct sigaction saved[kHandledSignals] = {};
 
     chtype attr_for(int fg, int bg);
     short pair_for(int fg, int bg);
@@ -91,6 +109,10 @@ struct Terminal::State {
     void on_resize(const Console& con);
     bool input_gone();
     int after_escape();
+    int sequence_byte();
+    void swallow_sequence(int introducer);
+    void swallow_string();
+    void swallow_mouse_report(int form);
     void check_signal();
     void catch_signals();
     void restore_signals();
@@ -166,19 +188,80 @@ bool Terminal::State::input_gone() {
 int Terminal::State::after_escape() {
     // Curses already waited kEscDelayMs; whatever follows now came with the Esc.
     wtimeout(stdscr, 0);
-    int next = wgetch(stdscr);
-    int result = control_key::kEscape;
-    if (next == '[' || next == 'O') {
-        // An unrecognised cursor or function key: swallow it up to its final byte.
-        int final_byte = wgetch(stdscr);
-        while (next == '[' && final_byte != ERR && (final_byte < 0x40 || final_byte > 0x7E))
-            final_byte = wgetch(stdscr);
-        result = -1;
-    } else if (next != ERR) {
-        ungetch(next);
-    }
+    const int next = wgetch(stdscr);
     wtimeout(stdscr, kPollMs);
-    return result;
+    if (next == ERR) return control_key::kEscape;
+    switch (next) {
+    case '[':  // CSI, cursor and function keys, mouse reports, bracketed-paste marks
+    case 'O':  // SS3
+    case ']':  // OSC
+    case 'P':  // DCS
+    case '_':  // APC
+    case '^':  // PM
+    case 'X':  // SOS
+        swallow_sequence(next);
+        return -1;
+    default:
+        ungetch(next);  // Esc, then a key of its own (Alt with a key)
+        return control_key::kEscape;
+    }
+}
+
+/// The next byte of a sequence, or ERR when none comes within kSequenceGapMs.
+int Terminal::State::sequence_byte() {
+    wtimeout(stdscr, kSequenceGapMs);
+    int b = wgetch(stdscr);
+    wtimeout(stdscr, kPollMs);
+    if (b == KEY_RESIZE) {
+        ungetch(b);  // not part of the sequence: the key loop repaints
+        return ERR;
+    }
+    return b;
+}
+
+void Terminal::State::swallow_sequence(int introducer) {
+    if (introducer == ']' || introducer == 'P' || introducer == '_' || introducer == '^' ||
+        introducer == 'X')
+        return swallow_string();
+    // Parameter and intermediate bytes up to the final byte. A classic mouse report is
+    // CSI M with three raw bytes after it; SS3 takes its parameters the same way.
+    bool bare = true;
+    for (int n = 0; n < kLongestSequence; ++n) {
+        const int b = sequence_byte();
+        if (b == ERR || b < 0x20 || b > 0x7E) return;
+        if (b >= 0x40) {
+            if (introducer == '[' && bare && b == 'M') swallow_mouse_report('M');
+            return;
+        }
+        bare = false;
+    }
+}
+
+/// OSC, DCS, SOS, PM and APC run to the string terminator ESC \ (OSC also to BEL).
+void Terminal::State::swallow_string() {
+    for (int n = 0; n < kLongestSequence; ++n) {
+        const int b = sequence_byte();
+        if (b == ERR || b == 0x07) return;
+        if (b == control_key::kEscape) {
+            const int t = sequence_byte();
+            if (t != '\\' && t != ERR) ungetch(t);  // an Esc of its own ends it too
+            return;
+        }
+    }
+}
+
+/// The rest of a mouse report whose start the terminal library took as its mouse key.
+void Terminal::State::swallow_mouse_report(int form) {
+    if (form == 0) return;
+    if (form == 'M') {
+        for (int n = 0; n < 3 && sequence_byte() != ERR; ++n) {
+        }
+        return;
+    }
+    for (int n = 0; n < kLongestSequence; ++n) {
+        const int b = sequence_byte();
+        if (b == ERR || b == 'M' || b == 'm') return;
+    }
 }
 
 void Terminal::State::check_signal() {
@@ -190,31 +273,78 @@ void Terminal::State::catch_signals() {
     struct sigaction action = {};
     action.sa_handler = note_signal;
     sigemptyset(&action.sa_mask);
-    for (std::size_t i = 0; i < std::size(kHandledSignals); ++i)
-        sigaction(kHandledSignals[i], &action, &saved[i]);
+    std::size_t i = 0;
+    for (int sig : kEndingSignals) sigaction(sig, &action, &saved[i++]);
+    action.sa_handler = SIG_IGN;
+    for (int sig : kIgnoredSignals) sigaction(sig, &action, &saved[i++]);
 }
 
 void Terminal::State::restore_signals() {
-    for (std::size_t i = 0; i < std::size(kHandledSignals); ++i)
-        sigaction(kHandledSignals[i], &saved[i], nullptr);
+    std::size_t i = 0;
+    for (int sig : kEndingSignals) sigaction(sig, &saved[i++], nullptr);
+    for (int sig : kIgnoredSignals) sigaction(sig, &saved[i++], nullptr);
 }
+
+namespace {
+
+/// Why a terminal type cannot show the screen, or nothing when it can. A terminal that
+/// cannot place the cursor or clear would only ever show the last line written.
+std::optional<std::string> unusable_terminal() {
+    int error = 0;
+    if (setupterm(nullptr, STDOUT_FILENO, &error) != OK) return "";
+    const auto has = [](const char* cap) {
+        const char* value = tigetstr(cap);
+        return value != nullptr && value != reinterpret_cast<char*>(-1);
+    };
+    std::optional<std::string> why;
+    if (!has("cup")) why = "it cannot move the cursor";
+    else if (!has("clear")) why = "it cannot clear the screen";
+    del_curterm(cur_term);
+    return why;
+}
+
+/// Ctrl-S and Ctrl-Q are keys while the program runs, not flow control: a stopped
+/// output would freeze the screen with no sign why. Curses keeps this as its
+/// program mode, and endwin brings back the user's own settings.
+void flow_control_off() {
+    termios mode{};
+    if (tcgetattr(STDIN_FILENO, &mode) != 0) return;
+    mode.c_iflag &= ~tcflag_t(IXON | IXOFF);
+    tcsetattr(STDIN_FILENO, TCSANOW, &mode);
+    def_prog_mode();
+}
+
+/// The byte after the terminal's mouse-key prefix tells how the report goes on.
+int mouse_report_form() {
+    const char* kmous = tigetstr("kmous");
+    if (kmous == nullptr || kmous == reinterpret_cast<char*>(-1) || *kmous == '\0') return 0;
+    const char last = kmous[std::strlen(kmous) - 1];
+    return last == 'M' || last == '<' ? last : 0;
+}
+
+}  // namespace
 
 Terminal::Terminal() : state_(std::make_unique<State>()) {
     // Caught from the start, so no signal can end the program with the terminal raw;
     // curses then leaves these signals to us.
     state_->catch_signals();
-    state_->screen = newterm(nullptr, stdout, stdin);
+    const std::optional<std::string> unusable = unusable_terminal();
+    if (!unusable) state_->screen = newterm(nullptr, stdout, stdin);
     if (!state_->screen) {
         state_->restore_signals();
         const char* type = std::getenv("TERM");
+        // An unknown type needs no reason; a known one says what it lacks.
+        const std::string why = unusable.value_or("");
         throw std::runtime_error(std::string("cannot use the terminal type '") +
-                                 (type ? type : "") + "'");
+                                 (type ? type : "") + "'" + (why.empty() ? "" : ": " + why));
     }
     set_term(state_->screen);
     set_escdelay(kEscDelayMs);
     cbreak();
     noecho();
     nonl();
+    flow_control_off();
+    state_->mouse_form = mouse_report_form();
     intrflush(stdscr, FALSE);
     keypad(stdscr, TRUE);
     wtimeout(stdscr, kPollMs);
@@ -250,6 +380,10 @@ int Terminal::read_key(const Console& screen) {
         st.eof_strikes = 0;
         if (code == KEY_RESIZE) {
             st.on_resize(screen);
+            continue;
+        }
+        if (code == KEY_MOUSE) {
+            st.swallow_mouse_report(st.mouse_form);
             continue;
         }
         // Keys typed blind, while the screen cannot be seen, are not acted on.

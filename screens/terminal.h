@@ -24,8 +24,11 @@ inline constexpr int kResize = 0632;
 inline constexpr int kEnd = 0550;
 }  // namespace term_key
 
-/// The character a terminal key code stands for, or -1 when it stands for none:
-/// Backspace as 0x08, Enter as 0x0D, Esc, Tab and printable ASCII as themselves.
+/// The character a terminal key code stands for, or -1 when it stands for none: both
+/// Backspace keys (curses' code, DEL, Ctrl-H) as 0x08, every Enter (curses' code, CR,
+/// LF) as 0x0D, every other byte 0x00..0xFF as itself; the codes of cursor, function
+/// and other keys as none. Escape sequences that curses does not know are swallowed
+/// whole by the Terminal before this is asked.
 int translate_key(int curses_code);
 
 /// The character a Console cell is shown as: printable ASCII itself, anything else '?'.
@@ -48,15 +51,22 @@ inline constexpr const char* kEnlargeMessage = " Please enlarge the window to at
 
 class Terminal : public KeySource {
 public:
-    /// Makes the terminal ready; throws std::runtime_error if it cannot be used.
+    /// Makes the terminal ready (no echo, no line buffering, no flow control, so Ctrl-S
+    /// cannot freeze the output); throws std::runtime_error, the terminal untouched, if
+    /// its type is unknown or cannot place the cursor or clear the screen.
     Terminal();
-    /// Restores the terminal: cooked mode, echo, cursor, the user's own screen.
+    /// Restores the terminal: its own settings, the cursor, the user's own screen, and
+    /// the signal dispositions found at construction.
     ~Terminal() override;
     Terminal(const Terminal&) = delete;
     Terminal& operator=(const Terminal&) = delete;
 
     /// Presents `screen`, then waits for one key. Returns kEndOfInput when the terminal
-    /// has gone away; throws ProgramEnd{128 + signal} on SIGINT, SIGTERM or SIGHUP.
+    /// has gone away; throws ProgramEnd{128 + signal} once a signal that ends programs
+    /// has come (HUP, INT, QUIT, TERM, ALRM, USR1, USR2, VTALRM, PROF, XCPU, XFSZ, IO,
+    /// PWR; they are caught from construction on). SIGPIPE is ignored meanwhile.
+    /// Complete CSI, SS3, OSC, DCS, SOS, PM and APC sequences and mouse reports are
+    /// swallowed, never returned as keys; a bracketed paste gives only its text.
     int read_key(const Console& screen) override;
 
 private:

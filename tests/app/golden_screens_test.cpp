@@ -7,6 +7,7 @@
 
 #include "entry/presets.h"
 #include "models/chain.h"
+#include "screens/main_screen.h"
 #include "screens/panels.h"
 #include "screens/results.h"
 #include "screens/windows.h"
@@ -20,11 +21,7 @@ struct MainScreen : ::testing::Test {
 
     /// Builds the main screen as the program does and runs one cycle's drawing.
     void show(void (*preset)(SystemState&)) {
-        ABC(con);
-        INPUTWINDOWA(con);
-        INPUTWINDOWB(con);
-        INPUTWINDOWC(con);
-        OUTPUTDATAWINDOW(con);
+        draw_main_screen(con);
         preset(s);
         redraw();
     }

@@ -9,6 +9,7 @@
 
 #include "models/chain.h"
 #include "models/radiation.h"
+#include "screens/main_screen.h"
 #include "screens/panels.h"
 #include "screens/results.h"
 #include "screens/windows.h"
@@ -84,11 +85,7 @@ void check_installation(SystemState& s, bool typed) {
     EXPECT_FALSE(s.SWR3 < 1) << "SWR3 " << s.SWR3;
 
     Console con;
-    ABC(con);
-    INPUTWINDOWA(con);
-    INPUTWINDOWB(con);
-    INPUTWINDOWC(con);
-    OUTPUTDATAWINDOW(con);
+    draw_main_screen(con);
     WRITEALL(s, con);
     W7(con);
     WRITERESULTS(s, con);

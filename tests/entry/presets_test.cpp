@@ -8,8 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "screens/main_screen.h"
 #include "screens/panels.h"
-#include "screens/windows.h"
 
 namespace {
 
@@ -125,10 +125,7 @@ TEST(StoredSet, SecondStoreReplacesTheFirst) {
 TEST(StoredSet, RecallWritesTheRecalledValuesIntoThePanels) {
     SystemState s;
     Console con;
-    ABC(con);
-    INPUTWINDOWA(con);
-    INPUTWINDOWB(con);
-    INPUTWINDOWC(con);
+    draw_main_screen(con);
     G5RV(s);
     STOREALL(s);
     TOPBAND(s);

@@ -8,8 +8,7 @@
 
 #include "entry/presets.h"
 #include "entry_fixture.h"
-#include "screens/panels.h"
-#include "screens/windows.h"
+#include "screens/main_screen.h"
 
 namespace {
 
@@ -102,10 +101,7 @@ class PromptTest : public EntryTest {
 protected:
     void SetUp() override {
         EntryTest::SetUp();
-        ABC(con);
-        INPUTWINDOWA(con);
-        INPUTWINDOWB(con);
-        INPUTWINDOWC(con);
+        draw_main_screen(con);
     }
 };
 
@@ -185,11 +181,10 @@ TEST_F(PromptTest, FailedReadRewritesPromptOnTheBlankRowWithoutMessage) {
     const Console& once = seen.at(after_word);
     EXPECT_EQ(once.row_text(25), full_row(prompt));
     EXPECT_EQ(once.cursor_col(), int(prompt.size()) + 1);
-    // Two failures on one line: the second copy goes where the first left the cursor,
-    // and wraps within the prompt row, which scrolls alone.
+    // Two failures on one line: the prompt is shown whole once more, from column 1.
     const Console& twice = seen.at(after_two);
-    const std::size_t wrapped = 80 - prompt.size();
-    EXPECT_EQ(twice.row_text(25), full_row(prompt.substr(wrapped)));
+    EXPECT_EQ(twice.row_text(25), full_row(prompt));
+    EXPECT_EQ(twice.cursor_col(), int(prompt.size()) + 1);
     for (const Console* screen : {&once, &twice}) {
         EXPECT_EQ(screen->row_text(23), full_row(""));
         EXPECT_EQ(screen->row_text(24), full_row(kTexts[13].guidance24));

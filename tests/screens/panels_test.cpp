@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "screens/windows.h"
+#include "screens/main_screen.h"
 #include "state/inputs.h"
 
 namespace {
@@ -14,10 +14,7 @@ struct PanelsTest : ::testing::Test {
     Console con;
     SystemState s;
     void SetUp() override {
-        ABC(con);
-        INPUTWINDOWA(con);
-        INPUTWINDOWB(con);
-        INPUTWINDOWC(con);
+        draw_main_screen(con);
     }
     // The 8-character value cell of a panel starting at screen column `left`.
     std::string cell(int left, int row) const { return con.row_text(row).substr(std::size_t(left + 16), 8); }

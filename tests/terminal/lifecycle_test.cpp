@@ -74,8 +74,21 @@ TEST_P(SignalEnd, RestoresTheTerminalAndEndsWith128PlusTheSignal) {
     expect_ended_cleanly(128 + GetParam());
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, SignalEnd, ::testing::Values(SIGTERM, SIGHUP, SIGINT),
+INSTANTIATE_TEST_SUITE_P(Signals, SignalEnd,
+                         ::testing::Values(SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGUSR1, SIGUSR2,
+                                           SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ,
+                                           SIGIO, SIGPWR),
                          [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
+
+// The program writes only to its terminal, so a broken pipe cannot concern it.
+TEST_F(Lifecycle, SigpipeIsIgnoredAndTheProgramGoesOn) {
+    start();
+    ASSERT_EQ(kill(tmux.program_pid(), SIGPIPE), 0);
+    tmux.send_text("g");
+    ASSERT_TRUE(tmux.wait_for_row(25, " Hit A..Z to change data.")) << "the program stopped";
+    tmux.send_text("q");
+    expect_ended_cleanly(0);
+}
 
 // A vanished terminal must end the program, not leave it reading nothing forever.
 TEST_F(Lifecycle, KillingThePaneEndsTheProgramWithinASecond) {
@@ -145,6 +158,16 @@ TEST_F(Lifecycle, UnknownTerminalTypeIsReportedAndChangesNothing) {
     EXPECT_EQ(tmux.stty_after(), tmux.stty_before());
     EXPECT_TRUE(tmux.wait_for_row(1, "hfchain: cannot use the terminal type 'no-such-terminal'"));
     EXPECT_TRUE(tmux.wait_for_row(2, "EXIT=1"));
+}
+
+// Without cursor addressing only the last line written would ever show.
+TEST_F(Lifecycle, TerminalThatCannotPlaceTheCursorIsRefused) {
+    tmux.start("dumb");
+    ASSERT_TRUE(TmuxSession::wait_until([&] { return tmux.exit_status() != -1; }));
+    EXPECT_EQ(tmux.exit_status(), 1);
+    EXPECT_EQ(tmux.stty_after(), tmux.stty_before());
+    EXPECT_TRUE(tmux.wait_for_row(1, "hfchain: cannot use the terminal type 'dumb'"));
+    EXPECT_TRUE(tmux.wait_for_row(2, "EXIT=1")) << ::testing::PrintToString(tmux.text_rows());
 }
 
 TEST(NotATerminal, SaysSoInOneLineAndEndsWithStatusOne) {

@@ -1,0 +1,122 @@
+#include "analysis/frequency_points.h"
+
+#include <charconv>
+#include <cmath>
+#include <stdexcept>
+
+#include "state/inputs.h"
+
+namespace {
+
+// Splits "a,b,c" into its items; an empty item is an error, since "80,,40" is a typo.
+std::vector<std::string_view> split_list(std::string_view list, std::string_view what) {
+    std::vector<std::string_view> items;
+    for (std::size_t start = 0;;) {
+        const std::size_t comma = list.find(',', start);
+        std::string_view item = list.substr(start, comma - start);
+        while (!item.empty() && item.front() == ' ') item.remove_prefix(1);
+        while (!item.empty() && item.back() == ' ') item.remove_suffix(1);
+        if (item.empty())
+            throw std::invalid_argument(std::string(what) + ": empty item in \"" +
+                                        std::string(list) + "\"");
+        items.push_back(item);
+        if (comma == std::string_view::npos) return items;
+        start = comma + 1;
+    }
+}
+
+std::string band_names() {
+    std::string names;
+    for (const Band& b : kBands) names += (names.empty() ? "" : ",") + std::string(b.name);
+    return names;
+}
+
+}  // namespace
+
+double parse_number(std::string_view text, std::string_view what) {
+    double value = 0;
+    const char* end = text.data() + text.size();
+    const char* first = text.data();
+    if (first != end && *first == '+') ++first;  // from_chars takes no plus sign
+    const auto [ptr, ec] = std::from_chars(first, end, value);
+    if (ec != std::errc() || ptr != end || first == end || !std::isfinite(value))
+        throw std::invalid_argument(std::string(what) + ": \"" + std::string(text) +
+                                    "\" is not a number");
+    return value;
+}
+
+std::vector<const Band*> parse_band_list(std::string_view list) {
+    std::vector<const Band*> bands;
+    for (std::string_view name : split_list(list, "--bands")) {
+        const Band* band = find_band(name);
+        if (!band)
+            throw std::invalid_argument("--bands: no band \"" + std::string(name) +
+                                        "\" (bands: " + band_names() + ")");
+        bands.push_back(band);
+    }
+    return bands;
+}
+
+std::vector<double> parse_mhz_list(std::string_view list) {
+    const InputSpec& freq = input_spec(&SystemState::FREQ);
+    std::vector<double> mhz;
+    for (std::string_view item : split_list(list, "--mhz")) {
+        const double f = parse_number(item, "--mhz");
+        if (f < freq.lower)
+            throw std::invalid_argument("--mhz: " + std::string(item) +
+                                        " MHz is below the lowest frequency, 1 MHz");
+        mhz.push_back(f);
+    }
+    return mhz;
+}
+
+std::vector<FrequencyPoint> band_points(const std::vector<const Band*>& bands) {
+    std::vector<FrequencyPoint> points;
+    for (const Band* b : bands) {
+        points.push_back({b->name, b->low_mhz});
+        points.push_back({b->name, (b->low_mhz + b->high_mhz) / 2});
+        points.push_back({b->name, b->high_mhz});
+    }
+    return points;
+}
+
+std::vector<FrequencyPoint> default_band_points() {
+    std::vector<const Band*> all;
+    for (const Band& b : kBands) all.push_back(&b);
+    return band_points(all);
+}
+
+std::vector<FrequencyPoint> mhz_points(const std::vector<double>& mhz) {
+    std::vector<FrequencyPoint> points;
+    for (double f : mhz) {
+        const Band* b = band_of(f);
+        points.push_back({b ? b->name : std::string_view(), f});
+    }
+    return points;
+}
+
+SweepPlan SweepPlan::by_step(double from, double to, double step) {
+    if (!(from < to)) throw std::invalid_argument("--from must be below --to");
+    if (!(step > 0)) throw std::invalid_argument("--step must be above zero");
+    // A relative allowance so that 3.5 to 4.0 in 0.1 ends on 4.0, not at 3.9.
+    const double steps = std::floor((to - from) / step * (1 + 1e-9) + 1e-9);
+    if (steps + 1 > kMaxEvaluations * 100)  // beyond any --force: refuse before sizing
+        throw std::invalid_argument("--step is too small for the span");
+    return SweepPlan(from, to, step, static_cast<std::size_t>(steps) + 1);
+}
+
+SweepPlan SweepPlan::by_points(double from, double to, double count) {
+    if (!(from < to)) throw std::invalid_argument("--from must be below --to");
+    if (!(count >= 2) || count != std::floor(count) || count > kMaxEvaluations * 100)
+        throw std::invalid_argument("--points must be a whole number of at least 2");
+    const auto n = static_cast<std::size_t>(count);
+    return SweepPlan(from, to, (to - from) / static_cast<double>(n - 1), n);
+}
+
+double SweepPlan::at(std::size_t i) const {
+    const double f = from_ + static_cast<double>(i) * step_;
+    // The last point lands on `to` when the step divides the span; rounding may leave
+    // it a few ulps off, or a hair beyond.
+    if (i + 1 == count_ && std::abs(f - to_) <= 1e-6 * step_) return to_;
+    return f;
+}

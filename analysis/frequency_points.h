@@ -1,0 +1,58 @@
+#pragma once
+// The frequencies a band table, sweep or scan evaluates: band edges and centres from
+// the band plan, lists typed after --bands and --mhz, and evenly spaced sweep points.
+// Parsing here throws std::invalid_argument with a message naming what was wrong, so
+// every command refuses bad lists the same way before any work starts.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "analysis/band_plan.h"
+
+/// One frequency to evaluate, with the band it lies in ("" outside every band).
+struct FrequencyPoint {
+    std::string_view band;
+    double mhz;
+};
+
+/// The bands named in "160,80,40" (or "160m,80m"), in the order given.
+std::vector<const Band*> parse_band_list(std::string_view list);
+
+/// The frequencies in "3.6,7.1", in the order given; each must be a finite number of
+/// at least the frequency input's lower limit.
+std::vector<double> parse_mhz_list(std::string_view list);
+
+/// Lower edge, centre and upper edge of each band, in the order of `bands`.
+std::vector<FrequencyPoint> band_points(const std::vector<const Band*>& bands);
+
+/// Every band the models cover, three points each: the band table's default.
+std::vector<FrequencyPoint> default_band_points();
+
+/// Points at the given frequencies, each named by the band that holds it.
+std::vector<FrequencyPoint> mhz_points(const std::vector<double>& mhz);
+
+/// A number written the C way whatever the locale: "7.1", "1e3". Throws
+/// std::invalid_argument naming `what` when `text` is not one finite number.
+double parse_number(std::string_view text, std::string_view what);
+
+/// Points from `from` to `to` inclusive: every `step`, or `count` of them evenly spaced.
+/// The last point is `to` itself when the step divides the span within rounding.
+class SweepPlan {
+public:
+    static SweepPlan by_step(double from, double to, double step);
+    static SweepPlan by_points(double from, double to, double count);
+
+    std::size_t size() const { return count_; }
+    double at(std::size_t i) const;
+
+private:
+    SweepPlan(double from, double to, double step, std::size_t count)
+        : from_(from), to_(to), step_(step), count_(count) {}
+    double from_, to_, step_;
+    std::size_t count_;
+};
+
+/// The most evaluations a command starts without --force.
+inline constexpr double kMaxEvaluations = 10'000'000;

@@ -1,0 +1,73 @@
+#pragma once
+// Work on all cores, results in order: items 0..n-1 are computed in chunks by a oneTBB
+// pipeline and handed to `consume` one by one, in index order, on one thread at a time.
+// Only a bounded number of chunks is ever in flight, so memory does not grow with n,
+// and whatever the number of threads, `consume` sees the same sequence: a run on one
+// core and on all of them writes the same bytes.
+
+#include <algorithm>
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+#include <tbb/global_control.h>
+#include <tbb/parallel_pipeline.h>
+
+/// Limits the threads of every ordered_parallel run while it lives (--jobs N);
+/// 0 leaves all cores.
+class JobLimit {
+public:
+    explicit JobLimit(std::size_t jobs) {
+        if (jobs > 0)
+            control_ = std::make_unique<tbb::global_control>(
+                tbb::global_control::max_allowed_parallelism, jobs);
+    }
+    /// Threads a run may use now.
+    static std::size_t threads() {
+        return tbb::global_control::active_value(tbb::global_control::max_allowed_parallelism);
+    }
+
+private:
+    std::unique_ptr<tbb::global_control> control_;
+};
+
+/// compute(i) -> T for every i in [0, n), in parallel; consume(i, T&&) in order.
+template <class Compute, class Consume>
+void ordered_parallel(std::size_t n, std::size_t chunk, Compute compute, Consume consume) {
+    using T = decltype(compute(std::size_t{}));
+    struct Chunk {
+        std::size_t first = 0;
+        std::vector<T> results;
+    };
+    chunk = std::max<std::size_t>(chunk, 1);
+    std::size_t next = 0;
+    // A few chunks per thread keep every core busy while the writer catches up.
+    const std::size_t tokens = 4 * std::max<std::size_t>(JobLimit::threads(), 1);
+    tbb::parallel_pipeline(
+        tokens,
+        tbb::make_filter<void, std::shared_ptr<Chunk>>(
+            tbb::filter_mode::serial_in_order,
+            [&](tbb::flow_control& fc) -> std::shared_ptr<Chunk> {
+                if (next >= n) {
+                    fc.stop();
+                    return nullptr;
+                }
+                auto c = std::make_shared<Chunk>();
+                c->first = next;
+                next = std::min(n, next + chunk);
+                return c;
+            }) &
+            tbb::make_filter<std::shared_ptr<Chunk>, std::shared_ptr<Chunk>>(
+                tbb::filter_mode::parallel,
+                [&](std::shared_ptr<Chunk> c) {
+                    const std::size_t last = std::min(n, c->first + chunk);
+                    c->results.reserve(last - c->first);
+                    for (std::size_t i = c->first; i < last; ++i) c->results.push_back(compute(i));
+                    return c;
+                }) &
+            tbb::make_filter<std::shared_ptr<Chunk>, void>(
+                tbb::filter_mode::serial_in_order, [&](std::shared_ptr<Chunk> c) {
+                    for (std::size_t k = 0; k < c->results.size(); ++k)
+                        consume(c->first + k, std::move(c->results[k]));
+                }));
+}

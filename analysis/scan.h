@@ -1,0 +1,75 @@
+#pragma once
+// A scan over choices: every combination of the varied inputs (KEY=FROM:TO:STEP, any
+// station key but the frequency), evaluated at each frequency, each point scored by a
+// function of the computed state (the command line's: overall efficiency, no match as
+// 0 %), and each combination by the mean or the worst of its points. Only the best N
+// combinations are kept.
+
+#include <cstddef>
+#include <queue>
+#include <string_view>
+#include <vector>
+
+#include "state/inputs.h"
+
+/// One varied input: FROM, FROM + STEP, ... up to TO within rounding.
+struct VaryAxis {
+    const InputSpec* input;
+    double from, to, step;
+    std::size_t count;
+    double at(std::size_t i) const;
+};
+
+/// Reads "coax.length_m=5:20:0.5"; every value must lie within the input's entry
+/// limits. Throws std::invalid_argument naming the key, value and range otherwise.
+VaryAxis parse_vary(std::string_view text);
+
+/// The combinations of several axes; the first axis varies slowest, as nested loops
+/// written in the order the options were given.
+class ScanGrid {
+public:
+    explicit ScanGrid(std::vector<VaryAxis> axes);  ///< throws when one key repeats
+    const std::vector<VaryAxis>& axes() const { return axes_; }
+    /// Number of combinations; as a double so that a grid too large to count is
+    /// still refused by the evaluation limit rather than overflowing.
+    double combinations() const;
+    /// The value of each axis in combination `index`.
+    std::vector<double> values(std::size_t index) const;
+    /// `inputs` with combination `index` applied.
+    SystemState apply(const SystemState& inputs, std::size_t index) const;
+
+private:
+    std::vector<VaryAxis> axes_;
+};
+
+enum class Objective { Mean, Worst };
+
+/// The score of one computed point; higher is better.
+using PointScore = double (*)(const SystemState& computed);
+
+/// The mean or the least of the per-frequency scores.
+double objective_score(const std::vector<double>& efficiencies, Objective objective);
+
+struct ScanResult {
+    std::size_t index;                 ///< the combination
+    double score;                      ///< by the objective, percent
+    std::vector<double> efficiencies;  ///< the point scores, one per frequency
+};
+
+/// True when `a` ranks before `b`: higher score first, then the earlier combination,
+/// so the ranking is the same however the work was divided.
+bool ranks_before(const ScanResult& a, const ScanResult& b);
+
+/// The best `limit` results seen so far, in a heap whose top is the weakest kept.
+class TopResults {
+public:
+    explicit TopResults(std::size_t limit) : limit_(limit) {}
+    void offer(ScanResult result);
+    /// Best first; leaves the heap empty.
+    std::vector<ScanResult> take_ranked();
+
+private:
+    std::size_t limit_;
+    std::priority_queue<ScanResult, std::vector<ScanResult>, decltype(&ranks_before)> heap_{
+        &ranks_before};
+};

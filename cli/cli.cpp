@@ -1,0 +1,104 @@
+#include "cli/cli.h"
+
+#include <iostream>
+
+#include "cli/commands.h"
+#include "cli/completion.h"
+
+namespace {
+
+using AddCommand = void (*)(CLI::App&, CliIo&);
+
+// Every command of the program, in the order --help lists them.
+constexpr AddCommand kCommands[] = {
+    add_show_command,
+};
+
+std::string first_line(const std::string& text) { return text.substr(0, text.find('\n')); }
+
+/// The command the user was running when an error came, for the hint to its --help.
+std::string command_path(const CLI::App& app) {
+    std::string path = app.get_name();
+    for (const CLI::App* sub = &app;;) {
+        const auto chosen = sub->get_subcommands();
+        if (chosen.empty()) return path;
+        sub = chosen.front();
+        path += " " + sub->get_name();
+    }
+}
+
+int usage_failure(const CLI::App& app, const std::string& message, CliIo& io) {
+    const std::string path = command_path(app);
+    io.err << path << ": " << first_line(message) << "\n"
+           << "Try '" << path << " --help' for more information.\n";
+    return kStatusUsage;
+}
+
+int runtime_failure(const std::string& message, CliIo& io) {
+    io.err << "hfchain: " << first_line(message) << "\n";
+    return kStatusFailure;
+}
+
+void build_parser(CLI::App& app, CliIo& io) {
+    app.set_version_flag("--version", version_text(), "Print the program's version and exit");
+    app.require_subcommand(0, 1);
+    for (AddCommand add : kCommands) add(app, io);
+    add_introspection_options(app, io.out);
+}
+
+/// A first word that is neither an option nor a command; CLI11 would only call it an
+/// argument it did not expect.
+std::optional<std::string> unknown_command(const CLI::App& app, int argc, const char* const* argv) {
+    if (argc < 2 || argv[1][0] == '-') return std::nullopt;
+    const std::string word = argv[1];
+    std::string known;
+    for (const CLI::App* sub : app.get_subcommands(std::function<bool(const CLI::App*)>())) {
+        if (sub->get_name() == word) return std::nullopt;
+        known += (known.empty() ? "" : ", ") + sub->get_name();
+    }
+    return "unknown command '" + word + "' (commands: " + known + ")";
+}
+
+int parse_and_run(CLI::App& app, int argc, const char* const* argv, CliIo& io) {
+    if (const auto message = unknown_command(app, argc, argv)) return usage_failure(app, *message, io);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::Success& e) {
+        return app.exit(e, io.out, io.err);
+    } catch (const CLI::ParseError& e) {
+        return usage_failure(app, e.what(), io);
+    }
+    if (app.get_subcommands().empty()) return usage_failure(app, "needs a command", io);
+    io.out.flush();
+    if (!io.out) return runtime_failure("cannot write the output: standard output failed", io);
+    return kStatusOk;
+}
+
+}  // namespace
+
+std::string version_text() { return std::string("hfchain ") + HFCHAIN_VERSION; }
+
+int run_cli(int argc, const char* const* argv, CliIo io) {
+    CLI::App app("Calculator for an HF transmitting installation: L-network tuner, coaxial "
+                 "line, balun, twin-wire feeder and a horizontal dipole over real soil.\n"
+                 "Without a command it starts the interactive screen.",
+                 "hfchain");
+    build_parser(app, io);
+    try {
+        return parse_and_run(app, argc, argv, io);
+    } catch (const UsageError& e) {
+        return usage_failure(app, e.what(), io);
+    } catch (const StationError& e) {
+        io.err << "hfchain: " << e.what() << "\n";
+        return kStatusUsage;
+    } catch (const FileError& e) {
+        return runtime_failure(e.what(), io);
+    } catch (const RuntimeFailure& e) {
+        return runtime_failure(e.what(), io);
+    }
+}
+
+int run_cli(int argc, const char* const* argv) {
+    CliIo io{std::cout, std::cerr};
+    return run_cli(argc, argv, io);
+}

@@ -1,0 +1,6 @@
+#pragma once
+// One registration function per command, each in its own cli/NAME_command.cpp.
+
+#include "cli/cli.h"
+
+void add_show_command(CLI::App& app, CliIo& io);

@@ -1,0 +1,37 @@
+// show: every input and every result of one installation at one frequency.
+
+#include <memory>
+
+#include "cli/commands.h"
+#include "cli/show_views.h"
+
+namespace {
+
+struct ShowOptions {
+    StationOptions station;
+    std::string format;
+};
+
+void run_show(const ShowOptions& options, CliIo& io) {
+    const Station station = load_station(options.station, io);
+    if (options.format == "toml") {
+        io.out << station_toml(station);
+        return;
+    }
+    const ShownStation shown = compute_shown(station);
+    if (options.format == "json") io.out << show_json(shown).dump(2) << "\n";
+    if (options.format == "csv") io.out << show_csv(shown);
+    if (options.format == "text") io.out << show_text(shown);
+    if (options.format == "markdown") io.out << show_markdown(shown);
+}
+
+}  // namespace
+
+void add_show_command(CLI::App& app, CliIo& io) {
+    auto options = std::make_shared<ShowOptions>();
+    CLI::App* sub = app.add_subcommand(
+        "show", "Every input and every result of one installation at one frequency");
+    add_station_options(*sub, options->station);
+    add_format_option(*sub, options->format, {"text", "csv", "json", "toml", "markdown"});
+    sub->callback([options, &io] { run_show(*options, io); });
+}

@@ -1,0 +1,189 @@
+#include "cli/show_views.h"
+
+#include <charconv>
+#include <cmath>
+#include <sstream>
+
+#include "analysis/evaluate.h"
+#include "export/number_text.h"
+#include "export/result_fields.h"
+#include "export/table_writers.h"
+#include "state/inputs.h"
+
+namespace {
+
+/// A part of the chain as the readable views group it: its title, the station-file
+/// tables of its inputs and the prefix of its results, from the transmitter outwards.
+struct Part {
+    std::string_view title;
+    std::string_view tables[2];
+    std::string_view results;
+};
+
+constexpr Part kParts[] = {
+    {"Tuner (L-network)", {}, "tuner_"},
+    {"Coaxial line", {"coax"}, "coax_"},
+    {"Balun", {"balun"}, ""},
+    {"Twin line", {"twinline"}, "twinline_"},
+    {"Dipole", {"dipole", "ground"}, "dipole_"},
+    {"Whole installation", {}, "overall_"},
+};
+
+/// Readable names of the inputs and results, by the name after the part's prefix.
+struct Label {
+    std::string_view key;
+    std::string_view text;
+};
+
+constexpr Label kLabels[] = {
+    {"length_m", "length"},
+    {"zo_ohm", "Zo"},
+    {"inner_mm", "inner diameter"},
+    {"velocity", "velocity factor"},
+    {"ratio", "impedance ratio"},
+    {"wire_mm", "wire diameter"},
+    {"height_m", "height"},
+    {"resistivity_ohm_m", "soil resistivity"},
+    {"r_in_ohm", "input resistance"},
+    {"x_in_ohm", "input reactance"},
+    {"swr", "SWR"},
+    {"db_per_30m", "matched loss per 30 m"},
+    {"eff_pct", "efficiency"},
+    {"loss_db", "loss"},
+    {"wavelengths", "electrical length"},
+    {"series_x_ohm", "series reactance"},
+    {"shunt_x_ohm", "shunt reactance"},
+    {"shunt_at", "shunt element at"},
+    {"series_uh", "series coil"},
+    {"series_pf", "series capacitor"},
+    {"shunt_uh", "shunt coil"},
+    {"shunt_pf", "shunt capacitor"},
+    {"s_units", "S-units"},
+};
+
+std::string label_of(std::string_view key) {
+    for (const Label& l : kLabels)
+        if (l.key == key) return std::string(l.text);
+    return std::string(key);
+}
+
+std::string_view table_of(std::string_view file_key) {
+    return file_key.substr(0, file_key.find('.'));
+}
+
+/// Six significant digits for reading; the machine formats carry every digit.
+std::string readable(double value) {
+    if (!std::isfinite(value)) return "n/a";
+    char buf[32];
+    const auto end = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 6).ptr;
+    return std::string(buf, end);
+}
+
+struct ViewRow {
+    std::string part;
+    std::string quantity;
+    std::string value;
+    std::string unit;
+};
+
+bool belongs(const Part& part, std::string_view table) {
+    for (std::string_view t : part.tables)
+        if (!t.empty() && t == table) return true;
+    return false;
+}
+
+// A tuner part is either a coil or a capacitor: the other kind's row says nothing.
+bool shown_in_text(const ResultField& f, const SystemState& s) {
+    const bool kind_only = f.unit == "uH" || f.unit == "pF";
+    return !kind_only || std::isfinite(f.number(s)) || tuner_shunt_at(s) == "none";
+}
+
+void add_part_rows(const Part& part, const ShownStation& shown, std::vector<ViewRow>& rows) {
+    const std::string title(part.title);
+    for (const InputSpec& in : kInputs)
+        if (belongs(part, table_of(in.file_key)))
+            rows.push_back({title, label_of(in.file_key.substr(in.file_key.find('.') + 1)),
+                            readable(shown.station.inputs.*in.member), std::string(in.unit)});
+    if (part.results.empty()) return;
+    for (const ResultField& f : kResultFields) {
+        if (f.name.substr(0, part.results.size()) != part.results) continue;
+        if (!f.text && !shown_in_text(f, shown.s)) continue;
+        const std::string label = label_of(f.name.substr(part.results.size()));
+        const std::string unit = f.name.ends_with("wavelengths") ? "wavelengths" : std::string(f.unit);
+        rows.push_back({title, label, f.text ? std::string(f.text(shown.s)) : readable(f.number(shown.s)),
+                        unit});
+    }
+}
+
+std::vector<ViewRow> view_rows(const ShownStation& shown) {
+    std::vector<ViewRow> rows;
+    for (const Part& part : kParts) add_part_rows(part, shown, rows);
+    return rows;
+}
+
+std::string heading(const ShownStation& shown) {
+    const std::string at = "at " + readable(shown.s.FREQ) + " MHz";
+    return shown.station.name.empty() ? "At" + at.substr(2) : shown.station.name + ", " + at;
+}
+
+std::string padded(std::string text, std::size_t width) {
+    if (text.size() < width) text.append(width - text.size(), ' ');
+    return text;
+}
+
+}  // namespace
+
+ShownStation compute_shown(const Station& station) {
+    return {station, evaluate(station.inputs, station.inputs.FREQ)};
+}
+
+nlohmann::ordered_json show_json(const ShownStation& shown) {
+    nlohmann::ordered_json doc;
+    doc["name"] = shown.station.name;
+    nlohmann::ordered_json inputs = nlohmann::ordered_json::object();
+    for (const InputSpec& in : kInputs) {
+        const std::string_view key = in.file_key;
+        const std::string table(table_of(key));
+        inputs[table][std::string(key.substr(table.size() + 1))] = shown.station.inputs.*in.member;
+    }
+    doc["inputs"] = inputs;
+    doc["results"] = json_object(result_names(), result_cells(shown.s));
+    return doc;
+}
+
+std::string show_csv(const ShownStation& shown) {
+    std::vector<std::string> names{"name"};
+    std::vector<Cell> cells{shown.station.name};
+    for (const InputSpec& in : kInputs) {
+        names.emplace_back(in.file_key);
+        cells.push_back(number_cell(shown.station.inputs.*in.member));
+    }
+    for (const std::string& n : result_names()) names.push_back(n);
+    for (Cell& c : result_cells(shown.s)) cells.push_back(std::move(c));
+    std::ostringstream os;
+    write_csv_header(os, names);
+    write_csv_record(os, cells);
+    return os.str();
+}
+
+std::string show_text(const ShownStation& shown) {
+    std::ostringstream os;
+    os << heading(shown) << "\n";
+    std::string part;
+    for (const ViewRow& row : view_rows(shown)) {
+        if (row.part != part) os << "\n" << (part = row.part) << "\n";
+        os << "  " << padded(row.quantity, 24)
+           << (row.unit.empty() ? row.value : padded(row.value, 14) + row.unit) << "\n";
+    }
+    if (tuner_shunt_at(shown.s) == "none") os << "\nThe tuner finds no match at this frequency.\n";
+    return os.str();
+}
+
+std::string show_markdown(const ShownStation& shown) {
+    std::ostringstream os;
+    os << "**" << heading(shown) << "**\n\n| Part | Quantity | Value | Unit |\n|---|---|---:|---|\n";
+    for (const ViewRow& row : view_rows(shown))
+        os << "| " << row.part << " | " << row.quantity << " | " << row.value << " | " << row.unit
+           << " |\n";
+    return os.str();
+}

@@ -1,0 +1,29 @@
+#pragma once
+// The views of `show`: every input and every result of one computed installation, in
+// each output format. The numbers all come from the same computed state.
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+
+#include "station/station.h"
+
+/// One installation computed at its own frequency.
+struct ShownStation {
+    Station station;   ///< the inputs as given (file, preset, overrides)
+    SystemState s;     ///< after the whole chain
+};
+
+ShownStation compute_shown(const Station& station);
+
+/// {"name", "inputs": {table: {key: value}}, "results": {name: value or null}}.
+nlohmann::ordered_json show_json(const ShownStation& shown);
+
+/// A header of "name", the input file keys and the result names, and one record.
+std::string show_csv(const ShownStation& shown);
+
+/// A readable block per part of the chain, with units.
+std::string show_text(const ShownStation& shown);
+
+/// The same rows as a Markdown table.
+std::string show_markdown(const ShownStation& shown);

@@ -1,0 +1,100 @@
+// The options every command on an installation takes, parsed once here so that a
+// value given on the command line meets the same checks as one in a station file.
+
+#include <charconv>
+#include <ostream>
+
+#include "cli/cli.h"
+#include "export/number_text.h"
+#include "state/inputs.h"
+
+namespace {
+
+std::string file_keys() {
+    std::string keys;
+    for (const InputSpec& in : kInputs) keys += (keys.empty() ? "" : ", ") + std::string(in.file_key);
+    return keys;
+}
+
+/// The whole of `text` as a number, or nothing; the C locale's form whatever the locale.
+std::optional<double> parse_number(std::string_view text) {
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    double value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
+    return value;
+}
+
+void print_warnings(const std::vector<std::string>& warnings, CliIo& io) {
+    for (const std::string& w : warnings) io.err << "hfchain: warning: " << w << "\n";
+}
+
+void apply_overrides(Station& station, const StationOptions& options, CliIo& io) {
+    std::vector<std::string> warnings;
+    for (const std::string& set : options.sets) apply_set(station, set, warnings);
+    if (options.mhz)
+        station.inputs.FREQ = checked_input("operating.frequency_mhz", *options.mhz, "--mhz", warnings);
+    print_warnings(warnings, io);
+}
+
+Station read_file(const std::string& path, CliIo& io) {
+    std::vector<std::string> warnings;
+    Station station = read_station_file(path, warnings);
+    print_warnings(warnings, io);
+    return station;
+}
+
+}  // namespace
+
+void apply_set(Station& station, const std::string& assignment, std::vector<std::string>& warnings) {
+    const auto equals = assignment.find('=');
+    if (equals == std::string::npos)
+        throw StationError("--set " + assignment + ": expected KEY=VALUE, as coax.length_m=20");
+    const std::string key = assignment.substr(0, equals);
+    const std::string text = assignment.substr(equals + 1);
+    const InputSpec* in = find_input(key);
+    if (!in) throw StationError("--set: unknown key " + key + " (keys: " + file_keys() + ")");
+    const std::optional<double> value = parse_number(text);
+    if (!value) throw StationError("--set: " + key + " = " + text + " is not a number");
+    station.inputs.*in->member = checked_input(key, *value, "--set", warnings);
+}
+
+void add_station_options(CLI::App& sub, StationOptions& options, StationCount count,
+                         bool with_mhz) {
+    if (count == StationCount::One)
+        sub.add_option("STATION", options.files, "Station file (TOML)")->expected(0, 1);
+    else
+        sub.add_option("STATION", options.files, "Station files (TOML); the first is compared with the others");
+    sub.add_option("--preset", options.preset, "A built-in installation instead of a file")
+        ->check(CLI::IsMember({"g5rv", "160m"}));
+    sub.add_option("--set", options.sets,
+                   "Override one input, as coax.length_m=20 (repeatable; the file's checks)")
+        ->type_name("KEY=VALUE")
+        ->allow_extra_args(false);
+    if (with_mhz)
+        sub.add_option("--mhz", options.mhz, "Operating frequency, MHz (the file's checks)")
+            ->type_name("F");
+}
+
+std::vector<Station> load_stations(const StationOptions& options, CliIo& io) {
+    if (options.files.empty() && options.preset.empty())
+        throw UsageError("needs a STATION file or --preset g5rv|160m");
+    std::vector<Station> stations;
+    for (const std::string& path : options.files) stations.push_back(read_file(path, io));
+    if (!options.preset.empty()) stations.push_back(preset_station(options.preset));
+    for (Station& station : stations) apply_overrides(station, options, io);
+    return stations;
+}
+
+Station load_station(const StationOptions& options, CliIo& io) {
+    if (!options.files.empty() && !options.preset.empty())
+        throw UsageError("give either a STATION file or --preset, not both");
+    return load_stations(options, io).front();
+}
+
+void add_format_option(CLI::App& sub, std::string& format, std::vector<std::string> choices) {
+    format = choices.front();
+    sub.add_option("--format", format, "Output format (default " + choices.front() + ")")
+        ->type_name("FORMAT")
+        ->check(CLI::IsMember(choices));
+}

@@ -1,0 +1,42 @@
+#pragma once
+// Rows of results for other programs: CSV by RFC 4180 and JSON by nlohmann-json, from
+// the same cells, so the two formats always carry the same values. Commands build rows
+// of cells (a number, a text, or nothing where a value cannot be computed) and stream
+// them out one at a time.
+
+#include <nlohmann/json.hpp>
+
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "state/system_state.h"
+
+/// One value of a row: nothing (cannot be computed), a number, or a text.
+using Cell = std::variant<std::monostate, double, std::string>;
+
+/// A number cell; NaN and infinity become the empty cell.
+Cell number_cell(double value);
+
+/// One CSV field: numbers in shortest round-trip form, the empty cell empty, a text
+/// quoted when it holds a comma, a quote or a line break.
+std::string csv_field(const Cell& cell);
+
+/// One CSV record ending in CRLF.
+void write_csv_record(std::ostream& out, const std::vector<Cell>& cells);
+void write_csv_header(std::ostream& out, const std::vector<std::string>& names);
+
+/// A cell as JSON: null, a number or a string.
+nlohmann::ordered_json json_cell(const Cell& cell);
+
+/// An object of `names[i]: cells[i]`, in that order.
+nlohmann::ordered_json json_object(const std::vector<std::string>& names,
+                                   const std::vector<Cell>& cells);
+
+/// The names of every result (kResultFields), in output order.
+std::vector<std::string> result_names();
+
+/// Every result of a computed state, in the order of result_names().
+std::vector<Cell> result_cells(const SystemState& s);

@@ -1,0 +1,363 @@
+#include "nec/runner.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <sstream>
+#include <thread>
+
+extern char** environ;
+
+namespace {
+
+// ---- Children a signal must end -------------------------------------------------------
+//
+// On SIGINT, SIGTERM or SIGHUP the handler only notes the signal and kills every
+// running engine (kill is safe in a handler). Each run's wait then returns, its
+// folder is removed by the code that made it, no new run starts, and run_nec
+// raises the signal again once everything is cleaned up.
+
+constexpr std::size_t kSlots = 256;
+
+std::array<std::atomic<pid_t>, kSlots> g_children{};
+std::array<std::atomic<bool>, kSlots> g_slot_used{};
+volatile std::sig_atomic_t g_signal = 0;
+
+void kill_group(pid_t pid) {
+    kill(-pid, SIGKILL);  // its own process group: anything it started goes too
+    kill(pid, SIGKILL);
+}
+
+extern "C" void on_signal(int sig) {
+    g_signal = sig;
+    for (auto& child : g_children) {
+        const pid_t pid = child.load();
+        if (pid > 0) kill_group(pid);
+    }
+}
+
+constexpr std::array<int, 3> kSignals = {SIGINT, SIGTERM, SIGHUP};
+
+// Handlers for the life of one batch of runs; the previous ones come back after, and
+// a signal that came meanwhile is raised again with them.
+class SignalGuard {
+  public:
+    SignalGuard() {
+        g_signal = 0;
+        struct sigaction sa {};
+        sa.sa_handler = on_signal;
+        sigemptyset(&sa.sa_mask);
+        for (std::size_t i = 0; i < kSignals.size(); ++i) sigaction(kSignals[i], &sa, &old_[i]);
+    }
+    ~SignalGuard() {
+        for (std::size_t i = 0; i < kSignals.size(); ++i) sigaction(kSignals[i], &old_[i], nullptr);
+        if (g_signal != 0) raise(g_signal);
+    }
+    SignalGuard(const SignalGuard&) = delete;
+    SignalGuard& operator=(const SignalGuard&) = delete;
+
+  private:
+    std::array<struct sigaction, kSignals.size()> old_{};
+};
+
+void end_child(pid_t pid) {
+    if (pid <= 0) return;
+    kill_group(pid);
+    while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
+}
+
+std::string temp_base() {
+    const char* t = std::getenv("TMPDIR");
+    std::string base = (t && *t) ? t : "/tmp";
+    while (base.size() > 1 && base.back() == '/') base.pop_back();
+    return base;
+}
+
+constexpr std::array<const char*, 3> kFileNames = {"deck.nec", "nec.out", "nec.log"};
+
+// One private folder and the slot its child is known by, both gone when it goes.
+class RunFolder {
+  public:
+    RunFolder() {
+        for (std::size_t i = 0; i < kSlots && slot_ == kSlots; ++i) {
+            bool expected = false;
+            if (g_slot_used[i].compare_exchange_strong(expected, true)) slot_ = i;
+        }
+        if (slot_ == kSlots) throw NecError("too many nec2c runs at once");
+        std::string pattern = temp_base() + "/hfchain-nec-XXXXXX";
+        if (!mkdtemp(pattern.data())) {
+            const int err = errno;
+            g_slot_used[slot_] = false;
+            throw NecError("cannot make a temporary folder in " + temp_base() + ": " +
+                           std::strerror(err));
+        }
+        dir_ = pattern;
+    }
+    ~RunFolder() {
+        end_child(g_children[slot_].exchange(0));
+        for (const char* name : kFileNames) unlink(path(name).c_str());
+        rmdir(dir_.c_str());
+        g_slot_used[slot_] = false;
+    }
+    RunFolder(const RunFolder&) = delete;
+    RunFolder& operator=(const RunFolder&) = delete;
+
+    std::string path(const char* name) const { return dir_ + "/" + name; }
+    void set_child(pid_t pid) {
+        g_children[slot_] = pid;
+        if (g_signal != 0) kill_group(pid);  // the handler ran before it knew this one
+    }
+    void child_ended() { g_children[slot_] = 0; }
+
+  private:
+    std::size_t slot_ = kSlots;
+    std::string dir_;
+};
+
+std::string read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+std::string mhz_text(double mhz) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g MHz", mhz);
+    return buf;
+}
+
+std::string quoted_tail(const RunFolder& folder) {
+    std::string tail = last_lines(read_file(folder.path("nec.out")) + "\n" +
+                                      read_file(folder.path("nec.log")),
+                                  6);
+    if (tail.empty()) return " It wrote nothing.";
+    std::string out = " Its last lines:";
+    std::istringstream ss(tail);
+    for (std::string line; std::getline(ss, line);) out += "\n  | " + line;
+    return out;
+}
+
+// Waits for the child until the deadline; false when the deadline came first.
+bool wait_until(pid_t pid, std::chrono::steady_clock::time_point deadline, int& status) {
+    const int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+    for (;;) {
+        const pid_t done = waitpid(pid, &status, WNOHANG);
+        if (done == pid) break;
+        if (done < 0 && errno != EINTR) {  // not ours to wait for: say it failed
+            status = -1;
+            break;
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            if (pidfd >= 0) close(pidfd);
+            return false;
+        }
+        if (pidfd >= 0) {
+            pollfd p{pidfd, POLLIN, 0};
+            poll(&p, 1, static_cast<int>(std::min<long long>(left.count() + 1, 1000)));
+        } else {  // kernels before pidfd: look again every few milliseconds
+            usleep(static_cast<useconds_t>(std::min<long long>(left.count(), 5) * 1000));
+        }
+    }
+    if (pidfd >= 0) close(pidfd);
+    return true;
+}
+
+// Copies a file that could not be read to a lasting place beside the temporary
+// folders, so nothing is lost when the run's folder goes.
+std::string keep_output(const std::string& text, double mhz) {
+    char mhz_part[32];
+    std::snprintf(mhz_part, sizeof mhz_part, "%g", mhz);
+    std::string pattern = temp_base() + "/hfchain-nec-" + mhz_part + "MHz-XXXXXX.out";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    const int fd = mkstemps(name.data(), 4);
+    if (fd < 0) return {};
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = write(fd, text.data() + done, text.size() - done);
+        if (n <= 0) {
+            close(fd);
+            return {};
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    close(fd);
+    return name.data();
+}
+
+NecResult run_one(const std::string& program, const NecJob& job, double timeout_s) {
+    RunFolder folder;
+    const std::string deck_path = folder.path("deck.nec");
+    const std::string out_path = folder.path("nec.out");
+    const std::string log_path = folder.path("nec.log");
+    {
+        std::ofstream deck(deck_path, std::ios::binary);
+        deck << write_deck(job.antenna, job.mhz, job.options);
+        if (!deck.flush()) throw NecError("cannot write the deck in " + deck_path);
+    }
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, log_path.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attr, 0);
+
+    std::array<std::string, 5> args = {program, "-i", deck_path, "-o", out_path};
+    std::array<char*, 6> argv{};
+    for (std::size_t i = 0; i < args.size(); ++i) argv[i] = args[i].data();
+    pid_t pid = 0;
+    const int rc = posix_spawn(&pid, program.c_str(), &actions, &attr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attr);
+    if (rc != 0) throw NecError("cannot start " + program + ": " + std::strerror(rc));
+    folder.set_child(pid);
+
+    const auto deadline = std::chrono::steady_clock::now() +
+                          std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                              std::chrono::duration<double>(timeout_s));
+    int status = 0;
+    if (!wait_until(pid, deadline, status)) {
+        end_child(pid);
+        folder.child_ended();
+        char limit[32];
+        std::snprintf(limit, sizeof limit, "%g s", timeout_s);
+        throw NecError("nec2c did not finish within " + std::string(limit) + " at " +
+                       mhz_text(job.mhz) + " and was stopped (raise the limit with --timeout)." +
+                       quoted_tail(folder));
+    }
+    folder.child_ended();
+    if (g_signal != 0) throw NecError("interrupted");
+    if (status == -1) throw NecError("lost track of nec2c at " + mhz_text(job.mhz));
+    if (WIFSIGNALED(status))
+        throw NecError("nec2c was ended by signal " + std::to_string(WTERMSIG(status)) + " at " +
+                       mhz_text(job.mhz) + "." + quoted_tail(folder));
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        throw NecError("nec2c failed with exit status " + std::to_string(WEXITSTATUS(status)) +
+                       " at " + mhz_text(job.mhz) + "." + quoted_tail(folder));
+
+    const std::string text = read_file(out_path);
+    const double angle = job.options.ground == NecGround::Free ? 4 : 2;
+    ParsedOutput parsed = parse_nec_output(text, angle);
+    if (parsed.result) return *parsed.result;
+    const std::string kept = keep_output(text, job.mhz);
+    throw NecError("cannot read nec2c's output at " + mhz_text(job.mhz) + ": " + parsed.error +
+                   (kept.empty() ? "; the output could not be kept either"
+                                 : "; the output is kept in " + kept));
+}
+
+}  // namespace
+
+std::string find_program(std::string_view program) {
+    const auto runnable = [](const std::string& p) {
+        struct stat st {};
+        return stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(p.c_str(), X_OK) == 0;
+    };
+    if (program.find('/') != std::string_view::npos) {
+        if (runnable(std::string(program))) return std::string(program);
+    } else if (const char* path = std::getenv("PATH")) {
+        std::string_view rest = path;
+        for (;;) {
+            const std::size_t colon = rest.find(':');
+            std::string dir(rest.substr(0, colon));
+            if (dir.empty()) dir = ".";
+            const std::string candidate = dir + "/" + std::string(program);
+            if (runnable(candidate)) return candidate;
+            if (colon == std::string_view::npos) break;
+            rest.remove_prefix(colon + 1);
+        }
+    }
+    throw NecError(std::string(program) +
+                   " was not found on PATH; the NEC-2 engine is needed for this. Install it "
+                   "with: sudo apt-get install nec2c");
+}
+
+std::size_t distinct_runs(std::span<const NecJob> jobs) {
+    std::map<std::string, int> seen;
+    for (const NecJob& j : jobs) seen.emplace(deck_body(j.antenna, j.mhz, j.options), 0);
+    return seen.size();
+}
+
+std::vector<NecResult> run_nec(std::span<const NecJob> jobs, const RunOptions& options) {
+    if (jobs.empty()) return {};
+    const std::string program = find_program(options.program);
+
+    // Each distinct deck once; `unique_of[i]` is job i's run.
+    std::map<std::string, std::size_t> index;
+    std::vector<std::size_t> unique_of(jobs.size());
+    std::vector<std::size_t> first_job;
+    for (std::size_t i = 0; i < jobs.size(); ++i) {
+        const auto [it, fresh] =
+            index.emplace(deck_body(jobs[i].antenna, jobs[i].mhz, jobs[i].options), first_job.size());
+        if (fresh) first_job.push_back(i);
+        unique_of[i] = it->second;
+    }
+
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    unsigned workers = options.jobs > 0 ? static_cast<unsigned>(options.jobs) : cores;
+    workers = std::min({workers, cores, static_cast<unsigned>(first_job.size()),
+                        static_cast<unsigned>(kSlots)});
+
+    std::vector<std::optional<NecResult>> results(first_job.size());
+    std::vector<std::string> errors(first_job.size());
+    std::atomic<std::size_t> next{0};
+    std::atomic<bool> failed{false};
+    const auto work = [&] {
+        for (;;) {
+            const std::size_t k = next.fetch_add(1);
+            if (k >= first_job.size() || failed.load() || g_signal != 0) return;
+            try {
+                results[k] = run_one(program, jobs[first_job[k]], options.timeout_s);
+            } catch (const std::exception& e) {
+                errors[k] = e.what();
+                failed = true;  // no new runs once one has failed
+            }
+        }
+    };
+    {
+        SignalGuard guard;
+        // The threads only wait on their processes; the work itself is nec2c's.
+        std::vector<std::thread> pool;
+        for (unsigned w = 1; w < workers; ++w) pool.emplace_back(work);
+        work();
+        for (std::thread& t : pool) t.join();
+    }
+    for (std::size_t k = 0; k < first_job.size(); ++k)
+        if (!errors[k].empty()) throw NecError(errors[k]);
+
+    std::vector<NecResult> out;
+    out.reserve(jobs.size());
+    for (std::size_t i = 0; i < jobs.size(); ++i) {
+        if (!results[unique_of[i]]) throw NecError("nec2c was not run at " + mhz_text(jobs[i].mhz));
+        out.push_back(*results[unique_of[i]]);
+    }
+    return out;
+}

@@ -1,0 +1,208 @@
+#include "station/station.h"
+
+#include <toml++/toml.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cerrno>
+#include <cstring>
+#include <sstream>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "entry/presets.h"
+#include "export/number_text.h"
+#include "state/inputs.h"
+
+namespace {
+
+// The prompts of the two feed lines ask for zero when there is no line; the models
+// still need a length, so the prompt's own limit stands in for it.
+constexpr std::array<std::string_view, 2> kZeroMeansNoLine = {"coax.length_m",
+                                                                "twinline.length_m"};
+
+std::string_view table_of(std::string_view file_key) {
+    return file_key.substr(0, file_key.find('.'));
+}
+
+std::string_view key_in_table(std::string_view file_key) {
+    return file_key.substr(file_key.find('.') + 1);
+}
+
+/// The range an input's prompt states, as a message says it.
+std::string range_text(const InputSpec& in) {
+    const std::string low = shortest_decimal(in.lower);
+    if (!in.upper) return "at least " + low;
+    return "from " + low + " to " + shortest_decimal(*in.upper);
+}
+
+// The sweep keys may carry a value past the upper entry limit when they have no upper
+// bound of their own (the frequency); such a value is kept, with a word of warning.
+bool sweep_keys_pass_upper(const InputSpec& in) {
+    return in.sweeps[0].down != 0 && !in.sweep_upper;
+}
+
+std::string at(std::string_view source, const toml::source_region& where) {
+    std::ostringstream os;
+    os << source << ':' << where.begin.line << ':' << where.begin.column;
+    return os.str();
+}
+
+std::string known_keys_of(std::string_view table) {
+    std::string keys;
+    for (const InputSpec& in : kInputs)
+        if (table_of(in.file_key) == table)
+            keys += (keys.empty() ? "" : ", ") + std::string(key_in_table(in.file_key));
+    return keys;
+}
+
+std::string known_tables() {
+    std::string tables;
+    for (const InputSpec& in : kInputs) {
+        const std::string t(table_of(in.file_key));
+        if (tables.find("[" + t + "]") == std::string::npos)
+            tables += (tables.empty() ? "" : ", ") + ("[" + t + "]");
+    }
+    return tables;
+}
+
+bool is_input_table(std::string_view name) {
+    return std::any_of(kInputs.begin(), kInputs.end(),
+                       [&](const InputSpec& in) { return table_of(in.file_key) == name; });
+}
+
+void read_name(const toml::node& node, std::string_view source, Station& station) {
+    const auto* text = node.as_string();
+    if (!text) throw StationError(at(source, node.source()) + ": name must be a string");
+    station.name = text->get();
+}
+
+double number_of(const toml::node& node, std::string_view key, std::string_view where) {
+    if (const auto* f = node.as_floating_point()) return f->get();
+    if (const auto* i = node.as_integer()) return static_cast<double>(i->get());
+    throw StationError(std::string(where) + ": " + std::string(key) + " must be a number");
+}
+
+void read_table(const toml::table& table, std::string_view name, std::string_view source,
+                Station& station, std::vector<bool>& seen, std::vector<std::string>& warnings) {
+    for (auto&& [key, node] : table) {
+        const std::string file_key = std::string(name) + "." + std::string(key.str());
+        const InputSpec* in = find_input(file_key);
+        const std::string where = at(source, key.source());
+        if (!in)
+            throw StationError(where + ": unknown key " + file_key + " (keys of [" +
+                               std::string(name) + "]: " + known_keys_of(name) + ")");
+        const double value = number_of(node, file_key, where);
+        station.inputs.*in->member = checked_input(file_key, value, where, warnings);
+        seen[static_cast<std::size_t>(in - kInputs.data())] = true;
+    }
+}
+
+// POSIX reads, so that a folder or an unreadable file is named with its reason.
+std::string read_whole_file(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) throw FileError(path + ": cannot read: " + std::strerror(errno));
+    std::string text;
+    char buf[8192];
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n == 0) break;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            const int err = errno;
+            ::close(fd);
+            throw FileError(path + ": cannot read: " + std::strerror(err));
+        }
+        text.append(buf, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return text;
+}
+
+}  // namespace
+
+Station preset_station(std::string_view name) {
+    Station station;
+    if (name == "g5rv")
+        G5RV(station.inputs);
+    else if (name == "160m")
+        TOPBAND(station.inputs);
+    else
+        throw StationError("unknown preset '" + std::string(name) + "' (presets: g5rv, 160m)");
+    return station;
+}
+
+double checked_input(std::string_view key, double value, std::string_view where,
+                     std::vector<std::string>& warnings) {
+    const InputSpec* in = find_input(key);
+    if (!in) throw StationError(std::string(where) + ": unknown key " + std::string(key));
+    const std::string said = std::string(where) + ": " + std::string(key) + " = ";
+    if (!std::isfinite(value))
+        throw StationError(said + (std::isnan(value) ? "nan" : "inf") + " is not a finite number");
+    const bool no_line = value == 0 && std::find(kZeroMeansNoLine.begin(), kZeroMeansNoLine.end(),
+                                                 key) != kZeroMeansNoLine.end();
+    if (no_line) return in->lower;
+    if (within_entry_limits(*in, value)) return value;
+    if (in->upper && value > *in->upper && sweep_keys_pass_upper(*in)) {
+        warnings.push_back(said + shortest_decimal(value) + " is above " +
+                           shortest_decimal(*in->upper) + " " + std::string(in->unit) +
+                           "; the models are meant for " + shortest_decimal(in->lower) + " to " +
+                           shortest_decimal(*in->upper) + " " + std::string(in->unit));
+        return value;
+    }
+    throw StationError(said + shortest_decimal(value) + " is out of range (" + range_text(*in) +
+                       (in->unit.empty() ? "" : " " + std::string(in->unit)) + ")");
+}
+
+Station parse_station(std::string_view text, std::string_view source,
+                      std::vector<std::string>& warnings) {
+    toml::table doc;
+    try {
+        doc = toml::parse(text, source);
+    } catch (const toml::parse_error& e) {
+        throw StationError(at(source, e.source()) + ": " + std::string(e.description()));
+    }
+    Station station;
+    std::vector<bool> seen(kInputs.size(), false);
+    for (auto&& [key, node] : doc) {
+        const std::string name(key.str());
+        if (name == "name") {
+            read_name(node, source, station);
+            continue;
+        }
+        const toml::table* table = node.as_table();
+        if (!table || !is_input_table(name))
+            throw StationError(at(source, key.source()) + ": unknown " +
+                               (table ? "table [" + name + "]" : "key " + name) +
+                               " (tables: " + known_tables() + "; top-level key: name)");
+        read_table(*table, name, source, station, seen, warnings);
+    }
+    for (std::size_t i = 0; i < kInputs.size(); ++i)
+        if (!seen[i])
+            throw StationError(std::string(source) + ": missing " +
+                               std::string(kInputs[i].file_key));
+    return station;
+}
+
+Station read_station_file(const std::string& path, std::vector<std::string>& warnings) {
+    return parse_station(read_whole_file(path), path, warnings);
+}
+
+std::string station_toml(const Station& station) {
+    std::ostringstream os;
+    if (!station.name.empty()) os << "name = " << toml::value<std::string>(station.name) << "\n";
+    std::string_view table;
+    for (const InputSpec& in : kInputs) {
+        if (table_of(in.file_key) != table) {
+            table = table_of(in.file_key);
+            os << (os.tellp() > 0 ? "\n" : "") << "[" << table << "]\n";
+        }
+        std::string number = shortest_decimal(station.inputs.*in.member);
+        // Written as a TOML float even when it has no fraction: 75.0, not 75.
+        if (number.find_first_of(".e") == std::string::npos) number += ".0";
+        os << key_in_table(in.file_key) << " = " << number << "\n";
+    }
+    return os.str();
+}

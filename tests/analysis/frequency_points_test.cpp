@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+
+#include "analysis/frequency_points.h"
+
+namespace {
+
+TEST(BandPoints, DefaultListIsEveryBandAtItsEdgesAndCentre) {
+    // The amateur bands the models cover, written out here rather than read from the
+    // band plan, so a slip in either shows.
+    const struct {
+        const char* band;
+        double low, high;
+    } expected[] = {
+        {"160", 1.800, 2.000},  {"80", 3.500, 4.000},   {"60", 5.3515, 5.3665},
+        {"40", 7.000, 7.300},   {"30", 10.100, 10.150}, {"20", 14.000, 14.350},
+        {"17", 18.068, 18.168}, {"15", 21.000, 21.450}, {"12", 24.890, 24.990},
+        {"10", 28.000, 29.700}, {"6", 50.000, 54.000},
+    };
+    const std::vector<FrequencyPoint> points = default_band_points();
+    ASSERT_EQ(points.size(), 3 * std::size(expected));
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+        SCOPED_TRACE(expected[i].band);
+        for (int k = 0; k < 3; ++k) EXPECT_EQ(points[3 * i + k].band, expected[i].band);
+        EXPECT_DOUBLE_EQ(points[3 * i].mhz, expected[i].low);
+        EXPECT_DOUBLE_EQ(points[3 * i + 1].mhz, (expected[i].low + expected[i].high) / 2);
+        EXPECT_DOUBLE_EQ(points[3 * i + 2].mhz, expected[i].high);
+    }
+}
+
+TEST(BandPoints, BandsAndFrequenciesSelect) {
+    const std::vector<FrequencyPoint> bands = band_points(parse_band_list("40, 160m,6"));
+    ASSERT_EQ(bands.size(), 9u);
+    EXPECT_EQ(bands[0].band, "40");
+    EXPECT_EQ(bands[3].band, "160");
+    EXPECT_DOUBLE_EQ(bands[8].mhz, 54.0);
+
+    const std::vector<FrequencyPoint> points = mhz_points(parse_mhz_list("3.6,7.1e0,12"));
+    ASSERT_EQ(points.size(), 3u);
+    EXPECT_EQ(points[0].band, "80");
+    EXPECT_DOUBLE_EQ(points[1].mhz, 7.1);
+    EXPECT_EQ(points[2].band, "");  // between 30 and 20 m
+}
+
+TEST(BandPoints, BadListsAreRefusedWithTheirReason) {
+    const struct {
+        const char* bands;
+        const char* mhz;
+        const char* message;
+    } cases[] = {
+        {"80,99", nullptr, "no band \"99\""},
+        {"80,,40", nullptr, "empty item"},
+        {"", nullptr, "empty item"},
+        {nullptr, "3.6,seven", "\"seven\" is not a number"},
+        {nullptr, "0.5", "below the lowest frequency"},
+        {nullptr, "inf", "not a number"},
+        {nullptr, "3.6x", "not a number"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        try {
+            if (c.bands) parse_band_list(c.bands);
+            if (c.mhz) parse_mhz_list(c.mhz);
+            ADD_FAILURE() << "accepted";
+        } catch (const std::invalid_argument& e) {
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+        }
+    }
+}
+
+TEST(SweepPlan, EndsOnTheUpperFrequencyWhenTheStepDividesTheSpan) {
+    const struct {
+        double from, to, step;
+        std::size_t size;
+        double last;
+    } cases[] = {
+        {3.5, 4.0, 0.1, 6, 4.0},      // 0.5 / 0.1 is 4.999... in binary
+        {1.8, 2.0, 0.01, 21, 2.0},
+        {7.0, 7.3, 0.001, 301, 7.3},
+        {1.0, 2.0, 0.3, 4, 1.9},      // does not divide: stops below
+        {14.0, 14.35, 1.0, 1, 14.0},  // a step wider than the span
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.from << " to " << c.to << " step " << c.step);
+        const SweepPlan plan = SweepPlan::by_step(c.from, c.to, c.step);
+        ASSERT_EQ(plan.size(), c.size);
+        EXPECT_EQ(plan.at(0), c.from);
+        EXPECT_NEAR(plan.at(plan.size() - 1), c.last, 1e-12);
+        if (c.last == c.to) {
+            EXPECT_EQ(plan.at(plan.size() - 1), c.to);
+        }
+        for (std::size_t i = 1; i < plan.size(); ++i) EXPECT_LT(plan.at(i - 1), plan.at(i));
+    }
+    const SweepPlan even = SweepPlan::by_points(1, 2, 5);
+    ASSERT_EQ(even.size(), 5u);
+    EXPECT_EQ(even.at(1), 1.25);
+    EXPECT_EQ(even.at(4), 2.0);
+}
+
+TEST(SweepPlan, BadSpansAndStepsAreRefused) {
+    EXPECT_THROW(SweepPlan::by_step(4, 3.5, 0.1), std::invalid_argument);
+    EXPECT_THROW(SweepPlan::by_step(3.5, 3.5, 0.1), std::invalid_argument);
+    EXPECT_THROW(SweepPlan::by_step(3.5, 4, 0), std::invalid_argument);
+    EXPECT_THROW(SweepPlan::by_step(3.5, 4, -0.1), std::invalid_argument);
+    EXPECT_THROW(SweepPlan::by_step(1, 60, 1e-300), std::invalid_argument);
+    EXPECT_THROW(SweepPlan::by_points(3.5, 4, 1), std::invalid_argument);
+    EXPECT_THROW(SweepPlan::by_points(3.5, 4, 2.5), std::invalid_argument);
+}
+
+}  // namespace

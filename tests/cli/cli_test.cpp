@@ -1,0 +1,331 @@
+// The command line driven in-process: option handling, station files through the
+// options, and show's machine formats against the models' own values.
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "analysis/evaluate.h"
+#include "cli/cli.h"
+#include "export/result_fields.h"
+#include "state/inputs.h"
+#include "station/station.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct CliRun {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+CliRun run(std::vector<std::string> args) {
+    args.insert(args.begin(), "hfchain");
+    std::vector<const char*> argv;
+    for (const std::string& a : args) argv.push_back(a.c_str());
+    std::ostringstream out, err;
+    const int status = run_cli(static_cast<int>(argv.size()), argv.data(), CliIo{out, err});
+    return {status, out.str(), err.str()};
+}
+
+std::string first_line(const std::string& text) { return text.substr(0, text.find('\n')); }
+
+class TempFolder : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/hfchain-cli-XXXXXX";
+        ASSERT_NE(::mkdtemp(tmpl), nullptr);
+        dir_ = tmpl;
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    std::string write(const std::string& name, const std::string& text) {
+        const fs::path p = dir_ / name;
+        std::ofstream(p, std::ios::binary) << text;
+        return p.string();
+    }
+    static std::string read(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream os;
+        os << in.rdbuf();
+        return os.str();
+    }
+
+    fs::path dir_;
+};
+
+// ---- Option handling -------------------------------------------------------------------
+
+TEST(Options, StatusAndFirstLineOfEachKindOfCall) {
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        const char* out_first;  ///< first line of stdout, or nullptr for none
+        const char* err_first;  ///< first line of stderr, or nullptr for none
+    } cases[] = {
+        {{"--help"}, 0, "Calculator for an HF transmitting installation: L-network tuner, coaxial "
+                        "line, balun, twin-wire feeder and a horizontal dipole over real soil.", nullptr},
+        {{"show", "--help"}, 0, "Every input and every result of one installation at one frequency",
+         nullptr},
+        {{"--version"}, 0, "hfchain 1.0.0", nullptr},
+        {{"--bogus"}, 2, nullptr, "hfchain: The following argument was not expected: --bogus"},
+        {{"frobnicate"}, 2, nullptr, "hfchain: unknown command 'frobnicate' (commands: show)"},
+        {{"show", "--preset", "g5rv", "--colour"}, 2, nullptr,
+         "hfchain show: The following argument was not expected: --colour"},
+        {{"show", "--preset"}, 2, nullptr, "hfchain show: --preset: 1 required TEXT:{g5rv,160m} missing"},
+        {{"show", "--preset", "g5rv", "--mhz"}, 2, nullptr, "hfchain show: --mhz: 1 required F missing"},
+        {{"show", "--preset", "yagi"}, 2, nullptr, "hfchain show: --preset: yagi not in {g5rv,160m}"},
+        {{"show", "--preset", "g5rv", "--mhz", "fourteen"}, 2, nullptr,
+         "hfchain show: Could not convert: --mhz = fourteen"},
+        {{"show", "--preset", "g5rv", "--format", "xml"}, 2, nullptr,
+         "hfchain show: --format: xml not in {text,csv,json,toml,markdown}"},
+        {{"show"}, 2, nullptr, "hfchain show: needs a STATION file or --preset g5rv|160m"},
+        {{"show", "a.toml", "--preset", "g5rv"}, 2, nullptr,
+         "hfchain show: give either a STATION file or --preset, not both"},
+        {{"show", "/nonexistent/a.toml"}, 1, nullptr,
+         "hfchain: /nonexistent/a.toml: cannot read: No such file or directory"},
+    };
+    for (const auto& c : cases) {
+        const CliRun r = run(c.args);
+        const std::string call = ::testing::PrintToString(c.args);
+        EXPECT_EQ(r.status, c.status) << call << "\n" << r.err;
+        EXPECT_EQ(c.out_first ? first_line(r.out) : r.out, c.out_first ? c.out_first : "") << call;
+        EXPECT_EQ(c.err_first ? first_line(r.err) : r.err, c.err_first ? c.err_first : "") << call;
+        if (c.status == 2) {
+            EXPECT_NE(r.err.find("--help"), std::string::npos) << call << ": no hint";
+        }
+    }
+}
+
+// ---- show's machine formats ------------------------------------------------------------
+
+/// A result as JSON must be the model's double itself, or null where it is not finite.
+void expect_json_equals_models(const nlohmann::json& results, const SystemState& s) {
+    ASSERT_EQ(results.size(), kResultFields.size());
+    for (const ResultField& f : kResultFields) {
+        const nlohmann::json& v = results.at(std::string(f.name));
+        if (f.text) {
+            EXPECT_EQ(v, std::string(f.text(s))) << f.name;
+            continue;
+        }
+        const double model = f.number(s);
+        if (!std::isfinite(model)) {
+            EXPECT_TRUE(v.is_null()) << f.name;
+            continue;
+        }
+        ASSERT_TRUE(v.is_number()) << f.name;
+        const double shown = v.get<double>();
+        EXPECT_EQ(std::memcmp(&shown, &model, sizeof model), 0) << f.name << " " << shown << " vs " << model;
+    }
+}
+
+TEST(Show, JsonOfBothPresetsEqualsTheModelsExactly) {
+    for (std::string_view preset : kPresetNames) {
+        const CliRun r = run({"show", "--preset", std::string(preset), "--format", "json"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        const nlohmann::json doc = nlohmann::json::parse(r.out);
+        const Station st = preset_station(preset);
+        expect_json_equals_models(doc.at("results"), evaluate(st.inputs, st.inputs.FREQ));
+        for (const InputSpec& in : kInputs) {
+            const std::string key(in.file_key);
+            const auto dot = key.find('.');
+            EXPECT_EQ(doc.at("inputs").at(key.substr(0, dot)).at(key.substr(dot + 1)).get<double>(),
+                      st.inputs.*in.member)
+                << key;
+        }
+    }
+}
+
+// A dipole wire a kilometre thick leaves the chain without a load the tuner can match.
+TEST(Show, NoMatchIsNoneWithNullTunerValues) {
+    const CliRun r = run({"show", "--preset", "160m", "--set", "dipole.wire_mm=1e9", "--format", "json"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const nlohmann::json res = nlohmann::json::parse(r.out).at("results");
+    Station st = preset_station("160m");
+    st.inputs.D1 = 1e9;
+    const SystemState s = evaluate(st.inputs, st.inputs.FREQ);
+    ASSERT_EQ(tuner_shunt_at(s), "none") << "pick a frequency with no match for this test";
+    EXPECT_EQ(res.at("tuner_shunt_at"), "none");
+    for (const char* name : {"tuner_series_x_ohm", "tuner_shunt_x_ohm", "tuner_eff_pct", "tuner_loss_db",
+                             "tuner_series_uh", "tuner_series_pf", "tuner_shunt_uh", "tuner_shunt_pf"})
+        EXPECT_TRUE(res.at(name).is_null()) << name;
+    expect_json_equals_models(res, s);
+    const CliRun csv = run({"show", "--preset", "160m", "--set", "dipole.wire_mm=1e9", "--format", "csv"});
+    EXPECT_NE(csv.out.find(",none,,,,,,,,,"), std::string::npos) << csv.out;
+    EXPECT_EQ(csv.out.find("nan"), std::string::npos);
+}
+
+std::vector<std::string> csv_fields(const std::string& line) {
+    std::vector<std::string> fields(1);
+    for (char c : line) {
+        if (c == ',') fields.emplace_back();
+        else fields.back() += c;
+    }
+    return fields;
+}
+
+TEST(Show, CsvAndJsonAgree) {
+    for (const char* preset : {"g5rv", "160m"}) {
+        for (const char* mhz : {"1.85", "7.1", "14.15", "29"}) {
+            const CliRun js = run({"show", "--preset", preset, "--mhz", mhz, "--format", "json"});
+            const CliRun csv = run({"show", "--preset", preset, "--mhz", mhz, "--format", "csv"});
+            ASSERT_EQ(js.status, 0);
+            ASSERT_EQ(csv.status, 0);
+            const nlohmann::json doc = nlohmann::json::parse(js.out);
+            const auto crlf = csv.out.find("\r\n");
+            ASSERT_NE(crlf, std::string::npos);
+            ASSERT_TRUE(csv.out.ends_with("\r\n"));
+            const auto names = csv_fields(csv.out.substr(0, crlf));
+            const auto values = csv_fields(csv.out.substr(crlf + 2, csv.out.size() - crlf - 4));
+            ASSERT_EQ(names.size(), values.size());
+            ASSERT_EQ(names.size(), 1 + kInputs.size() + kResultFields.size());
+            for (std::size_t i = 1 + kInputs.size(); i < names.size(); ++i) {
+                const nlohmann::json& v = doc.at("results").at(names[i]);
+                if (v.is_null()) {
+                    EXPECT_EQ(values[i], "") << names[i];
+                } else if (v.is_string()) {
+                    EXPECT_EQ(values[i], v.get<std::string>()) << names[i];
+                } else {
+                    double x = 0;
+                    std::from_chars(values[i].data(), values[i].data() + values[i].size(), x);
+                    EXPECT_EQ(x, v.get<double>()) << names[i] << " at " << mhz;
+                }
+            }
+            EXPECT_EQ(values[1 + 13], mhz) << "frequency column";
+        }
+    }
+}
+
+TEST(Show, TomlIsAStationFileOfTheOverriddenInputs) {
+    const CliRun r = run({"show", "--preset", "g5rv", "--set", "coax.length_m=20.25", "--mhz", "7.05",
+                       "--format", "toml"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> warnings;
+    const Station st = parse_station(r.out, "out", warnings);
+    EXPECT_EQ(st.inputs.L3, 20.25);
+    EXPECT_EQ(st.inputs.FREQ, 7.05);
+    EXPECT_EQ(st.inputs.LX, preset_station("g5rv").inputs.LX);
+}
+
+// ---- The file's checks, through the options --------------------------------------------
+
+class StationOptionsTest : public TempFolder {};
+
+// Each value is tried as --set (or --mhz) and as the same line in a station file: both
+// must be accepted or refused alike, with the same words about the range.
+TEST_F(StationOptionsTest, SetAndMhzApplyTheFilesLimits) {
+    const struct {
+        const char* key;
+        const char* value;
+        int status;
+        const char* says;  ///< on stderr, or nullptr for nothing
+    } cases[] = {
+        {"coax.velocity", "1.5", 2, "coax.velocity = 1.5 is out of range (from 0.2 to 1)"},
+        {"coax.velocity", "1", 0, nullptr},
+        {"dipole.height_m", "0.05", 2, "dipole.height_m = 0.05 is out of range (from 0.1 to 1000 m)"},
+        {"ground.resistivity_ohm_m", "20001", 2, "out of range (from 0.22 to 20000 ohm.m)"},
+        {"balun.ratio", "0.9", 2, "balun.ratio = 0.9 is out of range"},
+        {"twinline.length_m", "0", 0, nullptr},
+        {"operating.frequency_mhz", "0.5", 2, "operating.frequency_mhz = 0.5 is out of range (from 1 to 60 MHz)"},
+        {"operating.frequency_mhz", "75", 0, "warning: "},
+    };
+    const std::string g5rv = station_toml(preset_station("g5rv"));
+    for (const auto& c : cases) {
+        const std::string line = std::string(c.key).substr(std::string(c.key).find('.') + 1);
+        std::string text = g5rv;
+        const auto at = text.find(line + " = ", text.find("[" + std::string(c.key).substr(0, std::string(c.key).find('.')) + "]"));
+        text.replace(at, text.find('\n', at) - at, line + " = " + c.value);
+        const std::string file = write("case.toml", text);
+        std::vector<std::vector<std::string>> calls = {
+            {"show", "--preset", "g5rv", "--set", std::string(c.key) + "=" + c.value, "--format", "json"},
+            {"show", file, "--format", "json"}};
+        if (std::string(c.key) == "operating.frequency_mhz")
+            calls.push_back({"show", "--preset", "g5rv", "--mhz", c.value, "--format", "json"});
+        for (const auto& args : calls) {
+            const CliRun r = run(args);
+            const std::string call = ::testing::PrintToString(args);
+            EXPECT_EQ(r.status, c.status) << call << "\n" << r.err;
+            if (c.says) {
+                EXPECT_NE(r.err.find(c.says), std::string::npos) << call << "\n" << r.err;
+            } else {
+                EXPECT_EQ(r.err, "") << call;
+            }
+            if (c.status != 0) {
+                EXPECT_EQ(r.out, "") << call;
+            }
+        }
+        EXPECT_EQ(read(file), text) << "the file is never changed by reading";
+    }
+}
+
+TEST(StationOptionsSet, WrongAssignmentsAreUsageErrors) {
+    const struct {
+        const char* set;
+        const char* says;
+    } cases[] = {
+        {"coax.length=5", "hfchain: --set: unknown key coax.length (keys: coax.length_m, "},
+        {"coax.length_m", "hfchain: --set coax.length_m: expected KEY=VALUE"},
+        {"coax.length_m=ten", "hfchain: --set: coax.length_m = ten is not a number"},
+        {"coax.length_m=10,5", "hfchain: --set: coax.length_m = 10,5 is not a number"},
+        {"coax.length_m=", "hfchain: --set: coax.length_m =  is not a number"},
+        {"coax.length_m=nan", "hfchain: --set: coax.length_m = nan is not a finite number"},
+    };
+    for (const auto& c : cases) {
+        const CliRun r = run({"show", "--preset", "g5rv", "--set", c.set});
+        EXPECT_EQ(r.status, 2) << c.set;
+        EXPECT_EQ(r.err.substr(0, std::strlen(c.says)), c.says) << r.err;
+        EXPECT_EQ(r.out, "");
+    }
+}
+
+class BadStationFile : public TempFolder {};
+
+TEST_F(BadStationFile, EachKindGivesItsMessageStatus2AndTheFileUnchanged) {
+    const std::string good = station_toml(preset_station("160m"));
+    const struct {
+        const char* what;
+        std::string text;
+        const char* says;
+    } cases[] = {
+        {"malformed", good + "[coax\n", ":26:6: "},
+        {"unknown key", good + "[tuner]\ncoil_q = 100\n", "unknown table [tuner]"},
+        {"missing input", good.substr(0, good.find("[operating]")), "missing operating.frequency_mhz"},
+        {"non-number", "name = \"x\"\n" + good.substr(0, good.find("frequency_mhz")) + "frequency_mhz = \"1.9\"\n",
+         "operating.frequency_mhz must be a number"},
+        {"out of range", "[balun]\nratio = 0\n" + good.substr(good.find("[twinline]")) +
+                             good.substr(0, good.find("[balun]")),
+         "balun.ratio = 0 is out of range"},
+    };
+    for (const auto& c : cases) {
+        const std::string file = write("bad.toml", c.text);
+        const CliRun r = run({"show", file, "--format", "json"});
+        EXPECT_EQ(r.status, 2) << c.what;
+        EXPECT_EQ(r.out, "") << c.what;
+        EXPECT_EQ(first_line(r.err).rfind("hfchain: " + file + ":", 0), 0u) << c.what << ": " << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << c.what << ": " << r.err;
+        EXPECT_EQ(read(file), c.text) << c.what;
+    }
+}
+
+TEST_F(BadStationFile, FrequencyAbove60IsShownWithAWarning) {
+    std::string text = station_toml(preset_station("g5rv"));
+    text.replace(text.find("14.15"), 5, "61.5");
+    const std::string file = write("high.toml", text);
+    const CliRun r = run({"show", file, "--format", "json"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(first_line(r.err),
+              "hfchain: warning: " + file + ":25:1: operating.frequency_mhz = 61.5 is above 60 MHz; "
+              "the models are meant for 1 to 60 MHz");
+    EXPECT_EQ(nlohmann::json::parse(r.out).at("inputs").at("operating").at("frequency_mhz"), 61.5);
+    EXPECT_EQ(read(file), text);
+}
+
+}  // namespace
