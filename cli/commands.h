@@ -4,4 +4,5 @@
 #include "cli/cli.h"
 
 void add_show_command(CLI::App& app, CliIo& io);
+void add_edit_command(CLI::App& app, CliIo& io);
 void add_nec_command(CLI::App& app, CliIo& io);
