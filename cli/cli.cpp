@@ -11,6 +11,9 @@ using AddCommand = void (*)(CLI::App&, CliIo&);
 // Every command of the program, in the order --help lists them.
 constexpr AddCommand kCommands[] = {
     add_show_command,
+    add_bands_command,
+    add_sweep_command,
+    add_scan_command,
 };
 
 std::string first_line(const std::string& text) { return text.substr(0, text.find('\n')); }

@@ -4,3 +4,6 @@
 #include "cli/cli.h"
 
 void add_show_command(CLI::App& app, CliIo& io);
+void add_bands_command(CLI::App& app, CliIo& io);
+void add_sweep_command(CLI::App& app, CliIo& io);
+void add_scan_command(CLI::App& app, CliIo& io);
