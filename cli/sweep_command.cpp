@@ -11,8 +11,10 @@
 #include "cli/run_options.h"
 #include "cli/sweep_views.h"
 #include "export/number_text.h"
+#include "export/plots.h"
 #include "export/progress.h"
 #include "export/touchstone.h"
+#include "station/atomic_file.h"
 #include "station/atomic_output.h"
 
 namespace {
@@ -21,7 +23,7 @@ struct SweepOptions {
     StationOptions station;
     double from = 0, to = 0;
     std::optional<double> step, points;
-    std::string format, output, s1p;
+    std::string format, output, s1p, svg, smith;
     double ref_ohm = 50;
     RunOptions run;
     EvalOptions model;
@@ -66,6 +68,9 @@ void run_sweep_command(const SweepOptions& o, CliIo& io) {
         touchstone.emplace(out.touchstone->stream(),
                            TouchstoneHeader{"hfchain", HFCHAIN_VERSION, label, o.ref_ohm});
     ResonanceFinder finder;
+    // The plots need every point at once; they are kept only when a plot is asked for.
+    const bool plotting = !o.svg.empty() || !o.smith.empty();
+    std::vector<PlotPoint> plot;
     const JobLimit jobs(o.run.jobs);
     ProgressBar bar(plan.size(), progress_wanted(o.run));
     run_sweep(
@@ -78,9 +83,14 @@ void run_sweep_command(const SweepOptions& o, CliIo& io) {
                 io.err << "hfchain: warning: " << shortest_decimal(p.mhz)
                        << " MHz: the coax input impedance cannot be computed; left out of "
                        << o.s1p << "\n";
+            if (plotting)
+                plot.push_back({p.mhz, p.coax_swr, p.twinline_swr, p.coax_r, p.coax_x, p.overall_eff_pct});
             bar.update(i + 1);
         });
     writer.finish(finder.found());
+    if (!o.svg.empty()) write_file_atomically(o.svg, sweep_plot_svg(plot, "Sweep: " + label));
+    if (!o.smith.empty())
+        write_file_atomically(o.smith, smith_chart_svg(plot, o.ref_ohm, "Coax input: " + label));
     if (out.touchstone) out.touchstone->commit();
     if (out.file) out.file->commit();
 }
@@ -103,7 +113,12 @@ void add_sweep_command(CLI::App& app, CliIo& io) {
         ->type_name("FILE");
     sub->add_option("--s1p", o->s1p, "Write the reflection at the coax input as Touchstone 1.1")
         ->type_name("FILE");
-    sub->add_option("--ref-ohm", o->ref_ohm, "Reference resistance of the Touchstone file (default 50)")
+    sub->add_option("--svg", o->svg, "Draw SWR, coax-input R and X and efficiency against MHz (SVG)")
+        ->type_name("FILE");
+    sub->add_option("--smith", o->smith, "Draw the coax-input impedance on a Smith chart (SVG)")
+        ->type_name("FILE");
+    sub->add_option("--ref-ohm", o->ref_ohm,
+                    "Reference resistance of the Touchstone file and the Smith chart (default 50)")
         ->type_name("R");
     add_run_options(*sub, o->run);
     add_model_options(*sub, o->model);

@@ -22,7 +22,8 @@ class SweepScanFiles : public CommandFolder {};
 TEST_F(SweepScanFiles, BadArgumentsExit2WithoutCreatingOrTruncatingAFile) {
     const std::string kept = write("kept.csv", "earlier output\n");
     const std::string fresh = path("fresh.s1p");
-    const std::vector<std::string> sweep = {"sweep", "--preset", "g5rv", "-o", kept, "--s1p", fresh};
+    const std::vector<std::string> sweep = {"sweep", "--preset", "g5rv", "-o", kept, "--s1p", fresh,
+                                            "--svg", fresh};
     const std::vector<std::string> scan = {"scan", "--preset", "g5rv", "-o", kept};
     const struct {
         std::vector<std::string> base, args;
@@ -89,6 +90,20 @@ TEST_F(SweepScanFiles, OneCoreAndAllCoresWriteTheSameBytes) {
         EXPECT_TRUE(outputs[0] == outputs[1]) << "--jobs 3 differs from --jobs 1";
         EXPECT_TRUE(outputs[0] == outputs[2]) << "all cores differ from --jobs 1";
     }
+}
+
+TEST_F(SweepScanFiles, PlotsGoToTheFilesNamedWithTheStationInTheTitle) {
+    const CommandRun r = run_command({"sweep", "--preset", "160m", "--from", "1.5", "--to", "4",
+                                      "--points", "101", "-o", path("points.csv"), "--svg",
+                                      path("sweep.svg"), "--smith", path("smith.svg")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (const char* name : {"sweep.svg", "smith.svg"}) {
+        const std::string svg = read(path(name));
+        EXPECT_NE(svg.find("<svg"), std::string::npos) << name;
+        EXPECT_NE(svg.find("preset 160m"), std::string::npos) << name;
+        EXPECT_EQ(svg.substr(svg.size() - 7), "</svg>\n") << name;
+    }
+    EXPECT_EQ(listing(), (std::vector<std::string>{"points.csv", "smith.svg", "sweep.svg"}));
 }
 
 double efficiency_or_zero(const SystemState& s) {
