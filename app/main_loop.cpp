@@ -32,10 +32,47 @@ using Action = void (*)(SystemState&, Console&, NumberEntry&);
 // result; the last finite value is kept instead. No other bound is applied.
 double swept(double value, double next) { return std::isfinite(next) ? next : value; }
 
+/// What a key does with numbers still pending from a typed line. They answer only the
+/// prompts that follow directly, so a key that acts drops them first: no sweep, preset,
+/// store, recall or return to the introduction is followed by a value typed before it.
+/// A key that does nothing keeps them.
+enum class Pending { Discard, Keep };
+
 struct KeyAction {
     char key;
     Action act;
+    Pending pending;
+    bool ends_cycle = false;
 };
+
+void nothing(SystemState&, Console&, NumberEntry&) {}
+
+// Every key of the command cycle that is not an input's own prompt letter or sweep key
+// (those come from the input table), in the order the keys are tested.
+constexpr std::array<KeyAction, 8> kKeyTable{{
+    {'G', [](SystemState& s, Console&, NumberEntry&) { G5RV(s); }, Pending::Discard},
+    {'O', [](SystemState& s, Console&, NumberEntry&) { TOPBAND(s); }, Pending::Discard},
+    {'[', [](SystemState& s, Console&, NumberEntry&) { STOREALL(s); }, Pending::Discard},
+    {']', [](SystemState& s, Console& con, NumberEntry&) { RECALLANDWRITEALL(s, con); },
+     Pending::Discard},
+    {'Q', [](SystemState&, Console& con, NumberEntry&) { QUITPROGRAM(con); }, Pending::Discard},
+    {'I', nothing, Pending::Discard, true},  // back to the introduction
+    {'J', nothing, Pending::Keep},
+    {'M', nothing, Pending::Keep},
+}};
+
+constexpr bool key_table_free_of_inputs() {
+    for (const KeyAction& k : kKeyTable)
+        if (uses_key(kInputs, k.key)) return false;
+    return true;
+}
+static_assert(key_table_free_of_inputs(), "a command key is also an input's key");
+
+const KeyAction* table_key(char c) {
+    for (const KeyAction& k : kKeyTable)
+        if (k.key == c) return &k;
+    return nullptr;
+}
 
 /// A sweep key of the input table: the pair and the direction it steps.
 struct SweepKey {
@@ -67,20 +104,39 @@ const InputSpec* prompt_key(char c) {
     return nullptr;
 }
 
-// The keys that are not the inputs' own.
-constexpr std::array<KeyAction, 3> kKeyTable{{
-    {'G', [](SystemState& s, Console&, NumberEntry&) { G5RV(s); }},
-    {'O', [](SystemState& s, Console&, NumberEntry&) { TOPBAND(s); }},
-    {'[', [](SystemState& s, Console&, NumberEntry&) { STOREALL(s); }},
-}};
+char upper_case(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
 
-constexpr bool key_table_free_of_inputs() {
-    for (const KeyAction& k : kKeyTable)
-        if (uses_key(kInputs, k.key)) return false;
-    return true;
+bool accepted(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || c == '[' || c == ']';
 }
-static_assert(key_table_free_of_inputs(), "a command key is also an input's key");
-static_assert(keys_free_of_inputs(kInputs, "]QI"), "a command key is also an input's key");
+
+// Anything outside the accepted set is dropped without a redraw.
+void read_command_key(SystemState& s, Console& con) {
+    do s.CHOICE = upper_case(con.READKEY());
+    while (!accepted(s.CHOICE));
+}
+
+bool ends_cycle(char c) {
+    const KeyAction* k = table_key(c);
+    return k != nullptr && k->ends_cycle;
+}
+
+void command_cycle(SystemState& s, Console& con, NumberEntry& entry) {
+    do {
+        run_cycle_steps(s, con);
+        read_command_key(s, con);
+        run_key(s, con, entry);
+    } while (!ends_cycle(s.CHOICE));
+}
+
+bool enters_main_screen(char c) { return c == 'E' || c == 'G' || c == 'O'; }
+
+void build_main_screen(SystemState& s, Console& con, NumberEntry& entry) {
+    draw_main_screen(con);
+    if (s.CHOICE == 'E') enter_all(s, con, entry);
+    if (s.CHOICE == 'G') G5RV(s);
+    if (s.CHOICE == 'O') TOPBAND(s);
+}
 
 }  // namespace
 
@@ -109,48 +165,29 @@ void run_cycle_steps(SystemState& s, Console& con) {
     con.write(kCommandLine);
 }
 
-namespace {
-
-char upper_case(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
-
-bool accepted(char c) {
-    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || c == '[' || c == ']';
-}
-
-// Anything outside the accepted set is dropped without a redraw.
-void read_command_key(SystemState& s, Console& con) {
-    do s.CHOICE = upper_case(con.READKEY());
-    while (!accepted(s.CHOICE));
-}
-
-}  // namespace
-
+// Exactly one kind of key applies: prompt letters, sweep keys and the table's keys are
+// all distinct.
 void run_key(SystemState& s, Console& con, NumberEntry& entry) {
-    if (const auto k = sweep_key(s.CHOICE)) sweep(s, *k);
-    if (const InputSpec* in = prompt_key(s.CHOICE)) run_prompt(*in, s, con, entry);
-    for (const KeyAction& k : kKeyTable)
-        if (s.CHOICE == k.key) k.act(s, con, entry);
-    if (s.CHOICE == ']') RECALLANDWRITEALL(s, con);
-    if (s.CHOICE == 'Q') QUITPROGRAM(con);
+    if (const InputSpec* in = prompt_key(s.CHOICE)) return run_prompt(*in, s, con, entry);
+    if (const auto k = sweep_key(s.CHOICE)) {
+        entry.discard_pending();
+        return sweep(s, *k);
+    }
+    if (const KeyAction* k = table_key(s.CHOICE)) {
+        if (k->pending == Pending::Discard) entry.discard_pending();
+        k->act(s, con, entry);
+    }
 }
 
 namespace {
 
-void command_cycle(SystemState& s, Console& con, NumberEntry& entry) {
-    do {
-        run_cycle_steps(s, con);
-        read_command_key(s, con);
-        run_key(s, con, entry);
-    } while (s.CHOICE != 'I');
-}
-
-bool enters_main_screen(char c) { return c == 'E' || c == 'G' || c == 'O'; }
-
-void build_main_screen(SystemState& s, Console& con, NumberEntry& entry) {
-    draw_main_screen(con);
-    if (s.CHOICE == 'E') enter_all(s, con, entry);
-    if (s.CHOICE == 'G') G5RV(s);
-    if (s.CHOICE == 'O') TOPBAND(s);
+[[noreturn]] void introduction_and_main_screen(SystemState& s, Console& con, NumberEntry& entry) {
+    for (;;) {
+        do INTRODUCTION(s, con);
+        while (!enters_main_screen(s.CHOICE));
+        build_main_screen(s, con, entry);
+        command_cycle(s, con, entry);
+    }
 }
 
 }  // namespace
@@ -158,10 +195,13 @@ void build_main_screen(SystemState& s, Console& con, NumberEntry& entry) {
 void MAIN(SystemState& s, Console& con, NumberEntry& entry) {
     TOPBAND(s);
     STOREALL(s);
-    for (;;) {
-        do INTRODUCTION(s, con);
-        while (!enters_main_screen(s.CHOICE));
-        build_main_screen(s, con, entry);
-        command_cycle(s, con, entry);
-    }
+    introduction_and_main_screen(s, con, entry);
+}
+
+void open_on_main_screen(SystemState& s, Console& con, NumberEntry& entry) {
+    STOREALL(s);
+    s.CHOICE = 0;
+    draw_main_screen(con);
+    command_cycle(s, con, entry);
+    introduction_and_main_screen(s, con, entry);
 }

@@ -11,6 +11,7 @@ using AddCommand = void (*)(CLI::App&, CliIo&);
 // Every command of the program, in the order --help lists them.
 constexpr AddCommand kCommands[] = {
     add_show_command,
+    add_edit_command,
     add_bands_command,
     add_sweep_command,
     add_scan_command,
@@ -96,6 +97,9 @@ int run_cli(int argc, const char* const* argv, CliIo io) {
         return runtime_failure(e.what(), io);
     } catch (const RuntimeFailure& e) {
         return runtime_failure(e.what(), io);
+    } catch (const CommandExit& e) {
+        io.out.flush();
+        return e.status;
     }
 }
 

@@ -55,10 +55,12 @@ public:
 
     const std::string& text() const { return text_; }
 
-    void add(char ch) {
-        if (text_.size() >= NumberEntry::kMaxLine) return;
+    /// False when the line is full and `ch` was not taken.
+    bool add(char ch) {
+        if (text_.size() >= NumberEntry::kMaxLine) return false;
         text_ += ch;
         redraw();
+        return true;
     }
     void drop_last() {
         if (text_.empty()) return;
@@ -89,31 +91,75 @@ private:
     std::string text_;
 };
 
+/// Stands in the line for a character that no number holds (a control character, a
+/// character beyond ASCII): shown, and refused with its token, never left out of it.
+constexpr char kForeign = '?';
+
+/// How many continuation bytes a UTF-8 lead byte announces.
+int continuation_bytes(unsigned char lead) {
+    return lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
+}
+
 /// One typed line, ended by Enter, whose echo of a line end leaves a blank prompt row.
-std::string read_line(Console& con) {
+/// `cut` tells whether the line's last token lost characters to the length cap.
+std::string read_line(Console& con, bool& cut) {
     LineEcho echo(con);
+    cut = false;
+    bool refused_blank = false;  // since the line filled: a cut after it is a new token
+    int continuation = 0;        // UTF-8 bytes still to come for the last character
+    const auto add = [&](char ch) {
+        if (echo.add(ch)) return;
+        if (ch == ' ') refused_blank = true;
+        else if (!refused_blank && echo.text().back() != ' ') cut = true;
+    };
+    const auto edited = [&] {
+        refused_blank = false;
+        if (echo.text().empty() || echo.text().back() == ' ') cut = false;  // token gone
+    };
     for (;;) {
         const char key = con.READKEY();
+        const auto byte = static_cast<unsigned char>(key);
+        if (byte >= 0x80) {
+            // One mark for each character, whether it came as UTF-8 or as one byte.
+            if (byte < 0xC0 && continuation > 0) {
+                --continuation;
+            } else {
+                continuation = continuation_bytes(byte);
+                add(kForeign);
+            }
+            continue;
+        }
+        continuation = 0;
         if (control_key::is_enter(key)) {
             con.line_end();
             return echo.text();
         }
-        if (control_key::is_backspace(key)) echo.drop_last();
-        else if (key == control_key::kEscape) echo.drop_all();
-        else if (key == control_key::kTab) echo.add(' ');
-        else if (control_key::is_printable(key)) echo.add(key);
-        // Every other control character and every byte from 0x80 up is ignored.
+        if (control_key::is_backspace(key)) {
+            echo.drop_last();
+            edited();
+        } else if (key == control_key::kEscape) {
+            echo.drop_all();
+            edited();
+        } else if (key == control_key::kTab) {
+            add(' ');
+        } else if (control_key::is_printable(key)) {
+            add(key);
+        } else {
+            add(kForeign);
+        }
     }
 }
 
 }  // namespace
 
-bool parse_decimal(const std::string& token, double& value) {
+Reading read_decimal(const std::string& token, double& value) {
     // Longer than a typed line can be: the out-of-range rule below would not hold.
-    if (token.size() > NumberEntry::kMaxLine || !is_decimal_number(token)) return false;
+    if (token.size() > NumberEntry::kMaxLine || !is_decimal_number(token))
+        return Reading::NotANumber;
     // from_chars ignores the locale, so the point is always the decimal point; it takes
     // no leading plus.
     const std::size_t first = token[0] == '+' ? 1 : 0;
+    const bool negative = token[0] == '-';
     double parsed = 0;
     const auto [end, error] =
         std::from_chars(token.data() + first, token.data() + token.size(), parsed);
@@ -121,31 +167,55 @@ bool parse_decimal(const std::string& token, double& value) {
         // The line length cap keeps the digits themselves in range, so only the exponent
         // can push past it: a negative one towards zero, a positive one past the largest.
         const std::size_t e = exponent_at(token);
-        if (e == std::string::npos || token[e + 1] != '-') return false;
-        value = token[0] == '-' ? -0.0 : 0.0;
-        return true;
+        if (e != std::string::npos && token[e + 1] == '-') {
+            value = negative ? -0.0 : 0.0;
+            return Reading::Number;
+        }
+        value = negative ? -HUGE_VAL : HUGE_VAL;
+        return Reading::TooLarge;
     }
-    if (error != std::errc() || end != token.data() + token.size() || !std::isfinite(parsed))
-        return false;
+    if (error != std::errc() || end != token.data() + token.size())
+        return Reading::NotANumber;
+    if (!std::isfinite(parsed)) {
+        value = parsed;
+        return Reading::TooLarge;
+    }
+    value = parsed;
+    return Reading::Number;
+}
+
+bool parse_decimal(const std::string& token, double& value) {
+    double parsed = 0;
+    if (read_decimal(token, parsed) != Reading::Number) return false;
     value = parsed;
     return true;
 }
 
-std::string NumberEntry::next_token(Console& con) {
+std::string NumberEntry::next_token(Console& con, const std::function<void()>& ask_again,
+                                    bool& cut) {
+    bool blank_line = false;
     for (;;) {
         const std::size_t start = pending_.find_first_not_of(' ');
         if (start == std::string::npos) {
-            pending_ = read_line(con);
+            // A line without a token leaves the prompt row blank: show the prompt again.
+            if (blank_line && ask_again) ask_again();
+            pending_ = read_line(con, cut_);
+            blank_line = true;
             continue;
         }
         const std::size_t end = pending_.find(' ', start);
         std::string token = pending_.substr(start, end - start);
+        cut = cut_ && end == std::string::npos;
         const std::size_t next = pending_.find_first_not_of(' ', end);
         pending_.erase(0, next);
+        if (pending_.empty()) cut_ = false;
         return token;
     }
 }
 
-bool NumberEntry::read_number(Console& con, double& value) {
-    return parse_decimal(next_token(con), value);
+Reading NumberEntry::read(Console& con, double& value, const std::function<void()>& ask_again) {
+    bool cut = false;
+    const std::string token = next_token(con, ask_again, cut);
+    if (cut) return Reading::NotANumber;
+    return read_decimal(token, value);
 }

@@ -10,11 +10,21 @@ void run_prompt(const InputSpec& in, SystemState& s, Console& con, NumberEntry& 
     W24(con);
     con.write(in.guidance24);
     W25(con);
-    double value = 0;
-    // A line without a number asks again, without a message, where the cursor stands.
-    do {
+    con.write(in.prompt);
+    // A line without a number asks again, without a message: the prompt shown whole from
+    // column 1, whatever the line left on the row. A number too large for a double takes
+    // the limit on its side; without an upper limit there is none to take.
+    const auto ask_again = [&] {
+        con.CLRSCR();
         con.write(in.prompt);
-    } while (!entry.read_number(con, value));
+    };
+    double value = 0;
+    for (;;) {
+        const Reading got = entry.read(con, value, ask_again);
+        if (got == Reading::Number || (got == Reading::TooLarge && (value < 0 || in.upper)))
+            break;
+        ask_again();
+    }
     s.*in.member = entry_limited(in, value);
     write_input_cell(s, con, input_index(in.member));
 }

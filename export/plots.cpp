@@ -5,7 +5,11 @@
 #include <charconv>
 #include <cmath>
 #include <complex>
+#include <iterator>
 #include <cstddef>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "analysis/band_plan.h"
 
@@ -206,6 +210,7 @@ public:
         x = std::clamp(x, -kWidth, 2 * kWidth);
         y = std::clamp(y, -kHeight, 2 * kHeight);
         if (!open_) {
+            run_start_ = d_.size();
             d_ += "M" + coord(x) + " " + coord(y);
             open_ = true;
             segments_ = 0;
@@ -228,6 +233,9 @@ public:
         return std::move(d_);
     }
 
+    /// Points with a gap on both sides, after `finish`.
+    const std::vector<std::pair<double, double>>& lone_points() const { return lone_; }
+
 private:
     static constexpr double kResolution = 0.3;  // pixels
 
@@ -242,11 +250,16 @@ private:
     void end_run() {
         if (!open_) return;
         if (held_) line_to(held_x_, held_y_);
-        if (segments_ == 0) d_ += "h0";  // a lone point: the round cap draws a dot
+        if (segments_ == 0) {  // a lone point between gaps is drawn as a dot instead
+            d_.resize(run_start_);
+            lone_.push_back({last_x_, last_y_});
+        }
         open_ = false;
     }
 
     std::string d_;
+    std::size_t run_start_ = 0;
+    std::vector<std::pair<double, double>> lone_;
     bool open_ = false, held_ = false;
     int segments_ = 0;
     double last_x_ = 0, last_y_ = 0, held_x_ = 0, held_y_ = 0;
@@ -406,8 +419,10 @@ void curve(Svg& svg, const std::vector<PlotPoint>& points, const Scale& x, const
            const char* colour, const char* name, const char* clip) {
     CurvePath path;
     for (const PlotPoint& p : points) path.add(x(p.mhz), y(value(p)));
-    svg.path(path.finish(), colour, 1.6,
-             std::string("class=\"curve ") + name + "\" clip-path=\"url(#" + clip + ")\"");
+    const std::string attributes = std::string("class=\"curve ") + name + "\" clip-path=\"url(#" + clip + ")\"";
+    svg.path(path.finish(), colour, 1.6, attributes);
+    for (const auto& [px, py] : path.lone_points())
+        svg.circle(px, py, 2.5, "fill=\"" + std::string(colour) + "\" " + attributes);
 }
 
 /// Band names above the top panel, dropped where they would run into another.
@@ -527,6 +542,11 @@ void smith_grid(Svg& svg, LabelPlacer& labels) {
             svg.circle(kSmithX + kSmithR, kSmithY - sign * kSmithR / x, kSmithR / x, grid);
     svg.raw("</g>\n");
     svg.line(kSmithX - kSmithR, kSmithY, kSmithX + kSmithR, kSmithY, "#aaaaaa", 0.8);
+    // SWR 2 on the reference: inside it most transmitters need no tuner.
+    svg.circle(kSmithX, kSmithY, kSmithR / 3,
+               "fill=\"none\" stroke=\"#888888\" stroke-width=\"0.9\" stroke-dasharray=\"4 3\" class=\"swr-circle\"");
+    svg.text(kSmithX, kSmithY - kSmithR / 3 - 4, "SWR 2", 9, "middle", "class=\"grid-label\"");
+    labels.reserve({kSmithX - 14, kSmithY - kSmithR / 3 - 13, kSmithX + 14, kSmithY - kSmithR / 3 - 1});
     svg.circle(kSmithX, kSmithY, kSmithR,
                "fill=\"none\" stroke=\"" + std::string(kFrameColour) + "\" stroke-width=\"1.2\" id=\"smith-rim\"");
     for (const double r : kSteps) {  // resistance labels just above the real axis
@@ -563,15 +583,25 @@ std::complex<double> trace_at(const std::vector<PlotPoint>& points, const std::v
     return {std::nan(""), std::nan("")};
 }
 
+/// The points that have a frequency: one without cannot be placed, so it is left
+/// out rather than breaking the curves.
+std::vector<PlotPoint> placeable(const std::vector<PlotPoint>& points) {
+    std::vector<PlotPoint> kept;
+    kept.reserve(points.size());
+    std::copy_if(points.begin(), points.end(), std::back_inserter(kept),
+                 [](const PlotPoint& p) { return is_finite(p.mhz); });
+    return kept;
+}
+
 }  // namespace
 
-std::string sweep_plot_svg(const std::vector<PlotPoint>& points, std::string_view title) {
+std::string sweep_plot_svg(const std::vector<PlotPoint>& all_points, std::string_view title) {
     Svg svg(title);
+    const std::vector<PlotPoint> points = placeable(all_points);
 
     Range mhz, swr, ohms;
     for (const PlotPoint& p : points) {
         mhz.take(p.mhz);
-        if (!is_finite(p.mhz)) continue;
         swr.take(p.coax_swr);
         swr.take(p.twinline_swr);
         ohms.take(p.coax_r_in_ohm);
@@ -637,16 +667,16 @@ std::string sweep_plot_svg(const std::vector<PlotPoint>& points, std::string_vie
     return svg.finish();
 }
 
-std::string smith_chart_svg(const std::vector<PlotPoint>& points, double ref_ohm, std::string_view title) {
+std::string smith_chart_svg(const std::vector<PlotPoint>& all_points, double ref_ohm, std::string_view title) {
     Svg svg(title);
+    const std::vector<PlotPoint> points = placeable(all_points);
     LabelPlacer labels;
     smith_grid(svg, labels);
 
     std::vector<std::complex<double>> g;
     g.reserve(points.size());
     for (const PlotPoint& p : points)
-        g.push_back(is_finite(p.mhz) ? reflection(p.coax_r_in_ohm, p.coax_x_in_ohm, ref_ohm)
-                                  : std::complex<double>(std::nan(""), 0));
+        g.push_back(reflection(p.coax_r_in_ohm, p.coax_x_in_ohm, ref_ohm));
 
     CurvePath trace;
     for (const auto& c : g) {
@@ -654,6 +684,8 @@ std::string smith_chart_svg(const std::vector<PlotPoint>& points, double ref_ohm
         trace.add(px.x, px.y);
     }
     svg.path(trace.finish(), kTraceColour, 1.5, "class=\"trace\"");
+    for (const auto& [px, py] : trace.lone_points())
+        svg.circle(px, py, 2.2, "fill=\"" + std::string(kTraceColour) + "\" class=\"trace\"");
 
     Range mhz;
     for (const PlotPoint& p : points) mhz.take(p.mhz);
@@ -696,7 +728,8 @@ std::string smith_chart_svg(const std::vector<PlotPoint>& points, double ref_ohm
     if (first < points.size()) {
         const Pixel s = on_chart(g[first]), e = on_chart(g[last]);
         svg.circle(s.x, s.y, 5, "fill=\"" + std::string(kStartColour) + "\" class=\"start\"");
-        svg.rect(e.x - 4.5, e.y - 4.5, 9, 9, "fill=\"" + std::string(kEndColour) + "\" class=\"end\"");
+        if (last != first)
+            svg.rect(e.x - 4.5, e.y - 4.5, 9, 9, "fill=\"" + std::string(kEndColour) + "\" class=\"end\"");
         labels.reserve({s.x - 6, s.y - 6, s.x + 6, s.y + 6});
         labels.reserve({e.x - 6, e.y - 6, e.x + 6, e.y + 6});
         labels.place(svg, s.x, s.y, "Start " + mhz_text(points[first].mhz) + " MHz", 11, "start-label");
@@ -730,5 +763,6 @@ std::string smith_chart_svg(const std::vector<PlotPoint>& points, double ref_ohm
     row("Upper half: inductive", 10);
     row("Lower half: capacitive", 10);
     row("Circles: constant R, X", 10);
+    row("Dashed: SWR 2", 10);
     return svg.finish();
 }

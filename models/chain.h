@@ -1,5 +1,19 @@
 #pragma once
+#include "models/lines.h"
+#include "models/tuner.h"
 #include "state/system_state.h"
 
+/// What the command line may change in the chain; the defaults are the screen's models.
+struct ChainOptions {
+    double coil_q = kScreenCoilQ;  ///< unloaded Q of the tuner's coils
+    double twinline_matched_db_per_100m = kModelLineLoss;  ///< NaN: conductor-only model
+    double coax_matched_db_per_100m = kModelLineLoss;      ///< NaN: conductor-only model
+};
+
 /// Recomputes every derived value from the fourteen inputs, dipole to tuner. Draws nothing.
-void CALCULATEALL(SystemState& s);
+void CALCULATEALL(SystemState& s, const ChainOptions& options = {});
+
+/// The twin line, coaxial line, tuner and overall loss on the dipole's RIN1, XIN1 and
+/// DB1 as they stand: the part of CALCULATEALL after the dipole, for a dipole whose
+/// feed values come from elsewhere.
+void calculate_from_twin_line(SystemState& s, const ChainOptions& options = {});

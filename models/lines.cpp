@@ -11,6 +11,7 @@ namespace {
 constexpr double kTwoPi = 2 * std::numbers::pi;
 constexpr double kQuarterPi = std::numbers::pi / 4;
 constexpr double kMaxNepers = 8;
+constexpr double kDecibelsPerNeper = 8.685889638065036;  // 20 / ln 10
 
 struct Complex {
     double re, im;
@@ -57,7 +58,9 @@ LineZin line_zin(const LineSpec& line, double LAMBDA, double OMEGA) {
     const Complex zo = characteristic_impedance(line, OMEGA);
     z.ro = zo.re;
     z.xo = zo.im;
-    z.n = line.rw / z.ro / 2;
+    z.n = std::isnan(line.matched_db_per_100m)
+              ? line.rw / z.ro / 2
+              : line.matched_db_per_100m * line.length / 100 / kDecibelsPerNeper;
     z.db30m = z.n * 260.58 / line.length;
     // The cap keeps exp(2n) finite; the per-30-m figure keeps the uncapped value.
     if (z.n > kMaxNepers) z.n = kMaxNepers;
@@ -123,10 +126,11 @@ void store(SystemState& s, const LineFields& f, const LineZin& z) {
 
 }  // namespace
 
-void CALCULATETWINLINEZIN(SystemState& s) {
+void CALCULATETWINLINEZIN(SystemState& s, double matched_db_per_100m) {
     s.RW2 = s.L2 * std::sqrt(s.FREQ) / 6 / s.D2;  // two equal wires in the loop
     const LineZin z = line_zin({.length = s.L2, .zo = s.ZO2, .velocity = s.V2, .rw = s.RW2,
-                                .load_r = s.RIN1, .load_x = s.XIN1},
+                                .load_r = s.RIN1, .load_x = s.XIN1,
+                                .matched_db_per_100m = matched_db_per_100m},
                                s.LAMBDA, s.OMEGA);
     store(s, kTwinLine, z);
 }
@@ -137,12 +141,13 @@ void CALCULATETWINLINEEFFCY(SystemState& s) {
     s.DB2 = loss_db(s.E2);
 }
 
-void CALCULATECOAXZIN(SystemState& s) {
+void CALCULATECOAXZIN(SystemState& s, double matched_db_per_100m) {
     // 1/Dout straight from the exponent: Dout itself overflows for a huge ZO3.
     const double inverse_dout = std::exp(-s.ZO3 / 60 / s.V3) / s.D3;
     s.RW3 = s.L3 * std::sqrt(s.FREQ) * (1 / s.D3 + inverse_dout) / 12;
     const LineZin z = line_zin({.length = s.L3, .zo = s.ZO3, .velocity = s.V3, .rw = s.RW3,
-                                .load_r = s.RIN2 / s.ZR, .load_x = s.XIN2 / s.ZR},
+                                .load_r = s.RIN2 / s.ZR, .load_x = s.XIN2 / s.ZR,
+                                .matched_db_per_100m = matched_db_per_100m},
                                s.LAMBDA, s.OMEGA);
     store(s, kCoaxLine, z);
 }

@@ -2,12 +2,20 @@
 // The lossy feed-line model that the twin line and the coaxial line share: series
 // resistance and inductance, loss-free shunt capacitance, no dielectric loss.
 
+#include <limits>
+
 #include "state/system_state.h"
+
+/// Matched attenuation meaning "the conductor-only model's own".
+inline constexpr double kModelLineLoss = std::numeric_limits<double>::quiet_NaN();
 
 /// One line and its load: length (m), nominal Zo (ohms), velocity factor, conductor
 /// resistance of the whole line (ohms) and the load impedance at its far end (ohms).
+/// `matched_db_per_100m`, when a number, replaces the conductor-only matched attenuation
+/// (a datasheet's figure at this frequency); Zo stays the model's.
 struct LineSpec {
     double length, zo, velocity, rw, load_r, load_x;
+    double matched_db_per_100m = kModelLineLoss;
 };
 
 /// What the impedance step of a line gives: electrical length (wavelengths, radians),
@@ -29,9 +37,10 @@ double line_effcy(const LineEffcyInputs& in);
 /// Standing-wave ratio for a reflection magnitude; +inf where no finite ratio exists.
 double swr_from_gamma(double gamma);
 
-/// The balanced twin line loaded by the dipole (suffix 2).
-void CALCULATETWINLINEZIN(SystemState& s);
+/// The balanced twin line loaded by the dipole (suffix 2); a matched attenuation in dB
+/// per 100 m replaces the conductor-only model's (the screen never passes one).
+void CALCULATETWINLINEZIN(SystemState& s, double matched_db_per_100m = kModelLineLoss);
 void CALCULATETWINLINEEFFCY(SystemState& s);
 /// The coaxial line loaded by the twin line through the ideal balun (suffix 3).
-void CALCULATECOAXZIN(SystemState& s);
+void CALCULATECOAXZIN(SystemState& s, double matched_db_per_100m = kModelLineLoss);
 void CALCULATECOAXEFFCY(SystemState& s);

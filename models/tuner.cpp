@@ -8,10 +8,9 @@ namespace {
 
 /// The transmitter wants a resistive load of this many ohms.
 constexpr double kTransmitterOhms = 50;
-/// Unloaded Q of every coil; the capacitors are taken as lossless.
-constexpr double kCoilQ = 220;
-/// kTransmitterOhms / kCoilQ to the ten decimals the shunt coil's loss was worked in; the
-/// exact quotient would move E4 in its last digits.
+/// kTransmitterOhms / kScreenCoilQ to the ten decimals the shunt coil's loss was worked
+/// in; the exact quotient would move E4 in its last digits. The capacitors are taken as
+/// lossless.
 constexpr double kOhmsPerCoilQ = 0.2272727273;
 /// The tuner's loss keeps the four-figure 10 / ln 10 it was designed with, not the
 /// other stages' kDecibelsPerLn: at most 0.0005 dB apart over its whole range.
@@ -32,25 +31,31 @@ double shunt_reactance(double X, double XI) {
     return X * XI / (X - XI);
 }
 
-void shunt_at_antenna_end(SystemState& s, double R, double X) {
+// The shunt coil's loss per ohm of its reactance; the screen's Q keeps its ten-decimal
+// figure so its numbers stay exactly as they were.
+double ohms_per_coil_q(double coil_q) {
+    return coil_q == kScreenCoilQ ? kOhmsPerCoilQ : kTransmitterOhms / coil_q;
+}
+
+void shunt_at_antenna_end(SystemState& s, double R, double X, double coil_q) {
     s.SIDE.assign(kAntennaEnd);
     const double root = std::sqrt(R / kTransmitterOhms - 1);
     s.XS = kTransmitterOhms * root;
     // XI tends to -sqrt(50 R): without bound also when R itself overflows.
     const double XI = root > 0 && std::isfinite(R) ? -R / root : -kInfinity;
     s.XP = shunt_reactance(X, XI);
-    s.E4 = 100 * (1 - s.XS / kTransmitterOhms / kCoilQ);
+    s.E4 = 100 * (1 - s.XS / kTransmitterOhms / coil_q);
     const double step_up = s.XS / kTransmitterOhms;
     if (s.XP > 0 && s.E4 > 0)
-        s.E4 = s.E4 * (1 - (kOhmsPerCoilQ / s.XP) * (step_up * step_up + 1));
+        s.E4 = s.E4 * (1 - (ohms_per_coil_q(coil_q) / s.XP) * (step_up * step_up + 1));
 }
 
-void shunt_at_xmitter_end(SystemState& s) {
+void shunt_at_xmitter_end(SystemState& s, double coil_q) {
     s.SIDE.assign(kXmitterEnd);
     const double root = std::sqrt(kTransmitterOhms / s.RIN3 - 1);
     s.XP = -kTransmitterOhms / root;
     s.XS = s.RIN3 * root - s.XIN3;
-    s.E4 = s.XS > 0 ? 100 * (1 - s.XS / s.RIN3 / kCoilQ) : 100;
+    s.E4 = s.XS > 0 ? 100 * (1 - s.XS / s.RIN3 / coil_q) : 100;
 }
 
 // A load without positive, finite resistance (or without a finite reactance) has no
@@ -62,14 +67,14 @@ void no_match(SystemState& s) {
 
 }  // namespace
 
-void CALCULATETUNER(SystemState& s) {
+void CALCULATETUNER(SystemState& s, double coil_q) {
     if (!(s.RIN3 > 0) || std::isinf(s.RIN3) || !std::isfinite(s.XIN3)) return no_match(s);
     const double R = s.RIN3 + s.XIN3 * s.XIN3 / s.RIN3;
     const double X = s.XIN3 != 0 ? s.XIN3 + s.RIN3 * s.RIN3 / s.XIN3 : kInfinity;
     if (R >= kTransmitterOhms)
-        shunt_at_antenna_end(s, R, X);
+        shunt_at_antenna_end(s, R, X, coil_q);
     else
-        shunt_at_xmitter_end(s);
+        shunt_at_xmitter_end(s, coil_q);
     if (s.E4 < 0.01) s.E4 = 0.01;
     s.DB4 = kTunerDecibelsPerLn * std::log(100 / s.E4);
 }

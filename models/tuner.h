@@ -6,6 +6,9 @@
 /// SIDE when no L-network can be designed for the load (13 characters, like the others).
 inline constexpr std::string_view kNoMatchSide = " No match    ";
 
-/// Designs the L-network that turns RIN3 + jXIN3 into 50 ohms with coils of Q 220:
-/// writes SIDE, XS, XP (positive a coil), E4 (percent) and DB4 (dB).
-void CALCULATETUNER(SystemState& s);
+/// The coils' unloaded Q the screen designs with.
+inline constexpr double kScreenCoilQ = 220;
+
+/// Designs the L-network that turns RIN3 + jXIN3 into 50 ohms with coils of the given
+/// unloaded Q: writes SIDE, XS, XP (positive a coil), E4 (percent) and DB4 (dB).
+void CALCULATETUNER(SystemState& s, double coil_q = kScreenCoilQ);

@@ -172,15 +172,43 @@ TEST_F(NumberEntryTest, BackspaceAndEscEditTextAndEcho) {
     }
 }
 
-TEST_F(NumberEntryTest, ControlCharactersAndHighBytesAreNeitherEchoedNorStored) {
-    const std::uint64_t before = con.output_count();
-    type(std::string("\x01\x02\x07\x0c\x1f\x80\xe9\xff", 8));
+// A character no number holds is shown as one '?' (never as its raw bytes) and spoils
+// its token: "7·5" must not read as 75. Each UTF-8 character is one mark, however many
+// bytes it takes; a lone byte above 0x7F (a Latin-1 terminal) is one too.
+TEST_F(NumberEntryTest, ForeignCharactersShowAsOneMarkAndSpoilTheirToken) {
+    struct Case {
+        std::string keys;
+        const char* echo;
+    } cases[] = {
+        {"7\xc2\xb7" "5", "7?5"},            // middle dot
+        {"7\xd9\xab" "5", "7?5"},            // Arabic decimal separator
+        {"1\xc2\xbd", "1?"},                 // one half
+        {"2\xe2\x80\x89" "5", "2?5"},        // thin space, three bytes
+        {"3\xf0\x9f\x98\x80", "3?"},        // four bytes
+        {"7\xb7" "5", "7?5"},                 // the middle dot in Latin-1
+        {"4\xc3" "2", "4?2"},                 // a lead byte cut short
+        {std::string("9\x01\x00" "1", 4), "9??1"},  // control bytes
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.echo);
+        NumberEntry fresh;
+        W25(con);
+        con.write(kPrompt);
+        type(c.keys);
+        const std::size_t typing = look_here();
+        type("\n");
+        double value = -1;
+        bool ok = true;
+        ASSERT_NO_THROW(ok = fresh.read_number(con, value));
+        EXPECT_FALSE(ok) << value;
+        EXPECT_EQ(seen.at(typing).row_text(25), full_row(kPrompt + c.echo));
+    }
+    // Backspace takes the whole character away, and the number reads again.
+    NumberEntry fresh;
+    type("7\xc2\xb7\b5\n");
     double value = 0;
-    run_until_waiting([&] { entry.read_number(con, value); });
-    EXPECT_EQ(con.output_count(), before);
-    type(std::string("3\x05\xc3" "1\n", 5));
-    ASSERT_TRUE(read(value));
-    EXPECT_EQ(value, 31);
+    ASSERT_TRUE(fresh.read_number(con, value));
+    EXPECT_EQ(value, 75);
 }
 
 TEST_F(NumberEntryTest, LongLineScrollsEchoWithinPromptRowOnly) {
@@ -212,21 +240,49 @@ TEST_F(NumberEntryTest, LongLineScrollsEchoWithinPromptRowOnly) {
     for (int r = 1; r <= 24; ++r) EXPECT_EQ(row(r), full_row("")) << "row " << r;
 }
 
-TEST_F(NumberEntryTest, LineIsCappedAndItsDigitsStayFinite) {
+// A token that the line cap cut is refused, never read as the shorter number it was
+// cut to; one that fits the cap exactly still reads.
+TEST_F(NumberEntryTest, LineIsCappedAndACutTokenIsRefused) {
     const std::size_t cap = NumberEntry::kMaxLine;
-    type(std::string(cap + 40, '9') + "\n");
+    struct Case {
+        std::string keys;
+        bool ok;
+    } cases[] = {
+        {std::string(cap + 40, '9'), false},
+        {std::string(cap + 1, '9'), false},
+        {std::string(cap, '9'), true},
+        {"1 " + std::string(cap, '9'), true},             // the cut token is the second
+        {std::string(cap - 1, '5') + " 7", true},         // a blank was the first lost
+        {std::string(cap + 5, '9') + "\b\b", false},     // still cut after editing
+        {std::string(cap + 5, '9') + "\x1b" "6", true},   // Esc starts the line afresh
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys.size());
+        NumberEntry fresh;
+        type(c.keys + "\n");
+        double value = 0;
+        bool ok = !c.ok;
+        ASSERT_NO_THROW(ok = fresh.read_number(con, value));
+        if (c.keys.starts_with("1 ")) {
+            EXPECT_EQ(value, 1);
+            ASSERT_NO_THROW(ok = fresh.read_number(con, value));
+            EXPECT_FALSE(ok) << "the second token was cut";
+            continue;
+        }
+        EXPECT_EQ(ok, c.ok);
+    }
     double value = 0;
-    ASSERT_TRUE(read(value));
-    double expected = 0;
-    ASSERT_TRUE(parse_decimal(std::string(cap, '9'), expected));
-    EXPECT_EQ(value, expected);
-    EXPECT_GT(value, 9.9e254);
     // Only the exponent can take a line-sized token out of range: towards zero it reads
-    // as zero, past the largest double it is refused.
+    // as zero, past the largest double it is too large, with its sign.
     ASSERT_TRUE(parse_decimal("-0." + std::string(200, '0') + "1e-200", value));
     EXPECT_EQ(value, 0);
     EXPECT_TRUE(std::signbit(value));
     EXPECT_FALSE(parse_decimal("1" + std::string(200, '0') + "e200", value));
+    EXPECT_EQ(read_decimal("1" + std::string(200, '0') + "e200", value), Reading::TooLarge);
+    EXPECT_EQ(value, HUGE_VAL);
+    EXPECT_EQ(read_decimal("-1e309", value), Reading::TooLarge);
+    EXPECT_EQ(value, -HUGE_VAL);
+    EXPECT_EQ(read_decimal("1e308", value), Reading::Number);
     EXPECT_FALSE(parse_decimal(std::string(cap + 1, '1'), value));
 }
 

@@ -221,12 +221,12 @@ TEST(SweepPlot, ValuesThatCannotBeComputedLeaveGapsAndNeverReachTheText) {
     std::vector<PlotPoint> points;
     for (int i = 0; i <= 100; ++i) {
         const double mhz = 3 + i * 0.01;
-        const bool gap = i >= 40 && i <= 60;
+        const bool gap = i >= 40 && i <= 60 && i != 50;  // 3.50 MHz alone between two gaps
         const double bad = i % 2 ? kNaN : std::numeric_limits<double>::infinity();
-        points.push_back({mhz, gap ? bad : 1.5 + i * 0.05, gap ? bad : 4, gap ? bad : 40 + i,
+        points.push_back({mhz, gap ? bad : 1.5 + i * 0.05, gap ? bad : 3, gap ? bad : 40 + i,
                           gap ? bad : -50 + i, gap ? bad : 60});
     }
-    points.insert(points.begin() + 10, PlotPoint{kNaN, 2, 2, 2, 2, 2});  // no frequency: left out
+    points.insert(points.begin() + 10, PlotPoint{kNaN, 2, 2, 2, 2, 2});  // no frequency: passed over
     const std::string svg = sweep_plot_svg(points, "Gaps");
     EXPECT_EQ(lower(svg).find("nan"), std::string::npos);
     EXPECT_EQ(lower(svg).find("inf"), std::string::npos);
@@ -240,10 +240,15 @@ TEST(SweepPlot, ValuesThatCannotBeComputedLeaveGapsAndNeverReachTheText) {
         Rect home;
     } curves[] = {{kCoaxSwr, swr}, {kTwinSwr, swr}, {kResistance, ohm}, {kReactance, ohm}, {kEfficiency, eff}};
     for (const auto& c : curves) {
-        // Gap from 3.40 to 3.60 MHz; the curve stops and restarts a step either side.
-        EXPECT_EQ(image.count(c.colour, column(3.405), c.home.y0, column(3.595), c.home.y1), 0);
+        // Gaps from 3.40 to 3.60 MHz but for a dot at 3.50; the curve stops and restarts
+        // a step either side, and runs on through the point that has no frequency.
+        EXPECT_EQ(image.count(c.colour, column(3.405), c.home.y0, column(3.49), c.home.y1), 0);
+        EXPECT_EQ(image.count(c.colour, column(3.51), c.home.y0, column(3.595), c.home.y1), 0);
+        EXPECT_GT(image.count(c.colour, column(3.498), c.home.y0, column(3.502), c.home.y1), 2);
         EXPECT_GT(image.count(c.colour, column(3.2), c.home.y0, column(3.38), c.home.y1), 10);
         EXPECT_GT(image.count(c.colour, column(3.62), c.home.y0, column(3.8), c.home.y1), 10);
+        for (const double mhz : {3.05, 3.095, 3.15})
+            EXPECT_GT(image.count(c.colour, column(mhz) - 1, c.home.y0, column(mhz) + 1, c.home.y1), 0) << mhz;
     }
 }
 

@@ -1,5 +1,5 @@
-// The number reader on arbitrary bytes as typed lines: it never yields a value that
-// is not finite, accepts only the decimal grammar, and writes nowhere but row 25.
+// The number reader on arbitrary bytes as typed lines: a number is finite and one too
+// large is an infinity, accepts only the decimal grammar, and writes nowhere but row 25.
 
 #include <cmath>
 #include <cstdint>
@@ -27,8 +27,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         for (;;) {
             double value = 0;
-            if (entry.read_number(con, value) && !std::isfinite(value)) {
-                std::fprintf(stderr, "non-finite value read\n");
+            const Reading got = entry.read(con, value);
+            if ((got == Reading::Number && !std::isfinite(value)) ||
+                (got == Reading::TooLarge && !std::isinf(value))) {
+                std::fprintf(stderr, "a number read is not what its reading says\n");
                 std::abort();
             }
         }

@@ -1,0 +1,100 @@
+#include "station/cables.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace {
+
+// Diameters published in inches are written here in mm, times 25.4 exactly.
+
+// The documents the figures come from, as cited in each entry.
+#define NA5N "P. Harden NA5N, \"Coaxial Cable Specifications\" data sheet (scribd.com/document/288288424)"
+#define ARRL "ARRL General Class License Manual, Table 6-1 Feedline Characteristics, corrected (arrl.org/Chapter-6-Antennas)"
+#define SCC "Santa Clara County ARES/RACES, Coaxial Cable, Cable Attenuation table (scc-ares-races.org/operations/equipment/antenna/cable)"
+
+constexpr LossPoint kRg58Loss[] = {per_100ft(10, 1.2), per_100ft(30, 2.47), per_100ft(150, 5.63)};
+constexpr LossPoint kRg8xLoss[] = {per_100ft(10, 1.0), per_100ft(30, 2.0), per_100ft(50, 2.3),
+                                   per_100ft(150, 4.7), per_100ft(450, 8.6)};
+constexpr LossPoint kRg213Loss[] = {per_100ft(10, 0.5), per_100ft(30, 1.08),
+                                    per_100ft(150, 2.53)};
+constexpr LossPoint kBelden9913Loss[] = {per_100ft(10, 0.5),  per_100ft(30, 0.8),
+                                         per_100ft(50, 1.0),  per_100ft(150, 1.6),
+                                         per_100ft(220, 1.9), per_100ft(450, 2.8)};
+constexpr LossPoint kRg59Loss[] = {per_100ft(10, 1.1), per_100ft(30, 1.79), per_100ft(150, 4.11)};
+constexpr LossPoint kRg11Loss[] = {per_100ft(10, 0.4)};
+constexpr LossPoint kWireman553Loss[] = {{3.6, 0.75}};
+constexpr LossPoint kTwinlead300Loss[] = {per_100ft(100, 1.4)};
+
+}  // namespace
+
+const std::array<Cable, 8> kCables = {{
+    {"RG-58", LineKind::coax, "50-ohm, solid PE, solid copper inner", 50, 0.66, 0.8128,
+     kRg58Loss,
+     "Zo, 30 and 150 MHz loss: " ARRL ". Velocity, inner 0.032 in (printed 0.32 inside a "
+     "0.116 in dielectric) and 10 MHz loss: " NA5N ", row RG-58."},
+    {"RG-8X", LineKind::coax, "50-ohm, cellular PE, 0.240 in", 50, 0.78, std::nullopt,
+     kRg8xLoss,
+     "Zo: " ARRL ". Velocity 78 %: Belden coax specifications table as reproduced at "
+     "cbworldinformer.com/coax-types-lengths. Loss 10-450 MHz: " SCC ". No inner diameter "
+     "found: give coax.inner_mm."},
+    {"RG-213", LineKind::coax, "50-ohm, solid PE, 7-strand inner (the RG-8A/U build)", 50, 0.66,
+     2.159, kRg213Loss,
+     "Zo, 30 and 150 MHz loss: " ARRL ". Velocity, inner 7/21 0.085 in and 10 MHz loss: " NA5N
+     ", row RG-8A (RG-213/U is the RG-8A/U construction, cbworldinformer.com/coax-types-lengths)."},
+    {"Belden-9913", LineKind::coax, "50-ohm low-loss 10 mm, semi-solid PE, solid inner", 50,
+     0.84, 2.7432, kBelden9913Loss,
+     "Zo: " ARRL ". Velocity, inner 0.108 in: " NA5N ", row 9913. Loss 10-450 MHz: " SCC "."},
+    {"RG-59", LineKind::coax, "75-ohm, solid PE, solid copper inner", 75, 0.66, 0.5842,
+     kRg59Loss,
+     "Zo, 30 and 150 MHz loss: " ARRL ". Velocity, inner 0.023 in and 10 MHz loss: " NA5N
+     ", row RG-59."},
+    {"RG-11", LineKind::coax, "75-ohm, foam PE, solid copper inner", 75, 0.78, 1.6256,
+     kRg11Loss,
+     "Velocity, inner 0.064 in, 17 pF/ft (1/(v C) = 77 ohms, the 75-ohm type) and 10 MHz "
+     "loss: " NA5N ", row RG-11."},
+    {"Wireman-553", LineKind::twinline, "windowed ladder line, 18 AWG stranded copper-clad steel",
+     395, 0.902, 1.024, kWireman553Loss,
+     "Zo 395 and velocity 0.902 (from N7WS's measurements): AC6LA, TowerTalk, February 2017 "
+     "(lists.contesting.com/_towertalk/2017-02/msg00136.html); 18 AWG is 1.024 mm. Matched "
+     "loss 0.0075 dB/m at 3.6 MHz from N7WS's curves: O. Duffy (owenduffy.net/blog/?p=3514)."},
+    {"Twinlead-300", LineKind::twinline, "300-ohm TV twin lead, 22 AWG", 300, std::nullopt, 0.644,
+     kTwinlead300Loss,
+     "1.4 dB/100 ft at 100 MHz for 22 AWG 300-ohm line: the Belden catalogue as quoted by W8JI, "
+     "TowerTalk, June 2004 (lists.contesting.com/pipermail/towertalk/2004-June/064709.html); "
+     "22 AWG is 0.644 mm. No velocity factor found: give twinline.velocity."},
+}};
+
+#undef NA5N
+#undef ARRL
+#undef SCC
+
+namespace {
+
+bool same_name(std::string_view a, std::string_view b) {
+    return std::ranges::equal(a, b, [](char x, char y) {
+        return std::tolower(static_cast<unsigned char>(x)) ==
+               std::tolower(static_cast<unsigned char>(y));
+    });
+}
+
+}  // namespace
+
+const Cable* find_cable(std::string_view name) {
+    for (const Cable& c : kCables)
+        if (same_name(c.name, name)) return &c;
+    return nullptr;
+}
+
+std::string known_cable_names(LineKind kind) {
+    std::string names;
+    for (const Cable& c : kCables) {
+        if (c.kind != kind) continue;
+        if (!names.empty()) names += ", ";
+        names += c.name;
+    }
+    return names;
+}
+
+std::string_view line_kind_name(LineKind kind) {
+    return kind == LineKind::coax ? "coax" : "twinline";
+}

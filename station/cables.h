@@ -1,0 +1,40 @@
+#pragma once
+// The cable library: published figures of common feed lines, each with the documents
+// it comes from. A station's `type = "RG-213"` fills that line's Zo, velocity factor
+// and conductor diameter from here; `--line-loss datasheet` follows its attenuation.
+// A figure no document gives is absent, never estimated: such a line's file must
+// state that value itself.
+
+#include <array>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "models/datasheet_loss.h"
+
+/// Which line of the installation a cable can be: the coaxial line or the twin line.
+enum class LineKind { coax, twinline };
+
+struct Cable {
+    std::string_view name;               ///< the type a station file names, e.g. "RG-213"
+    LineKind kind;
+    std::string_view description;        ///< one line: construction and maker
+    double zo_ohm;                       ///< nominal characteristic impedance
+    std::optional<double> velocity;      ///< velocity factor, when published
+    std::optional<double> conductor_mm;  ///< coax inner conductor, or each twin-line wire
+    std::span<const LossPoint> loss;     ///< matched attenuation, increasing frequency
+    std::string_view source;             ///< which document gives which figure
+};
+
+/// Every entry, coaxial cables first.
+extern const std::array<Cable, 8> kCables;
+
+/// The entry named `name` (letter case ignored), or nullptr.
+const Cable* find_cable(std::string_view name);
+
+/// "RG-58, RG-8X, ..." of the given kind, for messages naming the known types.
+std::string known_cable_names(LineKind kind);
+
+/// "coax" or "twinline", as the station file's tables are named.
+std::string_view line_kind_name(LineKind kind);

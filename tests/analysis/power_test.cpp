@@ -1,0 +1,186 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <numbers>
+
+#include "analysis/evaluate.h"
+#include "analysis/power.h"
+#include "models/lines.h"
+#include "models/tuner.h"
+#include "tests/models/model_support.h"
+
+namespace {
+
+using Complex = std::complex<double>;
+
+SystemState preset(void (*inputs)(SystemState&)) {
+    SystemState s;
+    inputs(s);
+    return s;
+}
+
+TEST(PowerFlow, RadiatedPlusLossesIsTheTransmittersPowerForBothPresets) {
+    for (auto inputs : {topband_inputs, g5rv_inputs}) {
+        for (double watts : {100.0, 1500.0}) {
+            for (double q : {kScreenCoilQ, 80.0}) {
+                const SystemState s = evaluate(preset(inputs), preset(inputs).FREQ, {.coil_q = q});
+                const auto flow = power_flow(s, watts, q);
+                ASSERT_TRUE(flow);
+                const double spent = flow->radiated_w + flow->dipole_lost_w +
+                                     flow->twinline.lost_w + flow->coax.lost_w + flow->tuner_lost_w;
+                EXPECT_NEAR(spent, watts, 1e-9 * watts) << watts << " W, Q " << q;
+                EXPECT_NEAR(flow->radiated_w / watts, s.E1 * s.E2 * s.E3 * s.E4 / 1e8, 1e-12);
+                EXPECT_DOUBLE_EQ(flow->coax.load_w, flow->twinline.in_w);
+                EXPECT_DOUBLE_EQ(flow->twinline.load_w, flow->dipole_in_w);
+            }
+        }
+    }
+}
+
+TEST(PowerFlow, NoMatchHasNoPowerFlow) {
+    SystemState s = evaluate(preset(g5rv_inputs), 14.15);
+    s.SIDE.assign(kNoMatchSide);
+    EXPECT_FALSE(power_flow(s, 100, kScreenCoilQ));
+}
+
+// A line with thick conductors is nearly lossless and its Zo nearly real.
+LineZin thick_line(double length, double zo, Complex load) {
+    const double omega = 2 * std::numbers::pi * 14;
+    return line_zin({.length = length, .zo = zo, .velocity = 0.66, .rw = 1e-4,
+                     .load_r = load.real(), .load_x = load.imag()},
+                    300 / 14.0, omega);
+}
+
+TEST(LineExtremes, MatchedLineVoltageIsRootOfPowerTimesZoAtItsInput) {
+    const double watts = 400, length = 25;
+    for (double rw : {1e-4, 2.0}) {  // nearly lossless, then a lossy line
+        const double omega = 2 * std::numbers::pi * 7;
+        const LineZin z = line_zin({.length = length, .zo = 50, .velocity = 0.66, .rw = rw,
+                                    .load_r = 50, .load_x = 0},
+                                   300 / 7.0, omega);
+        const Complex zo{z.ro, z.xo};
+        const LineExtremes e = line_extremes(zo, z.n, z.a, length, zo, watts);
+        // On a matched line the largest voltage is where the power enters.
+        EXPECT_NEAR(e.v_max_at_m, length, 1e-6);
+        EXPECT_NEAR(e.v_max_rms, std::abs(zo) * std::sqrt(watts / zo.real()), 1e-9 * e.v_max_rms);
+        if (rw < 1) {
+            EXPECT_NEAR(e.v_max_rms, std::sqrt(watts * std::abs(zo)), 1e-6 * e.v_max_rms);
+        }
+    }
+}
+
+TEST(LineExtremes, NearlyLosslessMismatchedLineReachesTheStandingWaveMaximum) {
+    const double watts = 100, zo = 50, length = 20;
+    for (Complex load : {Complex{200, 0}, Complex{12.5, 0}, Complex{30, 40}}) {
+        const LineZin z = thick_line(length, zo, load);
+        const LineExtremes e = line_extremes({z.ro, z.xo}, z.n, z.a, length, load, watts);
+        SCOPED_TRACE(testing::Message() << "load " << load);
+        EXPECT_NEAR(e.v_max_rms, std::sqrt(watts * zo * z.swr), 1e-5 * e.v_max_rms);
+        EXPECT_NEAR(e.i_max_rms, std::sqrt(watts * z.swr / zo), 1e-5 * e.i_max_rms);
+    }
+    // Below Zo the voltage peaks a quarter wavelength from the load.
+    const LineZin z = thick_line(length, zo, 12.5);
+    const LineExtremes e = line_extremes({z.ro, z.xo}, z.n, z.a, length, 12.5, watts);
+    const double quarter_wave = 0.25 * 0.66 * 300 / 14;
+    EXPECT_NEAR(std::fmod(e.v_max_at_m, 2 * quarter_wave), quarter_wave, 1e-6);
+}
+
+// An independent reading of the standing wave: forward and reflected waves sampled
+// densely along the whole line.
+double sampled_v_max(Complex zo, double n, double a, double length, Complex load, double watts) {
+    const Complex gamma = Complex{n, a} / length;
+    const Complex reflection = (load - zo) / (load + zo);
+    const auto v = [&](double d) { return std::exp(gamma * d) + reflection * std::exp(-gamma * d); };
+    const auto i = [&](double d) {
+        return (std::exp(gamma * d) - reflection * std::exp(-gamma * d)) / zo;
+    };
+    const double scale = std::sqrt(watts / (v(length) * std::conj(i(length))).real());
+    double best = 0;
+    for (int k = 0; k <= 400000; ++k) best = std::max(best, std::abs(v(length * k / 400000)));
+    return best * scale;
+}
+
+TEST(LineExtremes, LongLossyLineAgreesWithDenseSampling) {
+    const double omega = 2 * std::numbers::pi * 28;
+    for (double rw : {3.0, 40.0}) {
+        const double length = 60;
+        const Complex load{900, -1200};
+        const LineZin z = line_zin({.length = length, .zo = 450, .velocity = 0.9, .rw = rw,
+                                    .load_r = load.real(), .load_x = load.imag()},
+                                   300 / 28.0, omega);
+        const Complex zo{z.ro, z.xo};
+        const LineExtremes e = line_extremes(zo, z.n, z.a, length, load, 100);
+        EXPECT_NEAR(e.v_max_rms, sampled_v_max(zo, z.n, z.a, length, load, 100),
+                    1e-6 * e.v_max_rms)
+            << rw;
+    }
+}
+
+// A tuner designed by the model for a load, driven with 100 W.
+TunerPower tuned(Complex load, double q) {
+    SystemState s;
+    s.RIN3 = load.real(), s.XIN3 = load.imag();
+    CALCULATETUNER(s, q);
+    return tuner_power(s, 100, q);
+}
+
+TEST(TunerPower, PartVoltagesAndCurrentsMatchTheHandCalculation) {
+    const double lossless = 1e15;
+    const struct {
+        const char* what;
+        Complex load;
+        double q;
+        double series_v, series_i, shunt_v, shunt_i;
+    } cases[] = {
+        // 200 ohms: shunt C of 115.47 ohms across the load, series L of 86.60 ohms;
+        // 100 W into 50 ohms is 1.414 A through the coil, 141.4 V across the load.
+        {"200 ohm, lossless", {200, 0}, lossless, std::sqrt(2.0) * 50 * std::sqrt(3.0),
+         std::sqrt(2.0), std::sqrt(100.0 * 200), std::sqrt(100.0 * 200) / (200 / std::sqrt(3.0))},
+        // The coil's 0.394 ohm makes the input 50.394 ohms.
+        {"200 ohm, Q 220", {200, 0}, 220, 121.99645737705413, 1.408679197740574,
+         140.8679197740574, 1.2199519710260196},
+        // 10 + j5 ohms: shunt C of 25 ohms across the transmitter, series L of 15 ohms;
+        // 70.71 V across the capacitor, 3.162 A through the coil and load.
+        {"10+j5 ohm, lossless", {10, 5}, lossless, std::sqrt(10.0) * 15, std::sqrt(10.0),
+         std::sqrt(100.0 * 50), std::sqrt(100.0 * 50) / 25},
+        {"10+j5 ohm, Q 220", {10, 5}, 220, 47.273768122213504, 3.151551984293857,
+         70.56720304575491, 2.8226881218301965},
+    };
+    for (const auto& c : cases) {
+        const TunerPower p = tuned(c.load, c.q);
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(p.series.present && p.shunt.present);
+        EXPECT_NEAR(p.series.v_rms, c.series_v, 1e-9 * c.series_v);
+        EXPECT_NEAR(p.series.i_rms, c.series_i, 1e-9 * c.series_i);
+        EXPECT_NEAR(p.shunt.v_rms, c.shunt_v, 1e-9 * c.shunt_v);
+        EXPECT_NEAR(p.shunt.i_rms, c.shunt_i, 1e-9 * c.shunt_i);
+    }
+}
+
+TEST(TunerPower, CoilQChangesTheTunerEfficiencyAsTheLossFormulaSays) {
+    for (double q : {50.0, 220.0, 1000.0}) {
+        // A coil in series, the shunt at the transmitter end: loss XS / (RIN3 Q).
+        SystemState low;
+        low.RIN3 = 10, low.XIN3 = 5;
+        CALCULATETUNER(low, q);
+        EXPECT_DOUBLE_EQ(low.E4, 100 * (1 - 15 / 10.0 / q)) << q;
+        // Two coils, the shunt at the antenna end: each coil's own loss.
+        SystemState high;
+        high.RIN3 = 5, high.XIN3 = -100;
+        CALCULATETUNER(high, q);
+        ASSERT_GT(high.XP, 0);
+        const double series = 1 - high.XS / 50 / q;
+        const double shunt = 1 - 50 / q / high.XP * ((high.XS / 50) * (high.XS / 50) + 1);
+        // Q 220 keeps the screen's ten-digit 50/220, good to 1e-10 of the factor.
+        EXPECT_NEAR(high.E4, 100 * series * shunt, 1e-8) << q;
+    }
+    // Q changes nothing but the efficiency: the design itself stays.
+    const SystemState a = evaluate(preset(topband_inputs), 1.9, {.coil_q = 100});
+    const SystemState b = evaluate(preset(topband_inputs), 1.9);
+    EXPECT_EQ(a.XS, b.XS);
+    EXPECT_EQ(a.XP, b.XP);
+    EXPECT_LT(a.E4, b.E4);
+}
+
+}  // namespace
