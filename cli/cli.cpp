@@ -13,6 +13,9 @@ using AddCommand = void (*)(CLI::App&, CliIo&);
 constexpr AddCommand kCommands[] = {
     add_show_command,
     add_edit_command,
+    add_bands_command,
+    add_sweep_command,
+    add_scan_command,
     add_nec_command,
 };
 
