@@ -2,6 +2,7 @@
 
 #include <sstream>
 
+#include "cli/antenna_option.h"
 #include "cli/text_table.h"
 #include "export/result_fields.h"
 #include "export/table_writers.h"
@@ -73,11 +74,12 @@ TextTable comparison_table(const BandTable& t) {
 }
 
 std::string heading(const BandTable& t) {
-    if (!t.comparison()) return "Bands: " + t.labels.front() + "\n\n";
+    const std::string antenna = antenna_model_line(t.antenna) + "\n";
+    if (!t.comparison()) return "Bands: " + t.labels.front() + "\n" + antenna + "\n";
     std::string text = "Bands: overall loss compared with station 1 (positive: more loss)\n";
     for (std::size_t k = 0; k < t.labels.size(); ++k)
         text += "  " + std::to_string(k + 1) + "  " + t.labels[k] + "\n";
-    return text + "\n";
+    return text + antenna + "\n";
 }
 
 std::string footnote(const BandTable& t) {
@@ -95,8 +97,8 @@ TextTable view_table(const BandTable& t) { return t.comparison() ? comparison_ta
 std::string bands_text(const BandTable& t) { return heading(t) + table_text(view_table(t)) + footnote(t); }
 
 std::string bands_markdown(const BandTable& t) {
-    return "**" + heading(t).substr(0, heading(t).find('\n')) + "**\n\n" + table_markdown(view_table(t)) +
-           footnote(t);
+    return "**" + heading(t).substr(0, heading(t).find('\n')) + "**\n\n" +
+           antenna_model_line(t.antenna) + "\n\n" + table_markdown(view_table(t)) + footnote(t);
 }
 
 std::string bands_csv(const BandTable& t) {
@@ -104,22 +106,25 @@ std::string bands_csv(const BandTable& t) {
     if (!t.comparison()) {
         std::vector<std::string> names{"band", "mhz"};
         for (const std::string& n : result_names()) names.push_back(n);
+        names.emplace_back("antenna_model");
         write_csv_header(os, names);
         for (const BandRow& row : t.rows) {
             std::vector<Cell> cells{band_cell(row.point), row.point.mhz};
             for (Cell& c : result_cells(row.computed.front())) cells.push_back(std::move(c));
+            cells.emplace_back(std::string(antenna_model_name(t.antenna)));
             write_csv_record(os, cells);
         }
         return os.str();
     }
     write_csv_header(os, {"band", "mhz", "station", "tuner_shunt_at", "overall_loss_db",
-                          "loss_difference_db"});
+                          "loss_difference_db", "antenna_model"});
     for (const BandRow& row : t.rows)
         for (std::size_t k = 0; k < row.computed.size(); ++k)
             write_csv_record(os, {band_cell(row.point), row.point.mhz, t.labels[k],
                                   std::string(tuner_shunt_at(row.computed[k])),
                                   number_cell(row.computed[k].DBTOT),
-                                  number_cell(loss_difference_db(row, k))});
+                                  number_cell(loss_difference_db(row, k)),
+                                  std::string(antenna_model_name(t.antenna))});
     return os.str();
 }
 
@@ -128,6 +133,7 @@ nlohmann::ordered_json bands_json(const BandTable& t) {
     nlohmann::ordered_json rows = nlohmann::ordered_json::array();
     if (!t.comparison()) {
         doc["station"] = t.labels.front();
+        doc["antenna_model"] = std::string(antenna_model_name(t.antenna));
         for (const BandRow& row : t.rows) {
             nlohmann::ordered_json r;
             r["band"] = json_cell(band_cell(row.point));
@@ -137,6 +143,7 @@ nlohmann::ordered_json bands_json(const BandTable& t) {
         }
     } else {
         doc["stations"] = t.labels;
+        doc["antenna_model"] = std::string(antenna_model_name(t.antenna));
         for (const BandRow& row : t.rows) {
             nlohmann::ordered_json r;
             r["band"] = json_cell(band_cell(row.point));

@@ -12,6 +12,7 @@
 struct BandTable {
     std::vector<std::string> labels;  ///< one per station
     std::vector<BandRow> rows;
+    AntennaModel antenna = AntennaModel::Model;  ///< named in every view
     bool comparison() const { return labels.size() > 1; }
 };
 

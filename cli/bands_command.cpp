@@ -3,6 +3,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "cli/antenna_option.h"
 #include "cli/band_views.h"
 #include "cli/commands.h"
 #include "cli/run_options.h"
@@ -40,7 +41,11 @@ void run_bands(const BandsOptions& o, CliIo& io) {
         table.labels.push_back(station_label(o.station, stations[k], k));
         inputs.push_back(stations[k].inputs);
     }
-    table.rows = band_table(inputs, points, o.model);
+    std::vector<double> mhz;
+    for (const FrequencyPoint& p : points) mhz.push_back(p.mhz);
+    const auto feeds = antenna_feeds(o.model.antenna, inputs, mhz);
+    table.antenna = o.model.antenna;
+    table.rows = band_table(inputs, points, with_feeds(o.model, feeds));
     if (o.format == "text") io.out << bands_text(table);
     if (o.format == "markdown") io.out << bands_markdown(table);
     if (o.format == "csv") io.out << bands_csv(table);

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "analysis/sweep.h"
+#include "cli/antenna_option.h"
 #include "cli/commands.h"
 #include "cli/run_options.h"
 #include "cli/sweep_views.h"
@@ -58,11 +59,20 @@ void run_sweep_command(const SweepOptions& o, CliIo& io) {
     for (const std::string& w : warnings) io.err << "hfchain: warning: " << w << "\n";
     const std::string label = station_label(o.station, station, 0);
 
+    // NEC-2 runs for every point before any output file is opened, so a failing
+    // engine leaves them as they were.
+    std::shared_ptr<const DipoleFeedTable> feeds;
+    if (o.model.antenna == AntennaModel::Nec) {
+        std::vector<double> mhz(plan.size());
+        for (std::size_t i = 0; i < plan.size(); ++i) mhz[i] = plan.at(i);
+        feeds = antenna_feeds(o.model.antenna, std::span(&station.inputs, 1), mhz);
+    }
+    const EvalOptions model = with_feeds(o.model, feeds);
     Outputs out;
     if (!o.output.empty()) out.file.emplace(o.output);
     if (!o.s1p.empty()) out.touchstone.emplace(o.s1p);
     const SweepFormat format = sweep_format(o.format);
-    SweepWriter writer(out.main(io), format, label);
+    SweepWriter writer(out.main(io), format, label, o.model.antenna);
     std::optional<TouchstoneWriter> touchstone;
     if (out.touchstone)
         touchstone.emplace(out.touchstone->stream(),
@@ -74,8 +84,10 @@ void run_sweep_command(const SweepOptions& o, CliIo& io) {
     const JobLimit jobs(o.run.jobs);
     ProgressBar bar(plan.size(), progress_wanted(o.run));
     run_sweep(
-        station.inputs, plan, o.model,
-        [format](double mhz, const SystemState& s) { return sweep_sample(format, mhz, s); },
+        station.inputs, plan, model,
+        [format, &o](double mhz, const SystemState& s) {
+            return sweep_sample(format, mhz, s, o.model.antenna);
+        },
         [&](std::size_t i, SweepSample&& p) {
             writer.point(p);
             finder.add(p.mhz, p.dipole_x, p.coax_x);

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "analysis/evaluate.h"
 #include "analysis/resonance.h"
 
 /// What the writer keeps of one point besides its line: enough for the resonances,
@@ -20,13 +21,16 @@ enum class SweepFormat { Csv, Json, Text };
 
 SweepFormat sweep_format(std::string_view name);  ///< "csv", "json" or "text"
 
-/// The sample of one computed point, its line in `format`.
-SweepSample sweep_sample(SweepFormat format, double mhz, const SystemState& s);
+/// The sample of one computed point, its line in `format`; CSV and JSON lines name the
+/// antenna model in every point.
+SweepSample sweep_sample(SweepFormat format, double mhz, const SystemState& s,
+                         AntennaModel antenna = AntennaModel::Model);
 
 /// Writes the parts around the points' lines.
 class SweepWriter {
 public:
-    SweepWriter(std::ostream& out, SweepFormat format, std::string_view station);
+    SweepWriter(std::ostream& out, SweepFormat format, std::string_view station,
+                AntennaModel antenna = AntennaModel::Model);
     void point(const SweepSample& sample);
     void finish(const std::vector<Resonance>& resonances);
 
