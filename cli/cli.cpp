@@ -12,6 +12,7 @@ using AddCommand = void (*)(CLI::App&, CliIo&);
 constexpr AddCommand kCommands[] = {
     add_show_command,
     add_edit_command,
+    add_cables_command,
 };
 
 std::string first_line(const std::string& text) { return text.substr(0, text.find('\n')); }

@@ -5,3 +5,4 @@
 
 void add_show_command(CLI::App& app, CliIo& io);
 void add_edit_command(CLI::App& app, CliIo& io);
+void add_cables_command(CLI::App& app, CliIo& io);

@@ -9,6 +9,7 @@ namespace {
 
 struct ShowOptions {
     StationOptions station;
+    ChainChoice chain;
     std::string format;
 };
 
@@ -18,7 +19,7 @@ void run_show(const ShowOptions& options, CliIo& io) {
         io.out << station_toml(station);
         return;
     }
-    const ShownStation shown = compute_shown(station);
+    const ShownStation shown = compute_shown(station, options.chain);
     if (options.format == "json") io.out << show_json(shown).dump(2) << "\n";
     if (options.format == "csv") io.out << show_csv(shown);
     if (options.format == "text") io.out << show_text(shown);
@@ -32,6 +33,7 @@ void add_show_command(CLI::App& app, CliIo& io) {
     CLI::App* sub = app.add_subcommand(
         "show", "Every input and every result of one installation at one frequency");
     add_station_options(*sub, options->station);
+    add_chain_options(*sub, options->chain);
     add_format_option(*sub, options->format, {"text", "csv", "json", "toml", "markdown"});
     sub->callback([options, &io] { run_show(*options, io); });
 }

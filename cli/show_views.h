@@ -6,15 +6,18 @@
 
 #include <string>
 
+#include "analysis/point_report.h"
+#include "cli/chain_options.h"
 #include "station/station.h"
 
 /// One installation computed at its own frequency.
 struct ShownStation {
-    Station station;   ///< the inputs as given (file, preset, overrides)
-    SystemState s;     ///< after the whole chain
+    Station station;     ///< the inputs as given (file, preset, overrides)
+    SystemState s;       ///< after the whole chain
+    PointReport report;  ///< line-loss sources, power, tuner parts and limits
 };
 
-ShownStation compute_shown(const Station& station);
+ShownStation compute_shown(const Station& station, const ChainChoice& choice = {});
 
 /// {"name", "inputs": {table: {key: value}}, "results": {name: value or null}}.
 nlohmann::ordered_json show_json(const ShownStation& shown);
