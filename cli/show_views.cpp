@@ -195,14 +195,8 @@ std::string show_text(const ShownStation& shown) {
 
 std::string show_markdown(const ShownStation& shown) {
     std::ostringstream os;
-    os << "**" << markdown_escaped(heading(shown)) << "**
-
-" << antenna_model_line(shown.antenna)
-       << "
-
-| Part | Quantity | Value | Unit |
-|---|---|---:|---|
-";
+    os << "**" << markdown_escaped(heading(shown)) << "**\n\n" << antenna_model_line(shown.antenna)
+       << "\n\n| Part | Quantity | Value | Unit |\n|---|---|---:|---|\n";
     for (const ViewRow& row : view_rows(shown))
         os << "| " << row.part << " | " << row.quantity << " | " << row.value << " | " << row.unit
            << " |\n";
