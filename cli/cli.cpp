@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "cli/commands.h"
+#include "cli/completion.h"
 
 namespace {
 
@@ -12,6 +13,10 @@ using AddCommand = void (*)(CLI::App&, CliIo&);
 constexpr AddCommand kCommands[] = {
     add_show_command,
     add_edit_command,
+    add_bands_command,
+    add_sweep_command,
+    add_scan_command,
+    add_nec_command,
 };
 
 std::string first_line(const std::string& text) { return text.substr(0, text.find('\n')); }
@@ -43,6 +48,7 @@ void build_parser(CLI::App& app, CliIo& io) {
     app.set_version_flag("--version", version_text(), "Print the program's version and exit");
     app.require_subcommand(0, 1);
     for (AddCommand add : kCommands) add(app, io);
+    add_introspection_options(app, io.out);
 }
 
 /// A first word that is neither an option nor a command; CLI11 would only call it an
