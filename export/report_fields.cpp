@@ -94,7 +94,7 @@ namespace {
 
 /// Four significant digits for reading.
 std::string n4(double value) {
-    if (!std::isfinite(value)) return "n/a";
+    if (!std::isfinite(value)) return "-";
     char buf[32];
     const auto end = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 4).ptr;
     return std::string(buf, end);
@@ -103,7 +103,7 @@ std::string n4(double value) {
 void loss_line(std::ostream& os, const char* what, const LineLossReport& l, const std::string& type) {
     os << "  " << what << "model " << n4(l.model_db_per_30m) << " dB, datasheet ";
     if (type.empty())
-        os << "n/a (no type)";
+        os << "- (the line names no type)";
     else
         os << type << " " << n4(l.datasheet_db_per_30m) << " dB" << (l.extrapolated ? " (extrapolated)" : "");
     os << "; the chain uses the " << (l.used ? "datasheet" : "model") << "\n";
@@ -133,7 +133,7 @@ std::string report_text(const PointReport& r, const SystemState& s, const std::s
     loss_line(os, "twin line   ", r.twinline, twinline_type);
     os << "\nPower, " << n4(r.transmitter_w) << " W at the transmitter\n";
     if (!r.power) {
-        os << "  n/a: the tuner finds no match\n";
+        os << "  none: the tuner finds no match\n";
         return os.str();
     }
     const PowerFlow& p = *r.power;
