@@ -4,3 +4,4 @@
 #include "cli/cli.h"
 
 void add_show_command(CLI::App& app, CliIo& io);
+void add_edit_command(CLI::App& app, CliIo& io);

@@ -77,7 +77,7 @@ TEST(Options, StatusAndFirstLineOfEachKindOfCall) {
          nullptr},
         {{"--version"}, 0, "hfchain 1.0.0", nullptr},
         {{"--bogus"}, 2, nullptr, "hfchain: The following argument was not expected: --bogus"},
-        {{"frobnicate"}, 2, nullptr, "hfchain: unknown command 'frobnicate' (commands: show)"},
+        {{"frobnicate"}, 2, nullptr, "hfchain: unknown command 'frobnicate' (commands: show, edit)"},
         {{"show", "--preset", "g5rv", "--colour"}, 2, nullptr,
          "hfchain show: The following argument was not expected: --colour"},
         {{"show", "--preset"}, 2, nullptr, "hfchain show: --preset: 1 required TEXT:{g5rv,160m} missing"},
@@ -296,7 +296,7 @@ TEST_F(BadStationFile, EachKindGivesItsMessageStatus2AndTheFileUnchanged) {
         const char* says;
     } cases[] = {
         {"malformed", good + "[coax\n", ":26:6: "},
-        {"unknown key", good + "[tuner]\ncoil_q = 100\n", "unknown table [tuner]"},
+        {"unknown key", good + "[tunner]\ncoil_q = 100\n", "unknown table [tunner]"},
         {"missing input", good.substr(0, good.find("[operating]")), "missing operating.frequency_mhz"},
         {"non-number", "name = \"x\"\n" + good.substr(0, good.find("frequency_mhz")) + "frequency_mhz = \"1.9\"\n",
          "operating.frequency_mhz must be a number"},
