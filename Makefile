@@ -6,7 +6,10 @@ ifdef CI
 CMAKEFLAGS += -DWERROR=ON
 endif
 
-.PHONY: run test build bench fuzz sanitize clean deps
+PREFIX  ?= /usr/local
+DESTDIR ?=
+
+.PHONY: run test build bench fuzz sanitize clean deps install package
 
 deps:
 	@tools/ensure-deps
@@ -23,6 +26,15 @@ run: deps $(BUILD)/CMakeCache.txt
 
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# Installs under $(DESTDIR)$(PREFIX): bin/, share/man/man1/, share/bash-completion/,
+# share/doc/hfchain/.
+install: build
+	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+# The Debian package, in $(BUILD)/package/ (or PACKAGE_DIR).
+package: build
+	@cd $(BUILD) && cpack -G DEB $(if $(PACKAGE_DIR),-B "$(PACKAGE_DIR)")
 
 # AddressSanitizer + UndefinedBehaviorSanitizer over the unit and screen suites.
 sanitize: deps

@@ -1,6 +1,10 @@
 #include "analysis/evaluate.h"
 
+#include <stdexcept>
+#include <string>
+
 #include "models/chain.h"
+#include "models/loss.h"
 
 namespace {
 
@@ -11,12 +15,43 @@ double matched_loss(const EvalOptions& options, std::span<const LossPoint> table
 
 }  // namespace
 
+DipoleFeedTable::Key DipoleFeedTable::key(const SystemState& s, double mhz) {
+    return {s.LX, s.H1, s.D1, s.GRND, mhz};
+}
+
+void DipoleFeedTable::add(const SystemState& inputs, double mhz, const DipoleFeed& feed) {
+    feeds_[key(inputs, mhz)] = feed;
+}
+
+const DipoleFeed* DipoleFeedTable::find(const SystemState& inputs, double mhz) const {
+    const auto it = feeds_.find(key(inputs, mhz));
+    return it == feeds_.end() ? nullptr : &it->second;
+}
+
+std::string_view antenna_model_name(AntennaModel model) {
+    return model == AntennaModel::Nec ? "nec" : "model";
+}
+
 SystemState evaluate(const SystemState& inputs, double mhz, const EvalOptions& options) {
     SystemState s = inputs;
     s.FREQ = mhz;
-    CALCULATEALL(s, {.coil_q = options.coil_q,
-                     .twinline_matched_db_per_100m =
-                         matched_loss(options, options.twinline_datasheet, mhz),
-                     .coax_matched_db_per_100m = matched_loss(options, options.coax_datasheet, mhz)});
+    const ChainOptions chain{.coil_q = options.coil_q,
+                             .twinline_matched_db_per_100m =
+                                 matched_loss(options, options.twinline_datasheet, mhz),
+                             .coax_matched_db_per_100m =
+                                 matched_loss(options, options.coax_datasheet, mhz)};
+    CALCULATEALL(s, chain);
+    if (options.dipole_feed) {
+        const DipoleFeed* feed = options.dipole_feed->find(s, mhz);
+        if (!feed)
+            throw std::out_of_range("no NEC-2 result for the dipole at " + std::to_string(mhz) +
+                                    " MHz");
+        // The same chain from the twin line on, standing on the other engine's dipole.
+        s.RIN1 = feed->r_in_ohm;
+        s.XIN1 = feed->x_in_ohm;
+        s.E1 = feed->eff_pct;
+        s.DB1 = loss_db(s.E1);
+        calculate_from_twin_line(s, chain);
+    }
     return s;
 }

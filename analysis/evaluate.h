@@ -4,7 +4,10 @@
 // modelled. show, bands, sweep, scan and nec all evaluate through here, so every
 // command gives the same number for the same installation and frequency.
 
+#include <array>
+#include <map>
 #include <span>
+#include <string_view>
 
 #include "models/datasheet_loss.h"
 #include "models/tuner.h"
@@ -16,6 +19,35 @@ enum class LineLossSource {
     datasheet,  ///< the line type's published attenuation, interpolated at the frequency
 };
 
+/// The dipole's feed impedance and efficiency computed by another engine (NEC-2).
+struct DipoleFeed {
+    double r_in_ohm = 0;
+    double x_in_ohm = 0;
+    double eff_pct = 0;
+};
+
+/// Feeds computed beforehand, found again by the dipole's own inputs (length, height,
+/// wire, soil) and the frequency: an engine run once per distinct point serves every
+/// evaluation of a sweep or scan that needs it.
+class DipoleFeedTable {
+  public:
+    void add(const SystemState& inputs, double mhz, const DipoleFeed& feed);
+    /// The feed for these inputs at `mhz`, or nullptr.
+    const DipoleFeed* find(const SystemState& inputs, double mhz) const;
+    std::size_t size() const { return feeds_.size(); }
+
+  private:
+    using Key = std::array<double, 5>;
+    static Key key(const SystemState& inputs, double mhz);
+    std::map<Key, DipoleFeed> feeds_;
+};
+
+/// Which antenna model the chain stands on.
+enum class AntennaModel { Model, Nec };
+
+/// "model" or "nec": what every output names as the antenna model used.
+std::string_view antenna_model_name(AntennaModel model);
+
 /// How the chain is evaluated; each command-line option that changes a model adds
 /// its field here (antenna model, line-loss source, power ...), defaulting to the
 /// interactive screen's own models.
@@ -26,7 +58,12 @@ struct EvalOptions {
     std::span<const LossPoint> coax_datasheet{};
     std::span<const LossPoint> twinline_datasheet{};
     double coil_q = kScreenCoilQ;  ///< the tuner's coils
+    /// When set, the dipole's feed impedance (the twin line's load) and efficiency come
+    /// from this table instead of the dipole model; the rest of the chain is computed
+    /// on them as usual. Every point evaluated must be in it.
+    const DipoleFeedTable* dipole_feed = nullptr;
 };
 
-/// The state after CALCULATEALL on `inputs` with FREQ set to `mhz`.
+/// The state after CALCULATEALL on `inputs` with FREQ set to `mhz`. Throws
+/// std::out_of_range when options.dipole_feed lacks the point.
 SystemState evaluate(const SystemState& inputs, double mhz, const EvalOptions& options = {});

@@ -11,14 +11,17 @@
 #include "models/tuner.h"
 #include "state/system_state.h"
 
-/// The `[tuner]` table of a station file; an absent limit is not checked.
+/// The `[tuner]` table of a station file, each key as given; an absent limit is not
+/// checked, an absent coil Q is the screen's.
 struct TunerSpec {
-    double coil_q = kScreenCoilQ;
+    std::optional<double> coil_q;
     std::optional<double> inductor_uh_max;
     std::optional<double> capacitor_pf_min;
     std::optional<double> capacitor_pf_max;
     std::optional<double> voltage_max_v;
     std::optional<double> current_max_a;
+
+    double q() const { return coil_q.value_or(kScreenCoilQ); }
 };
 
 /// One part value as the tuner would be set: a coil in uH or a capacitor in pF.

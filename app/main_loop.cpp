@@ -179,13 +179,29 @@ void run_key(SystemState& s, Console& con, NumberEntry& entry) {
     }
 }
 
-void MAIN(SystemState& s, Console& con, NumberEntry& entry) {
-    TOPBAND(s);
-    STOREALL(s);
+namespace {
+
+[[noreturn]] void introduction_and_main_screen(SystemState& s, Console& con, NumberEntry& entry) {
     for (;;) {
         do INTRODUCTION(s, con);
         while (!enters_main_screen(s.CHOICE));
         build_main_screen(s, con, entry);
         command_cycle(s, con, entry);
     }
+}
+
+}  // namespace
+
+void MAIN(SystemState& s, Console& con, NumberEntry& entry) {
+    TOPBAND(s);
+    STOREALL(s);
+    introduction_and_main_screen(s, con, entry);
+}
+
+void open_on_main_screen(SystemState& s, Console& con, NumberEntry& entry) {
+    STOREALL(s);
+    s.CHOICE = 0;
+    draw_main_screen(con);
+    command_cycle(s, con, entry);
+    introduction_and_main_screen(s, con, entry);
 }

@@ -8,6 +8,10 @@
 
 [[noreturn]] void MAIN(SystemState& s, Console& con, NumberEntry& entry);
 
+/// The program opened straight on the main screen with the inputs already in `s`,
+/// stored first so that `]` recalls them; from there on it runs as MAIN does.
+[[noreturn]] void open_on_main_screen(SystemState& s, Console& con, NumberEntry& entry);
+
 /// Applies the command cycle's eight lower and upper bounds, in their order.
 void clamp_swept_inputs(SystemState& s);
 

@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "cli/commands.h"
+#include "cli/completion.h"
 
 namespace {
 
@@ -11,6 +12,11 @@ using AddCommand = void (*)(CLI::App&, CliIo&);
 // Every command of the program, in the order --help lists them.
 constexpr AddCommand kCommands[] = {
     add_show_command,
+    add_edit_command,
+    add_bands_command,
+    add_sweep_command,
+    add_scan_command,
+    add_nec_command,
 };
 
 std::string first_line(const std::string& text) { return text.substr(0, text.find('\n')); }
@@ -42,6 +48,7 @@ void build_parser(CLI::App& app, CliIo& io) {
     app.set_version_flag("--version", version_text(), "Print the program's version and exit");
     app.require_subcommand(0, 1);
     for (AddCommand add : kCommands) add(app, io);
+    add_introspection_options(app, io.out);
 }
 
 /// A first word that is neither an option nor a command; CLI11 would only call it an
@@ -93,6 +100,9 @@ int run_cli(int argc, const char* const* argv, CliIo io) {
         return runtime_failure(e.what(), io);
     } catch (const RuntimeFailure& e) {
         return runtime_failure(e.what(), io);
+    } catch (const CommandExit& e) {
+        io.out.flush();
+        return e.status;
     }
 }
 

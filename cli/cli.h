@@ -17,7 +17,8 @@
 //     are wrong in a way the parser could not see (status 2), StationError for a wrong
 //     station (2), FileError for a file that cannot be read or written (1),
 //     RuntimeFailure for anything else that failed while running (1). run_cli prints
-//     the one line and returns the status.
+//     the one line and returns the status. A command that has said its piece itself
+//     throws CommandExit{status}.
 
 #include <CLI/CLI.hpp>
 
@@ -45,6 +46,12 @@ public:
 class RuntimeFailure : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+};
+
+/// A command that has already said on io.err what happened and ends with `status`
+/// (edit passes on the interactive program's status this way).
+struct CommandExit {
+    int status;
 };
 
 /// Exit statuses of the command line.

@@ -30,6 +30,10 @@ void CALCULATEALL(SystemState& s, const ChainOptions& options) {
         s.L1 = s.LX * (2 * s.J * s.LX / s.LAMBDA + 1);
     CALCULATEDIPOLEZIN(s);
     CALCULATEDIPOLEEFFCY(s);
+    calculate_from_twin_line(s, options);
+}
+
+void calculate_from_twin_line(SystemState& s, const ChainOptions& options) {
     CALCULATETWINLINEZIN(s, options.twinline_matched_db_per_100m);
     CALCULATETWINLINEEFFCY(s);
     CALCULATECOAXZIN(s, options.coax_matched_db_per_100m);

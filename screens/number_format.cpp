@@ -112,3 +112,13 @@ std::string format_bounded(double value, int width, int decimals, int max_chars)
     if (int(text.size()) > std::max(max_chars, 1)) return non_finite_form(field);
     return pad_left(text, field);
 }
+
+std::string format_in_field(double value, int width, int decimals) {
+    width = std::max(width, 2);
+    const int room = width - 1;  // the first column stays blank
+    if (!std::isfinite(value)) return non_finite_form(width);
+    const std::string fixed = fixed_text(value, std::max(decimals, 0));
+    if (int(fixed.size()) <= room) return pad_left(fixed, width);
+    const std::string text = widest_exponent_text(value, room);
+    return text.empty() ? non_finite_form(width) : pad_left(text, width);
+}

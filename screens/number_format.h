@@ -18,3 +18,9 @@ std::string non_finite_form(int width);
 /// form (" 1.000E4", " -2.5E-7") with the most significant digits that fit the field
 /// behind one blank, else the non-finite form.
 std::string format_bounded(double value, int width, int decimals, int max_chars);
+
+/// A value in a field that its neighbours touch on both sides: the fixed text while it
+/// leaves the field's first column blank, otherwise the exponent form with the most
+/// significant digits that fit behind that blank, otherwise the non-finite form. Always
+/// exactly `width` characters (at least 2), so neighbours never run together.
+std::string format_in_field(double value, int width, int decimals);

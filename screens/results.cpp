@@ -15,7 +15,6 @@ namespace {
 using enum PcColour;
 
 constexpr int kFirstLabelRow = 2;  // window row of the first label line
-constexpr int kRowEnd = 80;        // past this column a value would wrap into the next row
 
 /// The fixed lines of window rows 2 to 14, blanks included.
 constexpr std::array<const char*, 13> kLabels = {
@@ -46,24 +45,21 @@ struct Shown {
     PcColour background = kBlack;
 };
 
-/// Writes `v` at (col, row), never past `last_col`; returns the column after it.
-int write_at(Console& con, int col, int row, int last_col, const Shown& v) {
-    const std::string text = format_bounded(v.value, v.width, v.decimals, last_col - col + 1);
+/// Writes `v` in its field at (col, row). The field's first column stays blank whatever
+/// the value, so a value never touches the value or label before it, and never reaches
+/// past its field into the one after.
+void write_at(Console& con, int col, int row, const Shown& v) {
     con.GOTOXY(col, row);
     con.TEXTBACKGROUND(v.background);
     con.TEXTCOLOR(v.text);
-    con.write(text);
-    return col + int(text.size());
+    con.write(format_in_field(v.value, v.width, v.decimals));
 }
 
-/// Values one after another from `col`: a value too wide for its field pushes the rest
-/// right, but each leaves room for the fields after it, so none runs off the row.
+/// Values in fields side by side from `col`.
 void write_run(Console& con, int col, int row, std::initializer_list<Shown> run) {
-    int reserved = 0;
-    for (const Shown& v : run) reserved += v.width;
     for (const Shown& v : run) {
-        reserved -= v.width;
-        col = write_at(con, col, row, kRowEnd - reserved, v);
+        write_at(con, col, row, v);
+        col += v.width;
     }
 }
 
@@ -75,19 +71,21 @@ Shown reactance(double x) {
 }
 
 /// A tuner reactance as the component it needs, always 10 characters: a coil in uH or
-/// a capacitor in pF, capped so it fills its place. The element of a reactance that is
-/// not a number is unknown, so it shows no unit.
+/// a capacitor in pF, capped. Its first column stays blank, so it never runs into the
+/// label's X: a coil of a thousand microhenries or more, the cap included, takes the
+/// exponent form. The element of a reactance that is not a number is unknown, so it
+/// shows no unit.
 std::string component_text(double reactance_ohms, double omega) {
     constexpr double kMostMicrohenries = 9999.99, kMostPicofarads = 999999;
     if (std::isnan(reactance_ohms)) return non_finite_form(7) + "   ";
     if (reactance_ohms >= 0) {
         double microhenries = reactance_ohms / omega;
         if (microhenries > kMostMicrohenries) microhenries = kMostMicrohenries;
-        return format_bounded(microhenries, 7, 2, 7) + " uH";
+        return format_in_field(microhenries, 7, 2) + " uH";
     }
     double picofarads = (-1000000 / reactance_ohms) / omega;
     if (picofarads > kMostPicofarads) picofarads = kMostPicofarads;
-    return format_bounded(picofarads, 7, 0, 7) + " pF";
+    return format_in_field(picofarads, 7, 0) + " pF";
 }
 
 void write_component(Console& con, int row, double reactance_ohms, double omega) {
@@ -130,9 +128,9 @@ void write_line_columns(const SystemState& s, Console& con) {
     write_run(con, 32, 5, {{s.RIN3, 9, 1, kWhite, kGreen}, {s.RIN2, 11, 1}, {s.RIN1, 11, 1}});
     // Each reactance keeps to its own coloured cell, so a sign colour never spreads
     // into the black between the cells or onto the label.
-    write_at(con, 32, 6, 40, reactance(s.XIN3));
-    write_at(con, 43, 6, 51, reactance(s.XIN2));
-    write_at(con, 54, 6, 62, reactance(s.XIN1));
+    write_at(con, 32, 6, reactance(s.XIN3));
+    write_at(con, 43, 6, reactance(s.XIN2));
+    write_at(con, 54, 6, reactance(s.XIN1));
     write_run(con, 32, 7, {{s.SWR3, 9, 1, kWhite, kBlue}, {s.SWR2, 11, 1}});
     write_run(con, 30, 8, {{s.DB30M3, 11, 2}, {s.DB30M2, 11, 2}});
     write_run(con, 30, 9, {{s.E3, 11, 1}, {s.E2, 11, 1}, {s.E1, 11, 1}});
@@ -144,10 +142,10 @@ void write_tuner_and_totals(const SystemState& s, Console& con) {
     const double overall_efficiency = s.E1 * s.E2 * s.E3 * s.E4 / 1000000;
     write_component(con, 12, s.XS, s.OMEGA);
     write_shunt_row(s, con);
-    write_at(con, 20, 14, 64, {s.E4, 7, 1});
-    write_at(con, 65, 12, kRowEnd, {overall_efficiency, 6, 1});
-    write_at(con, 65, 13, kRowEnd, {s.DBTOT, 6, 1});
-    write_at(con, 65, 14, kRowEnd, {s.DBTOT / kDecibelsPerSUnit, 6, 1});
+    write_at(con, 20, 14, {s.E4, 7, 1});
+    write_at(con, 65, 12, {overall_efficiency, 6, 1});
+    write_at(con, 65, 13, {s.DBTOT, 6, 1});
+    write_at(con, 65, 14, {s.DBTOT / kDecibelsPerSUnit, 6, 1});
 }
 
 }  // namespace

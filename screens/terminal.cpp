@@ -350,8 +350,9 @@ Terminal::Terminal() : state_(std::make_unique<State>()) {
     wtimeout(stdscr, kPollMs);
     if (has_colors() && start_color() == OK) state_->colours = COLORS >= 8 ? COLORS : 0;
     // Whatever lies beyond the 80 x 25 cells is black too, not the terminal's default.
-    wbkgdset(stdscr, chtype(' ') |
-                         state_->attr_for(pc_number(PcColour::kLightGrey), pc_number(PcColour::kBlack)));
+    const chtype blank =
+        state_->attr_for(pc_number(PcColour::kLightGrey), pc_number(PcColour::kBlack));
+    wbkgdset(stdscr, chtype(' ') | blank);
     werase(stdscr);
     state_->too_small = LINES < Console::kRows || COLS < Console::kCols;
 }

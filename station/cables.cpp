@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr double kInch = 25.4;  // mm
+// Diameters published in inches are written here in mm, times 25.4 exactly.
 
 // The documents the figures come from, as cited in each entry.
 #define NA5N "P. Harden NA5N, \"Coaxial Cable Specifications\" data sheet (scribd.com/document/288288424)"
@@ -28,7 +28,7 @@ constexpr LossPoint kTwinlead300Loss[] = {per_100ft(100, 1.4)};
 }  // namespace
 
 const std::array<Cable, 8> kCables = {{
-    {"RG-58", LineKind::coax, "50-ohm, solid PE, solid copper inner", 50, 0.66, 0.032 * kInch,
+    {"RG-58", LineKind::coax, "50-ohm, solid PE, solid copper inner", 50, 0.66, 0.8128,
      kRg58Loss,
      "Zo, 30 and 150 MHz loss: " ARRL ". Velocity, inner 0.032 in (printed 0.32 inside a "
      "0.116 in dielectric) and 10 MHz loss: " NA5N ", row RG-58."},
@@ -38,17 +38,17 @@ const std::array<Cable, 8> kCables = {{
      "cbworldinformer.com/coax-types-lengths. Loss 10-450 MHz: " SCC ". No inner diameter "
      "found: give coax.inner_mm."},
     {"RG-213", LineKind::coax, "50-ohm, solid PE, 7-strand inner (the RG-8A/U build)", 50, 0.66,
-     0.085 * kInch, kRg213Loss,
+     2.159, kRg213Loss,
      "Zo, 30 and 150 MHz loss: " ARRL ". Velocity, inner 7/21 0.085 in and 10 MHz loss: " NA5N
      ", row RG-8A (RG-213/U is the RG-8A/U construction, cbworldinformer.com/coax-types-lengths)."},
     {"Belden-9913", LineKind::coax, "50-ohm low-loss 10 mm, semi-solid PE, solid inner", 50,
-     0.84, 0.108 * kInch, kBelden9913Loss,
+     0.84, 2.7432, kBelden9913Loss,
      "Zo: " ARRL ". Velocity, inner 0.108 in: " NA5N ", row 9913. Loss 10-450 MHz: " SCC "."},
-    {"RG-59", LineKind::coax, "75-ohm, solid PE, solid copper inner", 75, 0.66, 0.023 * kInch,
+    {"RG-59", LineKind::coax, "75-ohm, solid PE, solid copper inner", 75, 0.66, 0.5842,
      kRg59Loss,
      "Zo, 30 and 150 MHz loss: " ARRL ". Velocity, inner 0.023 in and 10 MHz loss: " NA5N
      ", row RG-59."},
-    {"RG-11", LineKind::coax, "75-ohm, foam PE, solid copper inner", 75, 0.78, 0.064 * kInch,
+    {"RG-11", LineKind::coax, "75-ohm, foam PE, solid copper inner", 75, 0.78, 1.6256,
      kRg11Loss,
      "Velocity, inner 0.064 in, 17 pF/ft (1/(v C) = 77 ohms, the 75-ohm type) and 10 MHz "
      "loss: " NA5N ", row RG-11."},

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "entry/presets.h"
+#include "station/cables.h"
 #include "export/number_text.h"
 #include "state/inputs.h"
 
@@ -50,12 +51,49 @@ std::string at(std::string_view source, const toml::source_region& where) {
     return os.str();
 }
 
+// The keys of [tuner], each an optional limit of the user's own tuner.
+struct TunerKey {
+    std::string_view key;
+    std::optional<double> TunerSpec::*member;
+};
+
+constexpr TunerKey kTunerKeys[] = {
+    {"coil_q", &TunerSpec::coil_q},
+    {"inductor_uh_max", &TunerSpec::inductor_uh_max},
+    {"capacitor_pf_min", &TunerSpec::capacitor_pf_min},
+    {"capacitor_pf_max", &TunerSpec::capacitor_pf_max},
+    {"voltage_max_v", &TunerSpec::voltage_max_v},
+    {"current_max_a", &TunerSpec::current_max_a},
+};
+
+/// The inputs a line's type fills, by file key, and the figure of the cable for each.
+struct TypeFill {
+    std::string_view file_key;
+    std::optional<double> (*figure)(const Cable&);
+    std::string_view what;
+};
+
+constexpr TypeFill kTypeFills[] = {
+    {"coax.zo_ohm", [](const Cable& c) { return std::optional<double>(c.zo_ohm); }, "Zo"},
+    {"coax.velocity", [](const Cable& c) { return c.velocity; }, "velocity factor"},
+    {"coax.inner_mm", [](const Cable& c) { return c.conductor_mm; }, "inner diameter"},
+    {"twinline.zo_ohm", [](const Cable& c) { return std::optional<double>(c.zo_ohm); }, "Zo"},
+    {"twinline.velocity", [](const Cable& c) { return c.velocity; }, "velocity factor"},
+    {"twinline.wire_mm", [](const Cable& c) { return c.conductor_mm; }, "wire diameter"},
+};
+
+bool takes_type(std::string_view table) { return table == "coax" || table == "twinline"; }
+
+std::string& type_of(Station& station, std::string_view table) {
+    return table == "coax" ? station.coax_type : station.twinline_type;
+}
+
 std::string known_keys_of(std::string_view table) {
     std::string keys;
     for (const InputSpec& in : kInputs)
         if (table_of(in.file_key) == table)
             keys += (keys.empty() ? "" : ", ") + std::string(key_in_table(in.file_key));
-    return keys;
+    return takes_type(table) ? keys + ", type" : keys;
 }
 
 std::string known_tables() {
@@ -65,7 +103,7 @@ std::string known_tables() {
         if (tables.find("[" + t + "]") == std::string::npos)
             tables += (tables.empty() ? "" : ", ") + ("[" + t + "]");
     }
-    return tables;
+    return tables + ", [tuner]";
 }
 
 bool is_input_table(std::string_view name) {
@@ -85,12 +123,87 @@ double number_of(const toml::node& node, std::string_view key, std::string_view 
     throw StationError(std::string(where) + ": " + std::string(key) + " must be a number");
 }
 
+// `type = "RG-213"`: a cable of the library, of the kind the table is.
+void read_type(const toml::node& node, std::string_view table, const std::string& where,
+               Station& station) {
+    const LineKind kind = table == "coax" ? LineKind::coax : LineKind::twinline;
+    const std::string key = std::string(table) + ".type";
+    const auto* text = node.as_string();
+    if (!text) throw StationError(where + ": " + key + " must be a string, as \"RG-213\"");
+    const Cable* cable = find_cable(text->get());
+    const std::string known = " (known: " + known_cable_names(kind) + ")";
+    if (!cable)
+        throw StationError(where + ": " + key + " \"" + text->get() + "\" is not in the cable library" +
+                           known);
+    if (cable->kind != kind)
+        throw StationError(where + ": " + key + " \"" + text->get() + "\" is a " +
+                           (cable->kind == LineKind::coax ? "coaxial cable" : "balanced line") +
+                           ", not for [" + std::string(table) + "]" + known);
+    type_of(station, table) = cable->name;
+}
+
+// Each input a line's type gives that the file did not state itself.
+void fill_from_types(Station& station, std::vector<bool>& seen, std::string_view source) {
+    for (const TypeFill& fill : kTypeFills) {
+        const InputSpec* in = find_input(fill.file_key);
+        const auto index = static_cast<std::size_t>(in - kInputs.data());
+        const std::string& type = type_of(station, table_of(fill.file_key));
+        if (seen[index] || type.empty()) continue;
+        const std::optional<double> figure = fill.figure(*find_cable(type));
+        if (!figure)
+            throw StationError(std::string(source) + ": missing " + std::string(fill.file_key) +
+                               " (" + type + " has no published " + std::string(fill.what) + ")");
+        station.inputs.*in->member = *figure;
+        seen[index] = true;
+    }
+}
+
+void read_tuner(const toml::table& table, std::string_view source, Station& station) {
+    TunerSpec tuner;
+    for (auto&& [key, node] : table) {
+        const std::string where = at(source, key.source());
+        const std::string name = "tuner." + std::string(key.str());
+        const TunerKey* found = nullptr;
+        std::string keys;
+        for (const TunerKey& k : kTunerKeys) {
+            if (k.key == key.str()) found = &k;
+            keys += (keys.empty() ? "" : ", ") + std::string(k.key);
+        }
+        if (!found) throw StationError(where + ": unknown key " + name + " (keys of [tuner]: " + keys + ")");
+        const double value = number_of(node, name, where);
+        if (!std::isfinite(value) || !(value > 0))
+            throw StationError(where + ": " + name + " = " + shortest_decimal(value) +
+                               " must be a number above 0");
+        tuner.*found->member = value;
+    }
+    if (tuner.capacitor_pf_min && tuner.capacitor_pf_max &&
+        *tuner.capacitor_pf_min > *tuner.capacitor_pf_max)
+        throw StationError(std::string(source) + ": tuner.capacitor_pf_min " +
+                           shortest_decimal(*tuner.capacitor_pf_min) + " is above tuner.capacitor_pf_max " +
+                           shortest_decimal(*tuner.capacitor_pf_max));
+    station.tuner = tuner;
+}
+
+void write_tuner(std::ostream& os, const TunerSpec& tuner) {
+    os << "\n[tuner]\n";
+    for (const TunerKey& k : kTunerKeys) {
+        if (!(tuner.*k.member)) continue;
+        std::string number = shortest_decimal(*(tuner.*k.member));
+        if (number.find_first_of(".e") == std::string::npos) number += ".0";
+        os << k.key << " = " << number << "\n";
+    }
+}
+
 void read_table(const toml::table& table, std::string_view name, std::string_view source,
                 Station& station, std::vector<bool>& seen, std::vector<std::string>& warnings) {
     for (auto&& [key, node] : table) {
         const std::string file_key = std::string(name) + "." + std::string(key.str());
         const InputSpec* in = find_input(file_key);
         const std::string where = at(source, key.source());
+        if (key.str() == "type" && takes_type(name)) {
+            read_type(node, name, where, station);
+            continue;
+        }
         if (!in)
             throw StationError(where + ": unknown key " + file_key + " (keys of [" +
                                std::string(name) + "]: " + known_keys_of(name) + ")");
@@ -173,12 +286,17 @@ Station parse_station(std::string_view text, std::string_view source,
             continue;
         }
         const toml::table* table = node.as_table();
+        if (table && name == "tuner") {
+            read_tuner(*table, source, station);
+            continue;
+        }
         if (!table || !is_input_table(name))
             throw StationError(at(source, key.source()) + ": unknown " +
                                (table ? "table [" + name + "]" : "key " + name) +
                                " (tables: " + known_tables() + "; top-level key: name)");
         read_table(*table, name, source, station, seen, warnings);
     }
+    fill_from_types(station, seen, source);
     for (std::size_t i = 0; i < kInputs.size(); ++i)
         if (!seen[i])
             throw StationError(std::string(source) + ": missing " +
@@ -198,11 +316,16 @@ std::string station_toml(const Station& station) {
         if (table_of(in.file_key) != table) {
             table = table_of(in.file_key);
             os << (os.tellp() > 0 ? "\n" : "") << "[" << table << "]\n";
+            if (takes_type(table)) {
+                const std::string& type = table == "coax" ? station.coax_type : station.twinline_type;
+                if (!type.empty()) os << "type = " << toml::value<std::string>(type) << "\n";
+            }
         }
         std::string number = shortest_decimal(station.inputs.*in.member);
         // Written as a TOML float even when it has no fraction: 75.0, not 75.
         if (number.find_first_of(".e") == std::string::npos) number += ".0";
         os << key_in_table(in.file_key) << " = " << number << "\n";
     }
+    if (station.tuner) write_tuner(os, *station.tuner);
     return os.str();
 }

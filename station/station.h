@@ -8,11 +8,17 @@
 #include <string_view>
 #include <vector>
 
+#include <optional>
+
+#include "analysis/tuner_limits.h"
 #include "state/system_state.h"
 
 struct Station {
     std::string name;     ///< the file's top-level `name`, "" when it has none
     SystemState inputs;   ///< the fourteen inputs set; nothing computed yet
+    std::string coax_type;      ///< [coax] type: a cable of the library, "" when none
+    std::string twinline_type;  ///< [twinline] type: a balanced line of the library, or ""
+    std::optional<TunerSpec> tuner;  ///< the [tuner] table as the file gives it
 };
 
 /// A station file or option that is wrong: unreadable TOML, an unknown key, a missing

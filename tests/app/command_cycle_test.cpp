@@ -22,7 +22,7 @@ void expect_bits_equal(const std::vector<double>& a, const std::vector<double>& 
     ASSERT_EQ(a.size(), b.size());
     for (std::size_t i = 0; i < a.size(); ++i)
         EXPECT_EQ(std::bit_cast<std::uint64_t>(a[i]), std::bit_cast<std::uint64_t>(b[i]))
-            << "input " << i << ": " << a[i] << " vs " << b[i];
+            << kInputs[i].file_key << ": " << a[i] << " vs " << b[i];
 }
 
 std::string cell_text(const Console& con, int row, int col, int width) {
@@ -61,30 +61,31 @@ TEST(CommandCycle, SweepKeysApplyTheirExactFactorsAndSteps) {
     }
 }
 
+// A value typed onto a bound, then swept past it: the next cycle puts it back on the
+// bound, in the state and in its panel cell.
 TEST(CommandCycle, ClampsBringSweptValuesBackToTheirBounds) {
-    Session p;
-    // Frequency typed as 1, then the fine and coarse down keys.
-    p.run("OF1\r13");
-    EXPECT_EQ(p.s.FREQ, 1.0);
-    EXPECT_EQ(cell_text(p.con, 6, 72, 8), "   1.000");
-
-    Session q;
-    q.run("OE0.005\r7");
-    EXPECT_EQ(q.s.L2, 0.0001);
-    Session r;
-    r.run("OE0.005\r78");
-    EXPECT_EQ(r.s.L2, 0.0001 + 0.01);
-    EXPECT_EQ(cell_text(r.con, 2, 45, 8), "   0.010");
-
-    Session h;
-    h.run("OH1000\rX");
-    EXPECT_EQ(h.s.H1, 1000.0);
-    Session low;
-    low.run("OH0.1\rZL0.5\r5N40\rRP20\rY");
-    EXPECT_EQ(low.s.H1, 0.1);
-    EXPECT_EQ(low.s.LX, 0.5);
-    EXPECT_EQ(low.s.ZO2, 40.0);
-    EXPECT_EQ(low.s.ZO3, 20.0);
+    const struct {
+        const char* keys;
+        double SystemState::*field;
+        double expected;
+        int row, col;  ///< where its panel cell starts
+        const char* cell;
+    } cases[] = {
+        {"OF1\r13", &SystemState::FREQ, 1.0, 6, 72, "   1.000"},  // fine, then coarse down
+        {"OE0.005\r7", &SystemState::L2, 0.0001, 2, 45, "   0.000"},
+        {"OE0.005\r78", &SystemState::L2, 0.0001 + 0.01, 2, 45, "   0.010"},
+        {"OH1000\rX", &SystemState::H1, 1000.0, 3, 72, "  1000.0"},
+        {"OH0.1\rZ", &SystemState::H1, 0.1, 3, 72, "     0.1"},
+        {"OL0.5\r5", &SystemState::LX, 0.5, 2, 72, "   0.500"},
+        {"ON40\rR", &SystemState::ZO2, 40.0, 3, 45, "    40.0"},
+        {"OP20\rY", &SystemState::ZO3, 20.0, 3, 18, "    20.0"},
+    };
+    for (const auto& c : cases) {
+        Session p;
+        p.run(c.keys);
+        EXPECT_EQ(p.s.*c.field, c.expected) << c.keys;
+        EXPECT_EQ(cell_text(p.con, c.row, c.col, 8), c.cell) << c.keys;
+    }
 }
 
 TEST(CommandCycle, FrequencySweepsPastSixtyWithoutLimit) {
@@ -212,7 +213,7 @@ TEST(CommandCycle, EOnTheMainScreenOpensOnlyTheTwinLineLengthPrompt) {
     std::vector<std::string> prompts;
     p.run("OE3\r", [&](const Console& con, std::size_t) { prompts.push_back(con.row_text(25)); });
     std::vector<double> expected = topband_inputs();
-    expected[5] = 3;
+    expected[std::size_t(input_index(&SystemState::L2))] = 3;
     expect_bits_equal(p.inputs(), expected);
     ASSERT_EQ(prompts.size(), 5u);  // introduction, O, E's prompt: '3', Enter, command line
     EXPECT_EQ(prompts[2].substr(0, 53), " Enter length of balanced-twin feedline, metres .... ");
@@ -254,10 +255,6 @@ TEST(CommandCycle, QQuitsWithStatusZeroAndABlankScreen) {
     EXPECT_EQ(p.con.cursor_col(), 1);
     EXPECT_EQ(p.con.cursor_row(), 1);
 }
-
-}  // namespace
-
-namespace {
 
 TEST(CommandCycle, MultiplyingSweepsStopAtTheLastFiniteValue) {
     SystemState s;

@@ -7,13 +7,14 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "screens/main_screen.h"
 #include "screens/panels.h"
 
 namespace {
 
-using Bits = std::array<std::uint64_t, 14>;
+using Bits = std::array<std::uint64_t, kInputs.size()>;
 
 Bits input_bits(const SystemState& s) {
     Bits b{};
@@ -42,40 +43,30 @@ void sweep_everything(SystemState& s, int steps) {
     s.V2 = std::nextafter(s.V2, 0.0);
 }
 
+// The two built-in installations: the G5RV (a dipole of 1.5 wavelengths at 14.15 MHz on
+// half a wavelength of 450-ohm line, as the first notes page describes it) and the low
+// dipole for the 160-metre band at 1.9 MHz.
 TEST(Presets, EveryFieldOfBothPresets) {
-    SystemState g;
+    const struct {
+        double SystemState::*field;
+        double g5rv, top_band;
+    } rows[] = {
+        {&SystemState::L3, 10.62, 1},      {&SystemState::ZO3, 75, 52},
+        {&SystemState::D3, 0.7, 0.7},      {&SystemState::V3, 0.665, 0.665},
+        {&SystemState::ZR, 1, 1},          {&SystemState::L2, 10.389, 15},
+        {&SystemState::ZO2, 450, 450},     {&SystemState::D2, 1.3, 1},
+        {&SystemState::V2, 0.98, 0.96},    {&SystemState::LX, 31.401, 80},
+        {&SystemState::H1, 10, 15},        {&SystemState::D1, 1.63, 1.65},
+        {&SystemState::GRND, 120, 200},    {&SystemState::FREQ, 14.15, 1.9},
+    };
+    SystemState g, t;
     G5RV(g);
-    EXPECT_EQ(g.L3, 10.62);
-    EXPECT_EQ(g.ZO3, 75);
-    EXPECT_EQ(g.D3, 0.7);
-    EXPECT_EQ(g.V3, 0.665);
-    EXPECT_EQ(g.ZR, 1);
-    EXPECT_EQ(g.L2, 10.389);
-    EXPECT_EQ(g.ZO2, 450);
-    EXPECT_EQ(g.D2, 1.3);
-    EXPECT_EQ(g.V2, 0.98);
-    EXPECT_EQ(g.LX, 31.401);
-    EXPECT_EQ(g.H1, 10);
-    EXPECT_EQ(g.D1, 1.63);
-    EXPECT_EQ(g.GRND, 120);
-    EXPECT_EQ(g.FREQ, 14.15);
-
-    SystemState t;
     TOPBAND(t);
-    EXPECT_EQ(t.L3, 1);
-    EXPECT_EQ(t.ZO3, 52);
-    EXPECT_EQ(t.D3, 0.7);
-    EXPECT_EQ(t.V3, 0.665);
-    EXPECT_EQ(t.ZR, 1);
-    EXPECT_EQ(t.L2, 15);
-    EXPECT_EQ(t.ZO2, 450);
-    EXPECT_EQ(t.D2, 1);
-    EXPECT_EQ(t.V2, 0.96);
-    EXPECT_EQ(t.LX, 80);
-    EXPECT_EQ(t.H1, 15);
-    EXPECT_EQ(t.D1, 1.65);
-    EXPECT_EQ(t.GRND, 200);
-    EXPECT_EQ(t.FREQ, 1.9);
+    for (const auto& r : rows) {
+        const std::string_view name = kInputs[std::size_t(input_index(r.field))].file_key;
+        EXPECT_EQ(g.*r.field, r.g5rv) << name;
+        EXPECT_EQ(t.*r.field, r.top_band) << name;
+    }
 }
 
 TEST(Presets, PresetsLeaveTheStoredSetAndOtherFieldsAlone) {

@@ -19,6 +19,8 @@ public:
         std::string why = invariants::check_all(con, s_);
         if (why.empty() && invariants::main_screen_up(con) && results_drawn(con))
             why = invariants::result_labels_intact(con);
+        if (why.empty() && invariants::main_screen_up(con) && results_drawn(con))
+            why = invariants::result_fields_apart(con);
         if (!why.empty()) {
             std::fprintf(stderr, "after key %zu: %s\n", pos_, why.c_str());
             std::abort();

@@ -21,6 +21,8 @@ SystemState computed(void (*preset)(SystemState&)) {
     return s;
 }
 
+// The end-effect step's worked lengths at 1.9 and 14.15 MHz, on both sides of half a
+// wavelength, to the digits they are given to.
 TEST(Chain, EndEffectAndElectricalLength) {
     const struct {
         double FREQ, D1, LX;
@@ -50,6 +52,7 @@ TEST(Chain, EndEffectAndElectricalLength) {
     EXPECT_NEAR(half_wave.L1, half_wave.LX + half_wave.J * half_wave.LAMBDA / 2, 1e-12);
 }
 
+// The tuner design's closing example: what the whole chain hands it for the 160-metre preset.
 TEST(Chain, TopbandTunerSeesTheCoaxInput) {
     const SystemState s = computed(topband_inputs);
     EXPECT_EQ(s.SIDE, " Antenna end ");
@@ -61,7 +64,8 @@ TEST(Chain, TopbandTunerSeesTheCoaxInput) {
                                                    {"DB4", &SystemState::DB4, "0.1351"}}});
 }
 
-// What the results screen shows, worked out as it does, at its decimals.
+// What the results screen shows, worked out as it does, at its decimals. The values are
+// the results table's own worked readings for the two presets.
 struct ScreenValue {
     const char* what;
     std::function<double(const SystemState&)> value;

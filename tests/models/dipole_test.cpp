@@ -22,6 +22,8 @@ SystemState computed(void (*preset)(SystemState&), double height = 0) {
 
 const double kVelocityFactorCap = 1 - 0.5 * std::exp(-11.0);
 
+// The dipole's design worked for the 160-metre preset (1.9 MHz, 80 m at 15 m over
+// 200 ohm-metre soil), each value to the digits the worked example gives.
 TEST(Dipole, TopbandWorkedExample) {
     const SystemState s = computed(topband_inputs);
     EXPECT_TRUE(matches_printed(2 * RADOHMS(s.WAV1 / 2), "82.6025")) << "RR before height";

@@ -17,6 +17,7 @@ SystemState topband_ground() {
     return s;
 }
 
+// The ground-loss design worked for those inputs, to the digits the example gives.
 TEST(GroundLoss, TopbandWorkedExample) {
     SystemState s = topband_ground();
     CALCULATEINDUCEDGROUNDLOSSRESISTANCE(s);

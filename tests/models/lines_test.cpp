@@ -39,6 +39,8 @@ SystemState coax_line(double L3, double ZR, double RIN2, double XIN2) {
     return s;
 }
 
+// The line design's worked example: 20 m of 450-ohm line, 1.0 mm wire, velocity 0.9,
+// into 75 - j120 ohms at 14 MHz, at the displayed precision.
 TEST(TwinLine, WorkedExample) {
     const SystemState s = twin_line(14, 20, 450, 1.0, 0.9, 75, -120);
     expect_printed(s, std::array<PrintedField, 12>{{
@@ -120,6 +122,8 @@ TEST(StandingWaveRatio, FromReflectionMagnitude) {
     EXPECT_TRUE(std::isnan(swr_from_gamma(std::nan(""))));
 }
 
+// The coaxial line's worked example, continuing the twin line's: 15 m of 50-ohm cable,
+// 1.0 mm inner, velocity 0.66, behind a 4:1 balun at 14 MHz, at the displayed precision.
 TEST(CoaxLine, WorkedExampleBehindAFourToOneBalun) {
     const SystemState s = coax_line(15, 4, 76.2727, -15.1176);
     const double inverse_dout = 1 / 3.5347;

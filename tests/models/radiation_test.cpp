@@ -17,6 +17,8 @@ struct RadohmsCase {
     const char* printed;
 };
 
+// The radiation integral's worked arm lengths (0.25 wavelength is the half-wave dipole's
+// 36.5648, doubled by the caller to 73.13 ohms), to the digits they are given to.
 TEST(Radohms, WorkedArmLengthsGiveTheirStripCountsAndValues) {
     const RadohmsCase cases[] = {
         {0.25, 28, "36.5648"},  {0.5, 48, "99.5439"}, {0.125, 20, "3.36012"},

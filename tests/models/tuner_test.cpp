@@ -18,6 +18,7 @@ SystemState tuned(double RIN3, double XIN3) {
     return s;
 }
 
+// The worked loads of the tuner's design, each to the digits its table gives.
 TEST(Tuner, WorkedLoads) {
     const struct {
         double RIN3, XIN3;

@@ -78,4 +78,21 @@ TEST(FormatBounded, NeverExceedsTheRoom) {
     EXPECT_EQ(non_finite_form(7), "    ***");
 }
 
+// The field's first column is always blank: a value that would fill it takes the
+// exponent form behind that blank; one that cannot is shown as not a number.
+TEST(FormatInField, AlwaysLeavesTheFirstColumnBlank) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const FixedCase cases[] = {
+        {3.194, 11, 4, "     3.1940"},      {2.12023980438708e5, 11, 4, " 2.120240E5"},
+        {398043.8708, 11, 4, " 3.980439E5"}, {999999.9999, 11, 4, " 1.000000E6"},
+        {99999.9999, 11, 4, " 99999.9999"},  {45905328429.9, 9, 1, " 4.591E10"},
+        {-1234567.8, 9, 1, " -1.235E6"},     {999.99, 7, 2, " 999.99"},
+        {9999.99, 7, 2, " 1.00E4"},          {999999, 7, 0, " 999999"},
+        {-1e300, 6, 1, "   ***"},            {1e300, 6, 1, " 1E300"},
+        {nan, 6, 1, "   ***"},               {5, 2, 0, " 5"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(format_in_field(c.value, c.width, c.decimals), c.shown) << c.value;
+}
+
 }  // namespace

@@ -130,9 +130,11 @@ TEST_F(ResultsTest, ComponentsShowAsMicrohenriesOrPicofarads) {
         double reactance;
         const char* shown;
     } cases[] = {
-        {0.0, "   0.00 uH"},     {-0.0, "   0.00 uH"},    {-1e-300, " 999999 pF"},  {1e12, "9999.99 uH"},
-        {99999.9, "9999.99 uH"}, {-1000, "    100 pF"},   {-0.1, " 999999 pF"},    {kInf, "9999.99 uH"},
+        {0.0, "   0.00 uH"},     {-0.0, "   0.00 uH"},    {-1e-300, " 999999 pF"},  {1e12, " 1.00E4 uH"},
+        {99999.9, " 1.00E4 uH"}, {-1000, "    100 pF"},   {-0.1, " 999999 pF"},    {kInf, " 1.00E4 uH"},
         {-kInf, "      0 pF"},   {kNaN, "    ***   "},   {12.345, "   1.23 uH"},   {-40, "   2500 pF"},
+        // At a thousand microhenries the fixed form would touch the label's X.
+        {9999.9, " 999.99 uH"},  {10000, " 1.00E3 uH"},   {12345.6, " 1.23E3 uH"},
     };
     for (const auto& c : cases) {
         s.XS = s.XP = c.reactance;
@@ -151,13 +153,14 @@ TEST_F(ResultsTest, SUnitsAndOverallEfficiency) {
     EXPECT_EQ(cols(12, 65, 70), "   6.3");  // 6.25 percent, half away from zero
 }
 
-// A billion ohms is written in full and pushes the twin-line and dipole values right.
-TEST_F(ResultsTest, TooWideValuePushesTheRestOfItsRow) {
+// A billion ohms takes the exponent form within its own green cell; its neighbours and
+// the unit stay where they are.
+TEST_F(ResultsTest, TooWideValueTakesTheExponentFormWithinItsField) {
     s.RIN3 = 1e9;
     draw();
     EXPECT_EQ(cols(5, 1, 80),
-              padded("             Input Resistance  1000000000.0       95.9       45.3hms"));
-    EXPECT_EQ(bg(5, 31, 44), "0" + std::string(12, '2') + "0");
+              padded("             Input Resistance   1.0000E9       95.9       45.3  ohms"));
+    EXPECT_EQ(bg(5, 31, 44), "0" + std::string(9, '2') + "0000");
 }
 
 // The window is never cleared: a narrowed value and an overrun label must come back
@@ -193,7 +196,7 @@ TEST_F(ResultsTest, HugeValuesStayWithinTheirRows) {
     EXPECT_EQ(cols(5, 1, 80), "             Input Resistance   -1.2E300 -1.234E300 -1.234E300  ohms            ");
     EXPECT_EQ(cols(6, 32, 62), " -1.2E300   -1.2E300   -1.2E300");
     EXPECT_EQ(cols(14, 1, 34), " L-match efficiency -1E300 percent");
-    EXPECT_EQ(cols(14, 65, 70), "-2E299");
+    EXPECT_EQ(cols(14, 65, 70), "   ***");  // -2E299 would touch "Equivalent to"
 }
 
 TEST_F(ResultsTest, NonFiniteValuesKeepTheLabelsInPlace) {

@@ -110,7 +110,7 @@ TEST(StationFile, WrongFilesAreRefusedNamingTheFault) {
         {"malformed string", "name = \"open\n", "test.toml:1:"},
         {"unknown key", g5rv_with("inner_mm", "iner_mm"),
          "test.toml:4:1: unknown key coax.iner_mm (keys of [coax]: length_m, zo_ohm, inner_mm, "
-         "velocity)"},
+         "velocity, type)"},
         {"unknown table", g5rv_with("[balun]", "[baloon]"), "unknown table [baloon]"},
         {"unknown top-level key", "colour = 3\n" + preset_text("g5rv"), "test.toml:1:1: unknown key colour"},
         {"missing input", g5rv_with("wire_mm = 1.63\n", ""), "test.toml: missing dipole.wire_mm"},

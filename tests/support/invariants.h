@@ -89,6 +89,70 @@ inline std::string result_labels_intact(const Console& con) {
     return {};
 }
 
+/// The results table, field by field: every value field keeps its first column blank
+/// and holds one number (or stars), so no value touches its neighbour or label; every
+/// cell outside the fields is the label line's own, so every label and unit is intact.
+inline std::string result_fields_apart(const Console& con) {
+    static const char* const kLabelRows[] = {
+        "            Electrical Length                                   wavelengths",
+        "             Input Resistance                                   ohms",
+        "              Input Reactance                                   ohms ",
+        "                  SWR on line                                        ",
+        "             Line attenuation                        dB/100 feet or dB/30m",
+        " Actual efficiency = Pout/Pin                                   percent",
+        "   Actual loss in line/dipole                                   decibels",
+        "",
+        "  L-match, series X                           Overall efficiency       percent",
+        "   L-match, shunt X                                 Overall loss       decibels",
+        " L-match efficiency        percent                 Equivalent to       S-units",
+    };
+    enum Kind { Number, Unit, Side };
+    struct Field {
+        int row, col, width;
+        Kind kind = Number;
+    };
+    static const Field kFields[] = {
+        {10, 30, 11}, {10, 41, 11}, {10, 52, 11}, {11, 32, 9},  {11, 41, 11}, {11, 52, 11},
+        {12, 32, 9},  {12, 43, 9},  {12, 54, 9},  {13, 32, 9},  {13, 41, 11}, {14, 30, 11},
+        {14, 41, 11}, {15, 30, 11}, {15, 41, 11}, {15, 52, 11}, {16, 30, 11}, {16, 41, 11},
+        {16, 52, 11}, {18, 20, 7},  {18, 27, 3, Unit}, {18, 65, 6}, {19, 20, 7},
+        {19, 27, 3, Unit}, {19, 31, 13, Side}, {19, 65, 6}, {20, 20, 7}, {20, 65, 6},
+    };
+    const auto where = [](int row, int col) {
+        return " at row " + std::to_string(row) + " column " + std::to_string(col);
+    };
+    for (int row = 10; row <= 20; ++row) {
+        const std::string text = con.row_text(row);
+        std::string label = kLabelRows[row - 10];
+        label.resize(Console::kCols, ' ');
+        std::string expected_outside = label;
+        for (const Field& f : kFields) {
+            if (f.row != row) continue;
+            const std::string cell = text.substr(std::size_t(f.col - 1), std::size_t(f.width));
+            const auto why = [&](const std::string& what) {
+                return what + where(row, f.col) + ": \"" + cell + "\" in " + text;
+            };
+            for (std::size_t i = 0; i < cell.size(); ++i) expected_outside[f.col - 1 + i] = '#';
+            if (f.kind == Side) continue;
+            if (f.kind == Unit) {
+                if (cell != " uH" && cell != " pF" && cell != "   ") return why("unit damaged");
+                continue;
+            }
+            if (cell.front() != ' ') return why("value touches what stands before it");
+            const std::size_t first = cell.find_first_not_of(' ');
+            if (first == std::string::npos) continue;  // not written yet
+            if (cell.find_first_not_of("0123456789.-E*", first) != std::string::npos)
+                return why("value field holds more than one number");
+        }
+        for (int col = 1; col <= Console::kCols; ++col) {
+            const char want = expected_outside[std::size_t(col - 1)];
+            if (want != '#' && text[std::size_t(col - 1)] != want)
+                return "label or unit damaged" + where(row, col) + ": " + text;
+        }
+    }
+    return {};
+}
+
 inline std::string inputs_within_bounds(const SystemState& s) {
     struct Bound {
         const char* name;

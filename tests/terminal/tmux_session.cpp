@@ -118,14 +118,23 @@ std::string TmuxSession::tmux(const std::string& args) const {
     return run_shell("tmux -S " + quoted(socket_) + " " + args + " 2>/dev/null");
 }
 
-void TmuxSession::start(const std::string& term, int cols, int rows) {
+void TmuxSession::start(const std::string& term, int cols, int rows) { launch(term, cols, rows, ""); }
+
+void TmuxSession::start_with_args(const std::string& term, const std::vector<std::string>& args) {
+    std::string words;
+    for (const std::string& a : args) words += " " + quoted(a);
+    launch(term, 80, 25, words + " 2> stderr");
+}
+
+void TmuxSession::launch(const std::string& term, int cols, int rows,
+                         const std::string& args_and_redirect) {
     cols_ = cols;
     const std::string pid_file = dir_ + "/pid";
     // The inner shell records its pid, then becomes the program; the outer one reports.
     std::ofstream(dir_ + "/run.sh")
         << "cd " << quoted(dir_) << "\nstty -a > stty-before\n"
-        << "TERM=" << quoted(term) << " sh -c 'echo $$ > \"$0\"; exec \"$1\"' "
-        << quoted(pid_file) << " " << quoted(HFCHAIN_BINARY) << "\n"
+        << "TERM=" << quoted(term) << " sh -c 'echo $$ > \"$0\"; exec \"$@\"' "
+        << quoted(pid_file) << " " << quoted(HFCHAIN_BINARY) << args_and_redirect << "\n"
         << "status=$?\nstty -a > stty-after\necho \"EXIT=$status\"\n"
         // The pane stays open, so what the shell printed stays readable.
         << "echo \"$status\" > exit\nexec sleep 600\n";

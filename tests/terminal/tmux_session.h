@@ -31,6 +31,9 @@ public:
     /// Runs the program under `term` from a shell that records the terminal's settings
     /// before and after it, and then prints "EXIT=<status>" in the pane.
     void start(const std::string& term, int cols = 80, int rows = 25);
+    /// The same with command-line arguments, at 80x25, standard error going to a file
+    /// that stderr_text() reads (standard output stays the pane).
+    void start_with_args(const std::string& term, const std::vector<std::string>& args);
     void send_text(const std::string& text);      ///< typed literally
     void send_key(const std::string& key_name);   ///< a tmux key name: Escape, BSpace, Up
     void send_hex(const std::string& hex_bytes);  ///< raw bytes, e.g. "1b 5b 41"
@@ -44,6 +47,7 @@ public:
     int exit_status() const;
     std::string stty_before() const { return read_file("stty-before"); }
     std::string stty_after() const { return read_file("stty-after"); }
+    std::string stderr_text() const { return read_file("stderr"); }
     /// True while the pane shows the alternate screen (the program's own).
     bool alternate_screen() const;
 
@@ -55,6 +59,7 @@ public:
     bool wait_for_text(const std::string& text, double seconds = 5.0) const;
 
 private:
+    void launch(const std::string& term, int cols, int rows, const std::string& args_and_redirect);
     std::string tmux(const std::string& args) const;
     std::string read_file(const std::string& name) const;
     std::string dir_;

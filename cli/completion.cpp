@@ -1,0 +1,224 @@
+#include "cli/completion.h"
+
+#include <CLI/CLI.hpp>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "analysis/band_plan.h"
+#include "state/inputs.h"
+
+namespace {
+
+/// A command as completion sees it: its name ("" for the program itself), its visible
+/// options (those of its option groups included) and whether it takes positionals.
+struct Command {
+    std::string name;
+    std::vector<const CLI::Option*> options;
+    bool positional = false;
+};
+
+bool visible(const CLI::Option* opt) { return !opt->get_group().empty(); }
+
+/// Options of `app` and of its option groups (unnamed subcommands), recursively.
+void collect(const CLI::App& app, Command& cmd) {
+    for (const CLI::Option* opt : app.get_options()) {
+        if (opt->nonpositional()) {
+            if (visible(opt)) cmd.options.push_back(opt);
+        } else if (opt->get_positional()) {
+            cmd.positional = true;
+        }
+    }
+    for (const CLI::App* group : app.get_subcommands([](const CLI::App* a) { return a->get_name().empty(); }))
+        collect(*group, cmd);
+}
+
+/// The program itself first, then each visible command in the parser's order.
+std::vector<Command> commands(const CLI::App& app) {
+    std::vector<Command> out(1);
+    collect(app, out.front());
+    for (const CLI::App* sub : app.get_subcommands([](const CLI::App* a) {
+             return !a->get_name().empty() && !a->get_group().empty();
+         })) {
+        Command cmd{sub->get_name(), {}, false};
+        collect(*sub, cmd);
+        out.push_back(std::move(cmd));
+    }
+    return out;
+}
+
+/// Every spelling of an option, long names first: "--format", "-f".
+std::vector<std::string> spellings(const CLI::Option* opt) {
+    std::vector<std::string> out;
+    for (const std::string& l : opt->get_lnames()) out.push_back("--" + l);
+    for (const std::string& s : opt->get_snames()) out.push_back("-" + s);
+    return out;
+}
+
+std::string joined(const std::vector<std::string>& words, const char* sep = " ") {
+    std::string out;
+    for (const std::string& w : words) out += (out.empty() ? "" : sep) + w;
+    return out;
+}
+
+/// The choices a validator states in the option's type name, "TEXT:{text,csv,json}".
+std::vector<std::string> choices(const CLI::Option* opt) {
+    const std::string type = opt->get_type_name();
+    const auto open = type.find('{');
+    const auto close = type.find('}', open);
+    std::vector<std::string> out;
+    if (open == std::string::npos || close == std::string::npos) return out;
+    std::string item;
+    for (char c : type.substr(open + 1, close - open - 1)) {
+        if (c == ',') {
+            out.push_back(item);
+            item.clear();
+        } else if (c != ' ') {
+            item += c;
+        }
+    }
+    out.push_back(item);
+    return out;
+}
+
+bool has_name(const CLI::Option* opt, const char* lname) {
+    for (const std::string& l : opt->get_lnames())
+        if (l == lname) return true;
+    return false;
+}
+
+/// The bash statement that completes the value of `opt` in `cur`.
+std::string value_completion(const CLI::Option* opt) {
+    if (has_name(opt, "bands")) return "_hfchain_list \"$_hfchain_bands\" \"$cur\"";
+    if (has_name(opt, "set") || has_name(opt, "vary")) return "_hfchain_words \"$_hfchain_keys\" \"$cur\" nospace";
+    const std::vector<std::string> list = choices(opt);
+    if (!list.empty()) return "_hfchain_words \"" + joined(list) + "\" \"$cur\"";
+    const std::string type = opt->get_type_name();
+    if (type.find("FILE") != std::string::npos || type.find("PATH") != std::string::npos ||
+        type.find("DIR") != std::string::npos)
+        return "_hfchain_files \"$cur\"";
+    return "COMPREPLY=()";  // a number or free text: nothing to offer
+}
+
+std::string band_words() {
+    std::vector<std::string> names;
+    for (const Band& b : kBands) names.emplace_back(b.name);
+    return joined(names);
+}
+
+std::string key_words() {
+    std::vector<std::string> keys;
+    for (const InputSpec& in : kInputs) keys.push_back(std::string(in.file_key) + "=");
+    return joined(keys);
+}
+
+// The fixed part of the script: the word helpers and how the words are read.
+constexpr const char* kPrologue = R"(# bash completion for hfchain; written by `hfchain --completion bash`.
+
+_hfchain_words() {  # words, current word, [nospace]
+    mapfile -t COMPREPLY < <(compgen -W "$1" -- "$2")
+    [[ ${3:-} == nospace ]] && compopt -o nospace 2>/dev/null
+    return 0
+}
+
+_hfchain_list() {  # words, current word: completes the last item of a comma list
+    local head="" tail="$2"
+    if [[ $2 == *,* ]]; then head="${2%,*},"; tail="${2##*,}"; fi
+    mapfile -t COMPREPLY < <(compgen -P "$head" -W "$1" -- "$tail")
+    compopt -o nospace 2>/dev/null
+    return 0
+}
+
+_hfchain_files() {  # current word
+    mapfile -t COMPREPLY < <(compgen -f -- "$1")
+    compopt -o filenames 2>/dev/null
+    return 0
+}
+
+_hfchain() {
+    local cur="${COMP_WORDS[COMP_CWORD]}" prev="" cmd="" i
+    ((COMP_CWORD > 0)) && prev="${COMP_WORDS[COMP_CWORD-1]}"
+    # bash splits "--set=KEY" at "=": the option is then one or two words back.
+    if [[ $cur == "=" ]]; then
+        cur=""
+    elif [[ $prev == "=" ]] && ((COMP_CWORD > 1)); then
+        prev="${COMP_WORDS[COMP_CWORD-2]}"
+    fi
+)";
+
+}  // namespace
+
+void write_option_list(const CLI::App& app, std::ostream& out) {
+    for (const Command& cmd : commands(app)) {
+        const std::string name = cmd.name.empty() ? "-" : cmd.name;
+        if (!cmd.name.empty()) out << "command " << name << "\n";
+        for (const CLI::Option* opt : cmd.options)
+            for (const std::string& s : spellings(opt)) out << "option " << name << " " << s << "\n";
+    }
+}
+
+void write_bash_completion(const CLI::App& app, std::ostream& out) {
+    const std::vector<Command> cmds = commands(app);
+    std::vector<std::string> names;
+    for (const Command& c : cmds)
+        if (!c.name.empty()) names.push_back(c.name);
+
+    out << "_hfchain_bands=\"" << band_words() << "\"\n"
+        << "_hfchain_keys=\"" << key_words() << "\"\n\n"
+        << kPrologue;
+    out << "    for ((i = 1; i < COMP_CWORD; i++)); do\n"
+        << "        case \"${COMP_WORDS[i]}\" in\n"
+        << "            " << joined(names, "|") << ") cmd=\"${COMP_WORDS[i]}\"; break ;;\n"
+        << "        esac\n"
+        << "    done\n\n";
+
+    // The value of an option that takes one.
+    out << "    case \"$cmd $prev\" in\n";
+    for (const Command& c : cmds)
+        for (const CLI::Option* opt : c.options) {
+            if (opt->get_expected_max() == 0) continue;  // a flag
+            std::vector<std::string> patterns;
+            for (const std::string& s : spellings(opt)) patterns.push_back("\"" + c.name + " " + s + "\"");
+            out << "        " << joined(patterns, "|") << ") " << value_completion(opt) << "; return ;;\n";
+        }
+    out << "    esac\n\n";
+
+    // An option name, then a command or a file.
+    out << "    if [[ $cur == -* ]]; then\n        case \"$cmd\" in\n";
+    for (const Command& c : cmds) {
+        std::vector<std::string> words;
+        for (const CLI::Option* opt : c.options)
+            for (const std::string& s : spellings(opt)) words.push_back(s);
+        out << "            \"" << c.name << "\") _hfchain_words \"" << joined(words) << "\" \"$cur\" ;;\n";
+    }
+    out << "        esac\n        return 0\n    fi\n"
+        << "    case \"$cmd\" in\n"
+        << "        \"\") _hfchain_words \"" << joined(names) << "\" \"$cur\" ;;\n";
+    for (const Command& c : cmds)
+        if (!c.name.empty() && c.positional) out << "        " << c.name << ") _hfchain_files \"$cur\" ;;\n";
+    out << "        *) COMPREPLY=() ;;\n    esac\n    return 0\n}\n\n"
+        << "complete -F _hfchain hfchain\n";
+}
+
+void add_introspection_options(CLI::App& app, std::ostream& out) {
+    app.add_flag_callback(
+           "--list-options",
+           [&app, &out] {
+               write_option_list(app, out);
+               throw CLI::Success();
+           },
+           "List every command and option")
+        ->group("")
+        ->trigger_on_parse();
+    app.add_option_function<std::string>(
+           "--completion",
+           [&app, &out](const std::string&) {
+               write_bash_completion(app, out);
+               throw CLI::Success();
+           },
+           "Write the shell completion script")
+        ->check(CLI::IsMember({"bash"}))
+        ->group("")
+        ->trigger_on_parse();
+}

@@ -1,0 +1,98 @@
+// edit: the interactive screen on a station file. Q writes the inputs back; any other
+// end (a signal, a terminal that went away) leaves the file as it was.
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "cli/commands.h"
+#include "cli/screen_session.h"
+#include "state/inputs.h"
+#include "station/atomic_file.h"
+
+namespace {
+
+struct EditOptions {
+    std::string file;
+};
+
+bool file_exists(const std::string& path) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0) return true;
+    if (errno == ENOENT) return false;
+    throw FileError(path + ": cannot read: " + std::strerror(errno));
+}
+
+/// A new file in the temporary folder named after the station, or "" when none can be made.
+std::string fallback_path(const std::string& path) {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string base = path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
+    if (base.size() > 5 && base.ends_with(".toml")) base.resize(base.size() - 5);
+    std::string name = std::string(tmp && *tmp ? tmp : "/tmp") + "/hfchain-" + base + "-XXXXXX.toml";
+    const int fd = ::mkstemps(name.data(), 5);
+    if (fd < 0) return {};
+    ::close(fd);
+    return name;
+}
+
+/// The inputs must not be lost when their own file cannot be written: they go to the
+/// temporary folder, or as a last resort to the error stream itself.
+int save_elsewhere(const Station& station, const std::string& path, const std::string& reason,
+                   CliIo& io) {
+    const std::string text = station_toml(station);
+    const std::string elsewhere = fallback_path(path);
+    if (!elsewhere.empty()) {
+        try {
+            write_file_atomically(elsewhere, text);
+            io.err << "hfchain: " << reason << "; the inputs were written to " << elsewhere
+                   << " instead\n";
+            return kStatusFailure;
+        } catch (const FileError&) {
+            ::unlink(elsewhere.c_str());
+        }
+    }
+    io.err << "hfchain: " << reason << "; no file could be written, so here are the inputs:\n"
+           << text;
+    return kStatusFailure;
+}
+
+int run_edit(const EditOptions& options, CliIo& io) {
+    const bool exists = file_exists(options.file);
+    std::vector<std::string> warnings;
+    Station station = exists ? read_station_file(options.file, warnings) : preset_station("160m");
+    for (const std::string& w : warnings) io.err << "hfchain: warning: " << w << "\n";
+    io.err.flush();
+    SystemState s = station.inputs;
+    const int status = run_screen(s, ScreenStart::MainScreen);
+    if (status != 0) {
+        io.err << "hfchain: " << options.file << (exists ? " left as it was" : " not created")
+               << " (the program did not end by Q)\n";
+        return status;
+    }
+    for (const InputSpec& in : kInputs) station.inputs.*in.member = s.*in.member;
+    try {
+        write_file_atomically(options.file, station_toml(station));
+    } catch (const FileError& e) {
+        return save_elsewhere(station, options.file, e.what(), io);
+    }
+    io.out << "saved " << options.file << "\n";
+    return kStatusOk;
+}
+
+}  // namespace
+
+void add_edit_command(CLI::App& app, CliIo& io) {
+    auto options = std::make_shared<EditOptions>();
+    CLI::App* sub = app.add_subcommand(
+        "edit", "The interactive screen on a station file; Q saves it (a new file starts from "
+                "the 160 m preset)");
+    sub->add_option("STATION", options->file, "Station file (TOML)")->required();
+    sub->callback([options, &io] {
+        const int status = run_edit(*options, io);
+        if (status != kStatusOk) throw CommandExit(status);
+    });
+}

@@ -1,0 +1,157 @@
+// `hfchain edit` in a real terminal: the file's values on the panels, Q writing them
+// back atomically, and every other way out leaving the file exactly as it was.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+
+#include "station/station.h"
+#include "tmux_session.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kCommandLine = " Hit A..Z to change data.";
+
+class Edit : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/hfchain-edit-XXXXXX";
+        ASSERT_NE(::mkdtemp(tmpl), nullptr);
+        dir_ = tmpl;
+    }
+    void TearDown() override {
+        tmux.kill_server();
+        fs::remove_all(dir_);
+    }
+
+    static std::string read(const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        std::ostringstream os;
+        os << in.rdbuf();
+        return os.str();
+    }
+    static Station parse(const fs::path& p) {
+        std::vector<std::string> warnings;
+        return parse_station(read(p), p.string(), warnings);
+    }
+
+    /// A station file of the G5RV installation with a name and a few values of its own.
+    std::string write_station(const fs::path& p) {
+        Station st = preset_station("g5rv");
+        st.name = "Back garden";
+        st.inputs.L3 = 12.345;
+        st.inputs.FREQ = 7.123;
+        const std::string text = station_toml(st);
+        std::ofstream(p, std::ios::binary) << text;
+        return text;
+    }
+
+    void start_edit(const fs::path& file) {
+        tmux.start_with_args("xterm-256color", {"edit", file.string()});
+        ASSERT_GT(tmux.program_pid(), 0) << "the program did not start";
+        ASSERT_TRUE(tmux.wait_for_row(25, kCommandLine))
+            << "not on the main screen:\n" << ::testing::PrintToString(tmux.text_rows());
+    }
+
+    int wait_for_exit() {
+        EXPECT_TRUE(TmuxSession::wait_until([&] { return tmux.exit_status() != -1; }))
+            << "the program did not end";
+        return tmux.exit_status();
+    }
+
+    std::vector<std::string> folder_entries(const fs::path& folder) {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename());
+        return names;
+    }
+
+    fs::path dir_;
+    TmuxSession tmux;
+};
+
+TEST_F(Edit, ValuesOnThePanelsAndASweepKeySavedByQ) {
+    const fs::path file = dir_ / "home.toml";
+    write_station(file);
+    start_edit(file);
+    EXPECT_TRUE(tmux.wait_for_text("12.345")) << "coax length on its panel";
+    EXPECT_TRUE(tmux.wait_for_text("7.123")) << "frequency on its panel";
+    tmux.send_text("2");  // frequency up by a factor of 1.0001
+    EXPECT_TRUE(tmux.wait_for_text("7.124"));
+    tmux.send_text("Q");
+    EXPECT_EQ(wait_for_exit(), 0) << tmux.stderr_text();
+    EXPECT_TRUE(tmux.wait_for_text("saved " + file.string())) << "after the terminal is restored";
+    EXPECT_FALSE(tmux.alternate_screen());
+    const Station back = parse(file);
+    EXPECT_EQ(back.name, "Back garden");
+    EXPECT_EQ(back.inputs.FREQ, 7.123 * 1.0001);
+    EXPECT_EQ(back.inputs.L3, 12.345);
+    EXPECT_EQ(folder_entries(dir_), std::vector<std::string>{"home.toml"}) << "a temporary file left";
+}
+
+TEST_F(Edit, ANewFileStartsFromThe160mPresetAndIsCreatedByQ) {
+    const fs::path file = dir_ / "new.toml";
+    start_edit(file);
+    EXPECT_FALSE(fs::exists(file)) << "created before Q";
+    tmux.send_text("q");
+    EXPECT_EQ(wait_for_exit(), 0) << tmux.stderr_text();
+    EXPECT_EQ(read(file), station_toml(preset_station("160m")));
+}
+
+TEST_F(Edit, SigtermLeavesTheFileByteForByte) {
+    const fs::path file = dir_ / "home.toml";
+    const std::string before = write_station(file);
+    start_edit(file);
+    tmux.send_text("0");
+    ASSERT_TRUE(tmux.wait_for_text("12.355"));
+    ASSERT_EQ(::kill(tmux.program_pid(), SIGTERM), 0);
+    EXPECT_EQ(wait_for_exit(), 128 + SIGTERM);
+    EXPECT_EQ(read(file), before);
+    EXPECT_EQ(folder_entries(dir_), std::vector<std::string>{"home.toml"});
+    EXPECT_NE(tmux.stderr_text().find(file.string() + " left as it was"), std::string::npos)
+        << tmux.stderr_text();
+}
+
+// Run as root, permissions cannot make the write fail; a folder that is gone does.
+TEST_F(Edit, AFolderRemovedDuringEditGivesTheFallbackFileWithTheValues) {
+    const fs::path folder = dir_ / "stations";
+    fs::create_directory(folder);
+    const fs::path file = folder / "home.toml";
+    write_station(file);
+    start_edit(file);
+    fs::remove_all(folder);
+    tmux.send_text("0");  // coax length up by 10 mm
+    ASSERT_TRUE(tmux.wait_for_text("12.355"));
+    tmux.send_text("Q");
+    EXPECT_EQ(wait_for_exit(), 1);
+    const std::string err = tmux.stderr_text();
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(err, m, std::regex("the inputs were written to (\\S+) instead")))
+        << err;
+    EXPECT_NE(err.find(file.string() + ": cannot write: No such file or directory"), std::string::npos)
+        << err;
+    const fs::path fallback = m[1].str();
+    const Station saved = parse(fallback);
+    fs::remove(fallback);
+    EXPECT_EQ(saved.name, "Back garden");
+    EXPECT_EQ(saved.inputs.L3, 12.345 + 0.01);
+    EXPECT_EQ(saved.inputs.FREQ, 7.123);
+}
+
+TEST_F(Edit, AWrongFileIsRefusedBeforeTheScreenOpens) {
+    const fs::path file = dir_ / "bad.toml";
+    std::ofstream(file) << "[coax]\nlength_m = 1\n";
+    tmux.start_with_args("xterm-256color", {"edit", file.string()});
+    EXPECT_EQ(wait_for_exit(), 2);
+    EXPECT_NE(tmux.stderr_text().find("missing coax.zo_ohm"), std::string::npos) << tmux.stderr_text();
+    EXPECT_EQ(read(file), "[coax]\nlength_m = 1\n");
+}
+
+}  // namespace
