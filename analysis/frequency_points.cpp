@@ -113,8 +113,17 @@ SweepPlan SweepPlan::by_points(double from, double to, double count) {
     return SweepPlan(from, to, (to - from) / static_cast<double>(n - 1), n);
 }
 
+double grid_value(double from, std::size_t i, double step) {
+    const double raw = from + static_cast<double>(i) * step;
+    char buf[32];
+    const auto end = std::to_chars(buf, buf + sizeof buf, raw, std::chars_format::general, 12).ptr;
+    double tidy = raw;
+    std::from_chars(buf, end, tidy);
+    return std::abs(tidy - raw) <= 1e-6 * step ? tidy : raw;
+}
+
 double SweepPlan::at(std::size_t i) const {
-    const double f = from_ + static_cast<double>(i) * step_;
+    const double f = grid_value(from_, i, step_);
     // The last point lands on `to` when the step divides the span; rounding may leave
     // it a few ulps off, or a hair beyond.
     if (i + 1 == count_ && std::abs(f - to_) <= 1e-6 * step_) return to_;

@@ -54,5 +54,10 @@ private:
     std::size_t count_;
 };
 
+/// `from + i * step` as the user meant it: rounded to twelve significant digits, so
+/// that 1.5 + 3 * 0.05 is 1.65 and not 1.6500000000000001, unless that would move
+/// it by more than a millionth of the step.
+double grid_value(double from, std::size_t i, double step);
+
 /// The most evaluations a command starts without --force.
 inline constexpr double kMaxEvaluations = 10'000'000;

@@ -31,10 +31,8 @@ void check_value(const InputSpec& in, double v) {
 }  // namespace
 
 double VaryAxis::at(std::size_t i) const {
-    if (i + 1 == count && count > 1 && std::abs(from + static_cast<double>(i) * step - to) <=
-                                           1e-6 * step)
-        return to;
-    return from + static_cast<double>(i) * step;
+    const double v = grid_value(from, i, step);
+    return i + 1 == count && count > 1 && std::abs(v - to) <= 1e-6 * step ? to : v;
 }
 
 VaryAxis parse_vary(std::string_view text) {

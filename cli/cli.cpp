@@ -13,6 +13,9 @@ using AddCommand = void (*)(CLI::App&, CliIo&);
 constexpr AddCommand kCommands[] = {
     add_show_command,
     add_edit_command,
+    add_bands_command,
+    add_sweep_command,
+    add_scan_command,
 };
 
 std::string first_line(const std::string& text) { return text.substr(0, text.find('\n')); }

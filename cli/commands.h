@@ -5,3 +5,6 @@
 
 void add_show_command(CLI::App& app, CliIo& io);
 void add_edit_command(CLI::App& app, CliIo& io);
+void add_bands_command(CLI::App& app, CliIo& io);
+void add_sweep_command(CLI::App& app, CliIo& io);
+void add_scan_command(CLI::App& app, CliIo& io);

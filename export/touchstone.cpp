@@ -6,7 +6,7 @@
 
 namespace {
 
-// Frequencies are written in their shortest exact form ("3.5"); the reflection in
+// The reference in its shortest exact form ("50"); every number of a data line in
 // seventeen significant digits, which reads back to the same double. Either way a '.'
 // whatever the locale.
 void put_number(std::string& line, double v) {
@@ -43,7 +43,7 @@ bool TouchstoneWriter::add(double mhz, double r_in_ohm, double x_in_ohm) {
     const std::complex<double> g = reflection_coefficient(r_in_ohm, x_in_ohm, ref_ohm_);
     if (!std::isfinite(g.real()) || !std::isfinite(g.imag())) return false;
     std::string line;
-    put_number(line, mhz);
+    put_precise(line, mhz);
     line += ' ';
     put_precise(line, g.real());
     line += ' ';

@@ -93,6 +93,11 @@ TEST(SweepPlan, EndsOnTheUpperFrequencyWhenTheStepDividesTheSpan) {
         }
         for (std::size_t i = 1; i < plan.size(); ++i) EXPECT_LT(plan.at(i - 1), plan.at(i));
     }
+    // Points are the decimals typed, not their binary sums: 1.5 + 3 * 0.05 is 1.65.
+    EXPECT_EQ(SweepPlan::by_step(1.5, 2.2, 0.05).at(3), 1.65);
+    EXPECT_EQ(SweepPlan::by_step(3.5, 4.0, 0.1).at(3), 3.8);
+    // ... unless the step is finer than twelve digits can say.
+    EXPECT_EQ(SweepPlan::by_step(14, 14.0001, 1e-12).at(3), 14 + 3 * 1e-12);
     const SweepPlan even = SweepPlan::by_points(1, 2, 5);
     ASSERT_EQ(even.size(), 5u);
     EXPECT_EQ(even.at(1), 1.25);

@@ -20,9 +20,9 @@ TEST(Touchstone, HeaderThenOneLinePerComputablePoint) {
               "! station: Back garden\n"
               "! reflection at the coax input (shack end), referred to 75 ohms\n"
               "# MHz S RI R 75\n"
-              "3.5 0.0000000000000000e+00 0.0000000000000000e+00\n"
+              "3.5000000000000000e+00 0.0000000000000000e+00 0.0000000000000000e+00\n"
               // (25 + j50 - 75) / (25 + j50 + 75) = (-50 + j50) / (100 + j50) = -0.2 + j0.6
-              "3.6 -2.0000000000000001e-01 5.9999999999999998e-01\n");
+              "3.6000000000000001e+00 -2.0000000000000001e-01 5.9999999999999998e-01\n");
 }
 
 TEST(Touchstone, ReflectionIsZMinusROverZPlusR) {

@@ -1,0 +1,23 @@
+#pragma once
+// The views of `bands`: one installation's table across the bands, or several
+// installations' overall losses side by side with their differences from the first.
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+#include <vector>
+
+#include "analysis/band_table.h"
+
+struct BandTable {
+    std::vector<std::string> labels;  ///< one per station
+    std::vector<BandRow> rows;
+    bool comparison() const { return labels.size() > 1; }
+};
+
+std::string bands_text(const BandTable& table);
+std::string bands_markdown(const BandTable& table);
+/// One station: band, mhz and every result. Several: one record per station and point
+/// with its overall loss and difference from the first.
+std::string bands_csv(const BandTable& table);
+nlohmann::ordered_json bands_json(const BandTable& table);

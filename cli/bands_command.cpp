@@ -1,0 +1,63 @@
+// bands: one installation (or several, compared) at the edges and centre of each band.
+
+#include <memory>
+#include <stdexcept>
+
+#include "cli/band_views.h"
+#include "cli/commands.h"
+#include "cli/run_options.h"
+
+namespace {
+
+struct BandsOptions {
+    StationOptions station;
+    std::string bands;  ///< --bands LIST, "" for none
+    std::string mhz;    ///< --mhz LIST, "" for none
+    std::string format;
+    EvalOptions model;
+};
+
+// --bands first, then --mhz, each in the order given; neither: every band.
+std::vector<FrequencyPoint> chosen_points(const BandsOptions& o) {
+    try {
+        if (o.bands.empty() && o.mhz.empty()) return default_band_points();
+        std::vector<FrequencyPoint> points;
+        if (!o.bands.empty()) points = band_points(parse_band_list(o.bands));
+        if (!o.mhz.empty())
+            for (const FrequencyPoint& p : mhz_points(parse_mhz_list(o.mhz))) points.push_back(p);
+        return points;
+    } catch (const std::invalid_argument& e) {
+        throw UsageError(e.what());
+    }
+}
+
+void run_bands(const BandsOptions& o, CliIo& io) {
+    const std::vector<FrequencyPoint> points = chosen_points(o);
+    const std::vector<Station> stations = load_stations(o.station, io);
+    BandTable table;
+    std::vector<SystemState> inputs;
+    for (std::size_t k = 0; k < stations.size(); ++k) {
+        table.labels.push_back(station_label(o.station, stations[k], k));
+        inputs.push_back(stations[k].inputs);
+    }
+    table.rows = band_table(inputs, points, o.model);
+    if (o.format == "text") io.out << bands_text(table);
+    if (o.format == "markdown") io.out << bands_markdown(table);
+    if (o.format == "csv") io.out << bands_csv(table);
+    if (o.format == "json") io.out << bands_json(table).dump(2) << "\n";
+}
+
+}  // namespace
+
+void add_bands_command(CLI::App& app, CliIo& io) {
+    auto o = std::make_shared<BandsOptions>();
+    CLI::App* sub = app.add_subcommand(
+        "bands", "One row per band edge and centre; several stations are compared");
+    add_station_options(*sub, o->station, StationCount::Many, false);
+    sub->add_option("--bands", o->bands, "Bands to show, as 160,80,40 (default: every band)")
+        ->type_name("LIST");
+    sub->add_option("--mhz", o->mhz, "Frequencies to show, as 3.6,7.1")->type_name("LIST");
+    add_format_option(*sub, o->format, {"text", "csv", "json", "markdown"});
+    add_model_options(*sub, o->model);
+    sub->callback([o, &io] { run_bands(*o, io); });
+}

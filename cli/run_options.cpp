@@ -1,0 +1,32 @@
+#include "cli/run_options.h"
+
+#include "analysis/frequency_points.h"
+#include "cli/cli.h"
+#include "export/number_text.h"
+#include "export/progress.h"
+
+void add_model_options(CLI::App&, EvalOptions&) {}
+
+void add_run_options(CLI::App& sub, RunOptions& options) {
+    sub.add_option("--jobs", options.jobs, "Threads to use (default: all cores)")
+        ->type_name("N")
+        ->check(CLI::PositiveNumber);
+    sub.add_flag("--quiet", options.quiet, "No progress bar on stderr");
+    sub.add_flag("--force", options.force, "Allow more than ten million evaluations");
+}
+
+void check_evaluations(double evaluations, const RunOptions& options) {
+    if (evaluations > kMaxEvaluations && !options.force)
+        throw UsageError("this run needs " + shortest_decimal(evaluations) +
+                         " evaluations, more than ten million; add --force to run it");
+}
+
+bool progress_wanted(const RunOptions& options) {
+    return !options.quiet && ProgressBar::stderr_is_terminal();
+}
+
+std::string station_label(const StationOptions& options, const Station& station, std::size_t k) {
+    if (!station.name.empty()) return station.name;
+    if (k < options.files.size()) return options.files[k];
+    return "preset " + options.preset;
+}

@@ -1,0 +1,34 @@
+#pragma once
+// Options shared by the commands that evaluate many points (bands, sweep, scan): the
+// flags that choose how the chain is modelled, and those that govern a long run. Each
+// is registered and checked here once, so a new choice of model reaches every command.
+
+#include <CLI/CLI.hpp>
+
+#include <cstddef>
+#include <string>
+
+#include "analysis/evaluate.h"
+#include "cli/cli.h"
+
+/// Adds the flags that fill EvalOptions. The models have no alternatives yet; a
+/// choice of antenna model or line-loss source adds its flag here.
+void add_model_options(CLI::App& sub, EvalOptions& options);
+
+/// --jobs, --quiet and --force.
+struct RunOptions {
+    std::size_t jobs = 0;  ///< 0: all cores
+    bool quiet = false;    ///< no progress bar
+    bool force = false;    ///< allow more than kMaxEvaluations
+};
+
+void add_run_options(CLI::App& sub, RunOptions& options);
+
+/// Refuses (UsageError) a run of more than kMaxEvaluations evaluations without --force.
+void check_evaluations(double evaluations, const RunOptions& options);
+
+/// True when a progress bar may be drawn: stderr is a terminal and not --quiet.
+bool progress_wanted(const RunOptions& options);
+
+/// The label of the k-th station for tables: its name, else its file, else the preset.
+std::string station_label(const StationOptions& options, const Station& station, std::size_t k);

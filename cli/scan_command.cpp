@@ -1,0 +1,114 @@
+// scan: every combination of the varied inputs at every chosen frequency, ranked by
+// the mean or the worst overall efficiency; the best N, or every one with --all.
+
+#include <cmath>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+
+#include "analysis/sweep.h"
+#include "cli/commands.h"
+#include "cli/run_options.h"
+#include "cli/scan_views.h"
+#include "export/progress.h"
+#include "export/result_fields.h"
+#include "station/atomic_output.h"
+
+namespace {
+
+struct ScanOptions {
+    StationOptions station;
+    std::vector<std::string> vary;
+    std::string bands, mhz, objective, format, output;
+    std::size_t top = 10;
+    bool all = false;
+    RunOptions run;
+    EvalOptions model;
+};
+
+// A point scores its overall efficiency; without a match, or without a number, 0 %.
+double efficiency_or_zero(const SystemState& s) {
+    if (tuner_shunt_at(s) == "none") return 0;
+    const double e = overall_efficiency(s);
+    return std::isfinite(e) ? e : 0;
+}
+
+struct ScanPlan {
+    ScanGrid grid;
+    std::vector<double> mhz;
+};
+
+ScanPlan checked_plan(const ScanOptions& o) {
+    if (o.bands.empty() && o.mhz.empty()) throw UsageError("scan needs --bands LIST or --mhz LIST");
+    if (o.all && o.format == "text") throw UsageError("--all writes CSV or JSON: add --format csv or json");
+    try {
+        std::vector<VaryAxis> axes;
+        for (const std::string& v : o.vary) axes.push_back(parse_vary(v));
+        ScanPlan plan{ScanGrid(std::move(axes)), {}};
+        if (!o.bands.empty())
+            for (const FrequencyPoint& p : band_points(parse_band_list(o.bands))) plan.mhz.push_back(p.mhz);
+        if (!o.mhz.empty())
+            for (double f : parse_mhz_list(o.mhz)) plan.mhz.push_back(f);
+        return plan;
+    } catch (const std::invalid_argument& e) {
+        throw UsageError(e.what());
+    }
+}
+
+void run_scan_command(const ScanOptions& o, CliIo& io) {
+    // Everything is checked before the output file is opened.
+    const ScanPlan plan = checked_plan(o);
+    check_evaluations(plan.grid.combinations() * static_cast<double>(plan.mhz.size()), o.run);
+    const Station station = load_station(o.station, io);
+    const ScanHeading heading{station_label(o.station, station, 0), plan.grid, plan.mhz,
+                              o.objective == "worst" ? Objective::Worst : Objective::Mean};
+    const ScanSpec spec{plan.grid, plan.mhz, efficiency_or_zero, heading.objective, o.model};
+
+    std::optional<AtomicOutput> file;
+    if (!o.output.empty()) file.emplace(o.output);
+    std::ostream& out = file ? file->stream() : io.out;
+    const JobLimit jobs(o.run.jobs);
+    ProgressBar bar(static_cast<std::size_t>(plan.grid.combinations()), progress_wanted(o.run));
+    if (o.all) {
+        ScanStream stream(out, heading, o.format == "json");
+        std::size_t done = 0;
+        run_scan(station.inputs, spec, [&](ScanResult&& r) {
+            stream.add(r);
+            bar.update(++done);
+        });
+        stream.finish();
+    } else {
+        out << scan_ranked(heading, scan_top(station.inputs, spec, o.top, [&](std::size_t done) {
+                               bar.update(done);
+                           }),
+                           o.format);
+    }
+    if (file) file->commit();
+}
+
+}  // namespace
+
+void add_scan_command(CLI::App& app, CliIo& io) {
+    auto o = std::make_shared<ScanOptions>();
+    CLI::App* sub = app.add_subcommand(
+        "scan", "Every combination of the varied inputs, ranked by overall efficiency");
+    add_station_options(*sub, o->station, StationCount::One, false);
+    sub->add_option("--vary", o->vary, "An input to vary, as twinline.length_m=5:20:0.5 (repeatable)")
+        ->type_name("KEY=FROM:TO:STEP")
+        ->required();
+    sub->add_option("--bands", o->bands, "Bands to rank over (edges and centre), as 80,40")
+        ->type_name("LIST");
+    sub->add_option("--mhz", o->mhz, "Frequencies to rank over, as 3.6,7.1")->type_name("LIST");
+    o->objective = "mean";
+    sub->add_option("--objective", o->objective, "Rank by the mean or the worst efficiency (default mean)")
+        ->check(CLI::IsMember({"mean", "worst"}));
+    sub->add_option("--top", o->top, "How many combinations to show (default 10)")
+        ->type_name("N")
+        ->check(CLI::PositiveNumber);
+    sub->add_flag("--all", o->all, "Write every combination, in order, instead of the best");
+    add_format_option(*sub, o->format, {"text", "csv", "json"});
+    sub->add_option("-o,--output", o->output, "Write to FILE instead of stdout")->type_name("FILE");
+    add_run_options(*sub, o->run);
+    add_model_options(*sub, o->model);
+    sub->callback([o, &io] { run_scan_command(*o, io); });
+}

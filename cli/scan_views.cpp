@@ -1,0 +1,119 @@
+#include "cli/scan_views.h"
+
+#include <cstdint>
+#include <sstream>
+
+#include "cli/text_table.h"
+#include "export/number_text.h"
+#include "export/table_writers.h"
+
+namespace {
+
+std::string score_name(Objective o) { return o == Objective::Mean ? "mean_eff_pct" : "worst_eff_pct"; }
+
+std::vector<std::string> csv_names(const ScanHeading& h, bool ranked) {
+    std::vector<std::string> names;
+    if (ranked) names.emplace_back("rank");
+    for (const VaryAxis& a : h.grid.axes()) names.emplace_back(a.input->file_key);
+    names.push_back(score_name(h.objective));
+    for (double f : h.mhz) names.push_back("eff_pct_" + shortest_decimal(f) + "_mhz");
+    return names;
+}
+
+std::vector<Cell> csv_cells(const ScanHeading& h, const ScanResult& r, std::size_t rank) {
+    std::vector<Cell> cells;
+    if (rank) cells.emplace_back(static_cast<double>(rank));
+    for (double v : h.grid.values(r.index)) cells.emplace_back(v);
+    cells.push_back(number_cell(r.score));
+    for (double e : r.efficiencies) cells.push_back(number_cell(e));
+    return cells;
+}
+
+nlohmann::ordered_json json_result(const ScanHeading& h, const ScanResult& r, std::size_t rank) {
+    nlohmann::ordered_json j;
+    if (rank) j["rank"] = rank;
+    nlohmann::ordered_json values = nlohmann::ordered_json::object();
+    const std::vector<double> v = h.grid.values(r.index);
+    for (std::size_t k = 0; k < v.size(); ++k) values[std::string(h.grid.axes()[k].input->file_key)] = v[k];
+    j["values"] = values;
+    j[score_name(h.objective)] = r.score;
+    j["eff_pct"] = r.efficiencies;
+    return j;
+}
+
+nlohmann::ordered_json json_heading(const ScanHeading& h) {
+    nlohmann::ordered_json doc;
+    doc["station"] = h.station;
+    doc["objective"] = h.objective == Objective::Mean ? "mean" : "worst";
+    doc["frequencies_mhz"] = h.mhz;
+    doc["combinations"] = static_cast<std::uint64_t>(h.grid.combinations());
+    return doc;
+}
+
+std::string text_view(const ScanHeading& h, const std::vector<ScanResult>& ranked) {
+    std::ostringstream os;
+    os << "Scan: " << h.station << ", " << shortest_decimal(h.grid.combinations())
+       << " combinations at " << h.mhz.size() << " frequencies, ranked by the "
+       << (h.objective == Objective::Mean ? "mean" : "worst") << " overall efficiency"
+       << " (no match counts as 0 %)\n\n";
+    TextTable t{{"Rank"}, {false}, {}};
+    for (const VaryAxis& a : h.grid.axes()) {
+        t.header.emplace_back(a.input->file_key);
+        t.left.push_back(false);
+    }
+    t.header.push_back(h.objective == Objective::Mean ? "Mean %" : "Worst %");
+    t.left.push_back(false);
+    for (double f : h.mhz) {
+        t.header.push_back(mhz_text(f) + " MHz");
+        t.left.push_back(false);
+    }
+    for (std::size_t k = 0; k < ranked.size(); ++k) {
+        std::vector<std::string> row{std::to_string(k + 1)};
+        for (double v : h.grid.values(ranked[k].index)) row.push_back(shortest_decimal(v));
+        row.push_back(fixed_text(ranked[k].score, 2));
+        for (double e : ranked[k].efficiencies) row.push_back(fixed_text(e, 1));
+        t.rows.push_back(std::move(row));
+    }
+    os << table_text(t);
+    return os.str();
+}
+
+}  // namespace
+
+std::string scan_ranked(const ScanHeading& h, const std::vector<ScanResult>& ranked,
+                        std::string_view format) {
+    if (format == "text") return text_view(h, ranked);
+    if (format == "json") {
+        nlohmann::ordered_json doc = json_heading(h);
+        doc["results"] = nlohmann::ordered_json::array();
+        for (std::size_t k = 0; k < ranked.size(); ++k)
+            doc["results"].push_back(json_result(h, ranked[k], k + 1));
+        return doc.dump(2) + "\n";
+    }
+    std::ostringstream os;
+    write_csv_header(os, csv_names(h, true));
+    for (std::size_t k = 0; k < ranked.size(); ++k) write_csv_record(os, csv_cells(h, ranked[k], k + 1));
+    return os.str();
+}
+
+ScanStream::ScanStream(std::ostream& out, const ScanHeading& heading, bool json)
+    : out_(out), heading_(heading), json_(json) {
+    if (!json_) {
+        write_csv_header(out_, csv_names(heading_, false));
+        return;
+    }
+    std::string head = json_heading(heading_).dump(2);
+    head.pop_back();  // reopen the object after its last member
+    while (!head.empty() && (head.back() == '\n' || head.back() == ' ')) head.pop_back();
+    out_ << head << ",\n  \"results\": [";
+}
+
+void ScanStream::add(const ScanResult& r) {
+    if (!json_) return write_csv_record(out_, csv_cells(heading_, r, 0));
+    out_ << (first_ ? "\n    " : ",\n    ") << json_result(heading_, r, 0).dump();
+    first_ = false;
+}
+
+void ScanStream::finish() {
+    if (json_) out_ << (first_ ? "]\n}\n" : "\n  ]\n}\n");
+}

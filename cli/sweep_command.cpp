@@ -1,0 +1,129 @@
+// sweep: every result at every point from F1 to F2, with the resonances found, as CSV,
+// JSON or text, and the reflection at the coax input as a Touchstone file.
+
+#include <cmath>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+
+#include "analysis/sweep.h"
+#include "cli/commands.h"
+#include "cli/run_options.h"
+#include "cli/sweep_views.h"
+#include "export/number_text.h"
+#include "export/plots.h"
+#include "export/progress.h"
+#include "export/touchstone.h"
+#include "station/atomic_file.h"
+#include "station/atomic_output.h"
+
+namespace {
+
+struct SweepOptions {
+    StationOptions station;
+    double from = 0, to = 0;
+    std::optional<double> step, points;
+    std::string format, output, s1p, svg, smith;
+    double ref_ohm = 50;
+    RunOptions run;
+    EvalOptions model;
+};
+
+SweepPlan checked_plan(const SweepOptions& o) {
+    try {
+        return o.step ? SweepPlan::by_step(o.from, o.to, *o.step)
+                      : SweepPlan::by_points(o.from, o.to, *o.points);
+    } catch (const std::invalid_argument& e) {
+        throw UsageError(e.what());
+    }
+}
+
+// Where the main output goes: the -o file through a temporary, or stdout.
+struct Outputs {
+    std::optional<AtomicOutput> file, touchstone;
+    std::ostream& main(CliIo& io) { return file ? file->stream() : io.out; }
+};
+
+void run_sweep_command(const SweepOptions& o, CliIo& io) {
+    // Everything is checked before any file is opened, so a refused run leaves them as
+    // they were.
+    const SweepPlan plan = checked_plan(o);
+    std::vector<std::string> warnings;
+    checked_input("operating.frequency_mhz", o.from, "--from", warnings);
+    checked_input("operating.frequency_mhz", o.to, "--to", warnings);
+    if (!(o.ref_ohm > 0) || !std::isfinite(o.ref_ohm))
+        throw UsageError("--ref-ohm must be a resistance above zero");
+    check_evaluations(static_cast<double>(plan.size()), o.run);
+    const Station station = load_station(o.station, io);
+    for (const std::string& w : warnings) io.err << "hfchain: warning: " << w << "\n";
+    const std::string label = station_label(o.station, station, 0);
+
+    Outputs out;
+    if (!o.output.empty()) out.file.emplace(o.output);
+    if (!o.s1p.empty()) out.touchstone.emplace(o.s1p);
+    const SweepFormat format = sweep_format(o.format);
+    SweepWriter writer(out.main(io), format, label);
+    std::optional<TouchstoneWriter> touchstone;
+    if (out.touchstone)
+        touchstone.emplace(out.touchstone->stream(),
+                           TouchstoneHeader{"hfchain", HFCHAIN_VERSION, label, o.ref_ohm});
+    ResonanceFinder finder;
+    // The plots need every point at once; they are kept only when a plot is asked for.
+    const bool plotting = !o.svg.empty() || !o.smith.empty();
+    std::vector<PlotPoint> plot;
+    const JobLimit jobs(o.run.jobs);
+    ProgressBar bar(plan.size(), progress_wanted(o.run));
+    run_sweep(
+        station.inputs, plan, o.model,
+        [format](double mhz, const SystemState& s) { return sweep_sample(format, mhz, s); },
+        [&](std::size_t i, SweepSample&& p) {
+            writer.point(p);
+            finder.add(p.mhz, p.dipole_x, p.coax_x);
+            if (touchstone && !touchstone->add(p.mhz, p.coax_r, p.coax_x))
+                io.err << "hfchain: warning: " << shortest_decimal(p.mhz)
+                       << " MHz: the coax input impedance cannot be computed; left out of "
+                       << o.s1p << "\n";
+            if (plotting)
+                plot.push_back({p.mhz, p.coax_swr, p.twinline_swr, p.coax_r, p.coax_x, p.overall_eff_pct});
+            bar.update(i + 1);
+        });
+    writer.finish(finder.found());
+    if (!o.svg.empty()) write_file_atomically(o.svg, sweep_plot_svg(plot, "Sweep: " + label));
+    if (!o.smith.empty())
+        write_file_atomically(o.smith, smith_chart_svg(plot, o.ref_ohm, "Coax input: " + label));
+    if (out.touchstone) out.touchstone->commit();
+    if (out.file) out.file->commit();
+}
+
+}  // namespace
+
+void add_sweep_command(CLI::App& app, CliIo& io) {
+    auto o = std::make_shared<SweepOptions>();
+    CLI::App* sub = app.add_subcommand(
+        "sweep", "Every result at every point from F1 to F2, and the resonances found");
+    add_station_options(*sub, o->station, StationCount::One, false);
+    sub->add_option("--from", o->from, "First frequency, MHz")->type_name("F1")->required();
+    sub->add_option("--to", o->to, "Last frequency, MHz")->type_name("F2")->required();
+    auto* step = sub->add_option("--step", o->step, "Step between points, MHz")->type_name("S");
+    auto* points = sub->add_option("--points", o->points, "Number of points, both ends included")
+                       ->type_name("N");
+    step->excludes(points);
+    add_format_option(*sub, o->format, {"csv", "json", "text"});
+    sub->add_option("-o,--output", o->output, "Write the points to FILE instead of stdout")
+        ->type_name("FILE");
+    sub->add_option("--s1p", o->s1p, "Write the reflection at the coax input as Touchstone 1.1")
+        ->type_name("FILE");
+    sub->add_option("--svg", o->svg, "Draw SWR, coax-input R and X and efficiency against MHz (SVG)")
+        ->type_name("FILE");
+    sub->add_option("--smith", o->smith, "Draw the coax-input impedance on a Smith chart (SVG)")
+        ->type_name("FILE");
+    sub->add_option("--ref-ohm", o->ref_ohm,
+                    "Reference resistance of the Touchstone file and the Smith chart (default 50)")
+        ->type_name("R");
+    add_run_options(*sub, o->run);
+    add_model_options(*sub, o->model);
+    sub->callback([o, &io] {
+        if (!o->step && !o->points) throw UsageError("sweep needs --step S or --points N");
+        run_sweep_command(*o, io);
+    });
+}

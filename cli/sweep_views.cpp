@@ -1,0 +1,93 @@
+#include "cli/sweep_views.h"
+
+#include <cstdio>
+#include <sstream>
+
+#include "cli/text_table.h"
+#include "export/result_fields.h"
+#include "export/table_writers.h"
+
+namespace {
+
+// The text view's columns: what a person scans a sweep for.
+constexpr const char* kTextHeader =
+    "      MHz   Coax R ohm   Coax X ohm  Coax SWR  Twin SWR  Dipole R ohm  Dipole X ohm"
+    "  Shunt at     Eff %  Loss dB\n";
+
+std::string right(const std::string& text, std::size_t width) {
+    return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
+}
+
+std::string text_line(double mhz, const SystemState& s) {
+    const std::string_view at = tuner_shunt_at(s);
+    std::string shunt = at == "none" ? "no match" : std::string(at);
+    shunt.resize(11, ' ');
+    return right(mhz_text(mhz), 9) + right(fixed_text(s.RIN3, 2), 13) +
+           right(fixed_text(s.XIN3, 2), 13) + right(fixed_text(s.SWR3, 2), 10) +
+           right(fixed_text(s.SWR2, 2), 10) + right(fixed_text(s.RIN1, 2), 14) +
+           right(fixed_text(s.XIN1, 2), 14) + "  " + shunt +
+           right(fixed_text(overall_efficiency(s), 1), 8) + right(fixed_text(s.DBTOT, 2), 9);
+}
+
+std::vector<std::string> csv_names() {
+    std::vector<std::string> names{"mhz"};
+    for (const std::string& n : result_names()) names.push_back(n);
+    return names;
+}
+
+std::string point_line(SweepFormat format, double mhz, const SystemState& s) {
+    std::vector<Cell> cells{mhz};
+    if (format == SweepFormat::Text) return text_line(mhz, s);
+    for (Cell& c : result_cells(s)) cells.push_back(std::move(c));
+    if (format == SweepFormat::Json) return json_object(csv_names(), cells).dump();
+    std::ostringstream os;
+    write_csv_record(os, cells);
+    return os.str();
+}
+
+}  // namespace
+
+SweepFormat sweep_format(std::string_view name) {
+    if (name == "json") return SweepFormat::Json;
+    if (name == "text") return SweepFormat::Text;
+    return SweepFormat::Csv;
+}
+
+SweepSample sweep_sample(SweepFormat format, double mhz, const SystemState& s) {
+    return {point_line(format, mhz, s), mhz,    s.XIN1, s.RIN3, s.XIN3,
+            s.SWR3,                     s.SWR2, overall_efficiency(s)};
+}
+
+SweepWriter::SweepWriter(std::ostream& out, SweepFormat format, std::string_view station)
+    : out_(out), format_(format) {
+    if (format_ == SweepFormat::Csv) write_csv_header(out_, csv_names());
+    if (format_ == SweepFormat::Json)
+        out_ << "{\n  \"station\": " << nlohmann::json(std::string(station)).dump()
+             << ",\n  \"points\": [";
+    if (format_ == SweepFormat::Text) out_ << "Sweep: " << station << "\n\n" << kTextHeader;
+}
+
+void SweepWriter::point(const SweepSample& sample) {
+    if (format_ == SweepFormat::Json) out_ << (first_ ? "\n    " : ",\n    ");
+    out_ << sample.line;
+    if (format_ == SweepFormat::Text) out_ << '\n';
+    first_ = false;
+}
+
+void SweepWriter::finish(const std::vector<Resonance>& resonances) {
+    if (format_ == SweepFormat::Json) {
+        nlohmann::ordered_json list = nlohmann::ordered_json::array();
+        for (const Resonance& r : resonances)
+            list.push_back({{"mhz", r.mhz},
+                            {"at", resonance_at_name(r.at)},
+                            {"kind", resonance_kind_name(r)}});
+        out_ << (first_ ? "],\n" : "\n  ],\n") << "  \"resonances\": " << list.dump() << "\n}\n";
+    }
+    if (format_ != SweepFormat::Text) return;
+    out_ << "\nResonances (reactance through zero, interpolated):\n";
+    if (resonances.empty()) out_ << "  none in this sweep\n";
+    for (const Resonance& r : resonances)
+        out_ << "  " << right(fixed_text(r.mhz, 4), 10) << " MHz  "
+             << (r.at == ResonanceAt::Dipole ? "dipole feed point" : "coax input       ") << "  "
+             << resonance_kind_name(r) << "\n";
+}

@@ -1,0 +1,51 @@
+#include "cli/text_table.h"
+
+#include <algorithm>
+#include <cmath>
+#include <charconv>
+
+std::string table_text(const TextTable& t) {
+    std::vector<std::size_t> width(t.header.size());
+    for (std::size_t c = 0; c < width.size(); ++c) {
+        width[c] = t.header[c].size();
+        for (const auto& row : t.rows) width[c] = std::max(width[c], row[c].size());
+    }
+    auto line = [&](const std::vector<std::string>& cells) {
+        std::string out;
+        for (std::size_t c = 0; c < cells.size(); ++c) {
+            const std::string pad(width[c] - cells[c].size(), ' ');
+            const bool last = c + 1 == cells.size();
+            out += (c ? "  " : "") + (t.left[c] ? cells[c] + (last ? "" : pad) : pad + cells[c]);
+        }
+        return out + "\n";
+    };
+    std::string out = line(t.header);
+    for (const auto& row : t.rows) out += line(row);
+    return out;
+}
+
+std::string table_markdown(const TextTable& t) {
+    auto line = [](const std::vector<std::string>& cells) {
+        std::string out = "|";
+        for (const std::string& c : cells) out += " " + c + " |";
+        return out + "\n";
+    };
+    std::string out = line(t.header) + "|";
+    for (bool left : t.left) out += left ? "---|" : "---:|";
+    out += "\n";
+    for (const auto& row : t.rows) out += line(row);
+    return out;
+}
+
+std::string fixed_text(double value, int decimals) {
+    if (!std::isfinite(value)) return "***";
+    char buf[400];  // room for the widest double in fixed form
+    const auto end = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals).ptr;
+    return std::string(buf, end);
+}
+
+std::string mhz_text(double mhz) {
+    std::string text = fixed_text(mhz, 4);
+    if (text.size() > 1 && text.back() == '0') text.pop_back();
+    return text;
+}

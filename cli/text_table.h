@@ -1,0 +1,22 @@
+#pragma once
+// Tables for people: the same header and cells as aligned plain text (numbers to the
+// right) or as a Markdown table for a forum post.
+
+#include <string>
+#include <vector>
+
+struct TextTable {
+    std::vector<std::string> header;
+    std::vector<bool> left;  ///< per column: left-aligned (text) rather than right (numbers)
+    std::vector<std::vector<std::string>> rows;
+};
+
+std::string table_text(const TextTable& table);
+std::string table_markdown(const TextTable& table);
+
+/// A value for people with `decimals` decimals; "***" where it cannot be computed, as
+/// the screen marks such a value.
+std::string fixed_text(double value, int decimals);
+
+/// A frequency with at least three decimals and up to four, as band edges need.
+std::string mhz_text(double mhz);

@@ -1,0 +1,29 @@
+#pragma once
+// A file written as a stream and replaced in one step: the text goes to a temporary
+// file in the same folder while it is produced, and only commit() flushes it to the
+// disk and renames it over the target. Until then the target is as it was, and an
+// output abandoned by an error or an exception leaves no temporary behind. For outputs
+// too long to hold in memory first (a sweep of a million points).
+
+#include <fstream>
+#include <string>
+
+class AtomicOutput {
+public:
+    /// Creates the temporary file; FileError naming `path` when it cannot.
+    explicit AtomicOutput(std::string path);
+    ~AtomicOutput();
+    AtomicOutput(const AtomicOutput&) = delete;
+    AtomicOutput& operator=(const AtomicOutput&) = delete;
+
+    std::ostream& stream() { return out_; }
+    /// Flushes, syncs and renames over the target; FileError when any step fails.
+    void commit();
+
+private:
+    [[noreturn]] void fail(int err);
+
+    std::string path_, temp_;
+    std::ofstream out_;
+    bool done_ = false;
+};

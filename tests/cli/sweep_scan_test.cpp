@@ -1,0 +1,168 @@
+// sweep and scan through the command line: refusals that leave files alone, the same
+// bytes on one core and on all, the scan's ranking against brute force, and the
+// Touchstone file's handling of points that cannot be computed.
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "analysis/evaluate.h"
+#include "command_run.h"
+#include "export/result_fields.h"
+#include "station/station.h"
+
+namespace {
+
+using nlohmann::json;
+
+class SweepScanFiles : public CommandFolder {};
+
+TEST_F(SweepScanFiles, BadArgumentsExit2WithoutCreatingOrTruncatingAFile) {
+    const std::string kept = write("kept.csv", "earlier output\n");
+    const std::string fresh = path("fresh.s1p");
+    const std::vector<std::string> sweep = {"sweep", "--preset", "g5rv", "-o", kept, "--s1p", fresh,
+                                            "--svg", fresh};
+    const std::vector<std::string> scan = {"scan", "--preset", "g5rv", "-o", kept};
+    const struct {
+        std::vector<std::string> base, args;
+        const char* message;
+    } cases[] = {
+        {sweep, {"--from", "7.3", "--to", "7", "--step", "0.1"}, "--from must be below --to"},
+        {sweep, {"--from", "7", "--to", "7.3", "--step", "0"}, "--step must be above zero"},
+        {sweep, {"--from", "7", "--to", "7.3", "--step", "-0.1"}, "--step must be above zero"},
+        {sweep, {"--from", "7", "--to", "7.3"}, "sweep needs --step S or --points N"},
+        {sweep, {"--from", "7", "--to", "7.3", "--points", "1"}, "--points must be a whole number"},
+        {sweep, {"--from", "0.5", "--to", "7.3", "--step", "0.1"}, "--from"},
+        {sweep, {"--from", "1", "--to", "60", "--points", "10000001"}, "more than ten million"},
+        {sweep, {"--from", "7", "--to", "7.3", "--step", "0.1", "--ref-ohm", "0"}, "--ref-ohm"},
+        {scan, {"--vary", "coax.length_m=1:1000:0.001", "--bands", "80,40,20,15"}, "add --force"},
+        {scan, {"--vary", "coax.lenght_m=1:2:1", "--bands", "80"}, "unknown key \"coax.lenght_m\""},
+        {scan, {"--vary", "coax.velocity=0.5:1.5:0.1", "--bands", "80"}, "1.5 is outside the range"},
+        {scan, {"--vary", "coax.length_m=1:2:1", "--bands", "80,99"}, "no band \"99\""},
+        {scan, {"--vary", "coax.length_m=1:2:1"}, "scan needs --bands LIST or --mhz LIST"},
+        {scan, {"--vary", "coax.length_m=1:2:1", "--mhz", "7", "--all"}, "--all writes CSV or JSON"},
+        {{"bands", "--preset", "g5rv"}, {"--bands", "80,11"}, "no band \"11\""},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = c.base;
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        SCOPED_TRACE(::testing::PrintToString(args));
+        const CommandRun r = run_command(args);
+        EXPECT_EQ(r.status, 2);
+        const std::string first = r.err.substr(0, r.err.find('\n'));
+        EXPECT_NE(first.find(c.message), std::string::npos) << r.err;
+        EXPECT_EQ(first.rfind("hfchain", 0), 0u) << r.err;
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(read(kept), "earlier output\n");
+        EXPECT_FALSE(std::filesystem::exists(fresh));
+    }
+    EXPECT_EQ(listing(), std::vector<std::string>{"kept.csv"});
+}
+
+TEST_F(SweepScanFiles, OneCoreAndAllCoresWriteTheSameBytes) {
+    const std::vector<std::vector<std::string>> commands = {
+        {"sweep", "--preset", "g5rv", "--from", "1.8", "--to", "54", "--points", "20001", "--s1p",
+         "S1P"},
+        {"sweep", "--preset", "160m", "--from", "1.5", "--to", "30", "--step", "0.01", "--format", "json"},
+        {"scan", "--preset", "g5rv", "--vary", "twinline.length_m=4:20:0.25", "--vary",
+         "coax.length_m=5:30:2.5", "--bands", "80,40", "--top", "25", "--format", "json"},
+        {"scan", "--preset", "g5rv", "--vary", "dipole.height_m=5:20:0.5", "--mhz", "3.6,7.1,14.2",
+         "--all", "--format", "csv"},
+    };
+    for (const auto& command : commands) {
+        SCOPED_TRACE(::testing::PrintToString(command));
+        std::vector<std::string> outputs;
+        for (const char* jobs : {"1", "3", ""}) {
+            std::vector<std::string> args = command;
+            std::replace(args.begin(), args.end(), std::string("S1P"), path(std::string("s") + jobs));
+            args.insert(args.end(), {"-o", path(std::string("o") + jobs)});
+            if (*jobs) args.insert(args.end(), {"--jobs", jobs});
+            const CommandRun r = run_command(args);
+            ASSERT_EQ(r.status, 0) << r.err;
+            outputs.push_back(read(path(std::string("o") + jobs)));
+            if (command[5] == "--s1p") {
+                outputs.back() += read(path(std::string("s") + jobs));
+            }
+        }
+        EXPECT_GT(outputs[0].size(), 1000u);
+        EXPECT_TRUE(outputs[0] == outputs[1]) << "--jobs 3 differs from --jobs 1";
+        EXPECT_TRUE(outputs[0] == outputs[2]) << "all cores differ from --jobs 1";
+    }
+}
+
+TEST_F(SweepScanFiles, PlotsGoToTheFilesNamedWithTheStationInTheTitle) {
+    const CommandRun r = run_command({"sweep", "--preset", "160m", "--from", "1.5", "--to", "4",
+                                      "--points", "101", "-o", path("points.csv"), "--svg",
+                                      path("sweep.svg"), "--smith", path("smith.svg")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (const char* name : {"sweep.svg", "smith.svg"}) {
+        const std::string svg = read(path(name));
+        EXPECT_NE(svg.find("<svg"), std::string::npos) << name;
+        EXPECT_NE(svg.find("preset 160m"), std::string::npos) << name;
+        EXPECT_EQ(svg.substr(svg.size() - 7), "</svg>\n") << name;
+    }
+    EXPECT_EQ(listing(), (std::vector<std::string>{"points.csv", "smith.svg", "sweep.svg"}));
+}
+
+double efficiency_or_zero(const SystemState& s) {
+    return tuner_shunt_at(s) == "none" ? 0 : overall_efficiency(s);
+}
+
+TEST(Scan, RankingEqualsABruteForceRankingOfEveryCombination) {
+    const std::vector<double> mhz = {1.9, 3.6, 7.1};
+    const SystemState g5rv = preset_station("g5rv").inputs;
+    for (const char* objective : {"mean", "worst"}) {
+        SCOPED_TRACE(objective);
+        struct Choice {
+            double twin, coax, score;
+        };
+        std::vector<Choice> brute;
+        for (int i = 0; i <= 8; ++i)
+            for (int j = 0; j <= 4; ++j) {
+                SystemState s = g5rv;
+                s.L2 = 4 + 2 * i, s.L3 = 5 + 5 * j;
+                double sum = 0, worst = 100;
+                for (double f : mhz) {
+                    const double e = efficiency_or_zero(evaluate(s, f));
+                    sum += e, worst = std::min(worst, e);
+                }
+                brute.push_back({s.L2, s.L3, objective[0] == 'm' ? sum / 3 : worst});
+            }
+        std::stable_sort(brute.begin(), brute.end(),
+                         [](const Choice& a, const Choice& b) { return a.score > b.score; });
+        const CommandRun r = run_command({"scan", "--preset", "g5rv", "--vary", "twinline.length_m=4:20:2",
+                                          "--vary", "coax.length_m=5:25:5", "--mhz", "1.9,3.6,7.1",
+                                          "--objective", objective, "--top", "12", "--format", "json"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        const json results = json::parse(r.out).at("results");
+        ASSERT_EQ(results.size(), 12u);
+        for (std::size_t k = 0; k < results.size(); ++k) {
+            EXPECT_EQ(results[k].at("rank"), k + 1);
+            EXPECT_EQ(results[k].at("values").at("twinline.length_m"), brute[k].twin) << k;
+            EXPECT_EQ(results[k].at("values").at("coax.length_m"), brute[k].coax) << k;
+            EXPECT_EQ(results[k].at(std::string(objective) + "_eff_pct"), brute[k].score) << k;
+            EXPECT_EQ(results[k].at("eff_pct").size(), mhz.size());
+        }
+    }
+}
+
+TEST_F(SweepScanFiles, TouchstoneLeavesOutWhatCannotBeComputedAndSaysWhere) {
+    const std::string s1p = path("thick.s1p");
+    const CommandRun r = run_command({"sweep", "--preset", "g5rv", "--set", "dipole.height_m=0.1",
+                                      "--set", "dipole.wire_mm=300", "--from", "7", "--to", "7.2",
+                                      "--step", "0.1", "--s1p", s1p, "--quiet"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (const char* f : {"7 MHz", "7.1 MHz", "7.2 MHz"})
+        EXPECT_NE(r.err.find(std::string("hfchain: warning: ") + f +
+                             ": the coax input impedance cannot be computed; left out of " + s1p),
+                  std::string::npos)
+            << r.err;
+    const std::string text = read(s1p);
+    EXPECT_NE(text.find("# MHz S RI R 50\n"), std::string::npos);
+    EXPECT_EQ(text.substr(text.find("# MHz")), "# MHz S RI R 50\n");  // no data lines
+    EXPECT_EQ(listing(), std::vector<std::string>{"thick.s1p"});      // no temporary left
+}
+
+}  // namespace
