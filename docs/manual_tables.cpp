@@ -113,15 +113,14 @@ void input_keys(std::ostream& out) {
             << ", " << range(in) << ".\n\n";
 }
 
+/// One band a line, under an option's description: "160 m: 1.8 to 2 MHz". In scdoc the
+/// lines after a forced break ("++") carry no indent of their own.
 void bands(std::ostream& out) {
-    bool first = true;
-    for (const Band& b : kBands) {
-        if (!first) out << "\n";
-        first = false;
-        out << "\t*" << b.name << "*\t" << shortest(b.low_mhz) << " to " << shortest(b.high_mhz)
-            << " MHz";
+    for (std::size_t i = 0; i < kBands.size(); ++i) {
+        const Band& b = kBands[i];
+        out << (i == 0 ? "\t\t*" : "*") << b.name << "* m: " << shortest(b.low_mhz) << " to " << shortest(b.high_mhz)
+            << " MHz" << (i + 1 < kBands.size() ? "++" : "") << "\n";
     }
-    out << "\n";
 }
 
 std::string with_version(std::string line, const std::string& version) {
