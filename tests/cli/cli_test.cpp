@@ -78,7 +78,7 @@ TEST(Options, StatusAndFirstLineOfEachKindOfCall) {
         {{"--version"}, 0, "hfchain 1.0.0", nullptr},
         {{"--bogus"}, 2, nullptr, "hfchain: The following argument was not expected: --bogus"},
         {{"frobnicate"}, 2, nullptr,
-         "hfchain: unknown command 'frobnicate' (commands: show, edit, bands, sweep, scan)"},
+         "hfchain: unknown command 'frobnicate' (commands: show, edit, bands, sweep, scan, nec)"},
         {{"show", "--preset", "g5rv", "--colour"}, 2, nullptr,
          "hfchain show: The following argument was not expected: --colour"},
         {{"show", "--preset"}, 2, nullptr, "hfchain show: --preset: 1 required TEXT:{g5rv,160m} missing"},
@@ -187,8 +187,8 @@ TEST(Show, CsvAndJsonAgree) {
             const auto names = csv_fields(csv.out.substr(0, crlf));
             const auto values = csv_fields(csv.out.substr(crlf + 2, csv.out.size() - crlf - 4));
             ASSERT_EQ(names.size(), values.size());
-            ASSERT_EQ(names.size(), 1 + kInputs.size() + kResultFields.size());
-            for (std::size_t i = 1 + kInputs.size(); i < names.size(); ++i) {
+            ASSERT_EQ(names.size(), 2 + kInputs.size() + kResultFields.size());
+            for (std::size_t i = 2 + kInputs.size(); i < names.size(); ++i) {
                 const nlohmann::json& v = doc.at("results").at(names[i]);
                 if (v.is_null()) {
                     EXPECT_EQ(values[i], "") << names[i];
@@ -200,7 +200,7 @@ TEST(Show, CsvAndJsonAgree) {
                     EXPECT_EQ(x, v.get<double>()) << names[i] << " at " << mhz;
                 }
             }
-            EXPECT_EQ(values[1 + 13], mhz) << "frequency column";
+            EXPECT_EQ(values[2 + 13], mhz) << "frequency column";
         }
     }
 }
