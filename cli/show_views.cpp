@@ -127,6 +127,17 @@ std::string heading(const ShownStation& shown) {
     return shown.station.name.empty() ? "At" + at.substr(2) : shown.station.name + ", " + at;
 }
 
+/// Text that Markdown would read as markup or as a cell border, escaped.
+std::string markdown_escaped(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '\n' || c == '\r') c = ' ';
+        if (std::string_view("\\`*_[]<>|#").find(c) != std::string_view::npos) out += '\\';
+        out += c;
+    }
+    return out;
+}
+
 std::string padded(std::string text, std::size_t width) {
     if (text.size() < width) text.append(width - text.size(), ' ');
     return text;
@@ -184,7 +195,7 @@ std::string show_text(const ShownStation& shown) {
 
 std::string show_markdown(const ShownStation& shown) {
     std::ostringstream os;
-    os << "**" << heading(shown) << "**\n\n" << antenna_model_line(shown.antenna)
+    os << "**" << markdown_escaped(heading(shown)) << "**\n\n" << antenna_model_line(shown.antenna)
        << "\n\n| Part | Quantity | Value | Unit |\n|---|---|---:|---|\n";
     for (const ViewRow& row : view_rows(shown))
         os << "| " << row.part << " | " << row.quantity << " | " << row.value << " | " << row.unit

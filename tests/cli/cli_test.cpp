@@ -205,6 +205,37 @@ TEST(Show, CsvAndJsonAgree) {
     }
 }
 
+std::string six_digits(double x) {
+    char buf[32];
+    return std::string(buf, std::to_chars(buf, buf + sizeof buf, x, std::chars_format::general, 6).ptr);
+}
+
+// The readable views show every result that has a value, each once, in both formats.
+TEST(Show, TextAndMarkdownShowEveryResult) {
+    for (std::string_view preset : kPresetNames) {
+        const Station st = preset_station(preset);
+        const SystemState s = evaluate(st.inputs, st.inputs.FREQ);
+        const CliRun text = run({"show", "--preset", std::string(preset)});
+        const CliRun md = run({"show", "--preset", std::string(preset), "--format", "markdown"});
+        ASSERT_EQ(text.status, 0);
+        ASSERT_EQ(md.status, 0);
+        for (const ResultField& f : kResultFields) {
+            const std::string value = f.text ? std::string(f.text(s)) : six_digits(f.number(s));
+            if (!f.text && !std::isfinite(f.number(s))) continue;
+            const bool in_text = text.out.find("  " + value + " ") != std::string::npos ||
+                                 text.out.find("  " + value + "\n") != std::string::npos;
+            EXPECT_TRUE(in_text) << f.name << " " << value;
+            EXPECT_NE(md.out.find("| " + value + " |"), std::string::npos) << f.name << " " << value;
+        }
+        for (const char* part : {"Tuner (L-network)", "Coaxial line", "Balun", "Twin line", "Dipole",
+                                 "Whole installation"})
+            EXPECT_NE(text.out.find(std::string("\n") + part + "\n"), std::string::npos) << part;
+        EXPECT_EQ(text.out.find("n/a"), std::string::npos) << "a matched tuner has every value";
+    }
+    const CliRun named = run({"show", "--preset", "g5rv", "--set", "dipole.wire_mm=1e9"});
+    EXPECT_NE(named.out.find("The tuner finds no match at this frequency."), std::string::npos);
+}
+
 TEST(Show, TomlIsAStationFileOfTheOverriddenInputs) {
     const CliRun r = run({"show", "--preset", "g5rv", "--set", "coax.length_m=20.25", "--mhz", "7.05",
                        "--format", "toml"});
