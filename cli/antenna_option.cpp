@@ -1,5 +1,6 @@
 #include "cli/antenna_option.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <map>
@@ -20,7 +21,8 @@ void add_antenna_option(CLI::App& sub, AntennaModel& antenna) {
 
 std::shared_ptr<const DipoleFeedTable> antenna_feeds(AntennaModel antenna,
                                                      std::span<const SystemState> stations,
-                                                     std::span<const double> mhz) {
+                                                     std::span<const double> mhz,
+                                                     std::size_t jobs) {
     if (antenna != AntennaModel::Nec) return nullptr;
     // One point per distinct dipole and frequency: a scan over feeder lengths runs
     // NEC-2 once per frequency, not once per combination.
@@ -31,7 +33,9 @@ std::shared_ptr<const DipoleFeedTable> antenna_feeds(AntennaModel antenna,
         for (const SystemState& p : station_points(s, mhz)) points.push_back(p);
     }
     try {
-        return std::make_shared<const DipoleFeedTable>(nec_feed_table(points, DeckOptions{}, {}));
+        NecRunOptions run;
+        run.jobs = static_cast<int>(std::min<std::size_t>(jobs, 1024));
+        return std::make_shared<const DipoleFeedTable>(nec_feed_table(points, DeckOptions{}, run));
     } catch (const NecError& e) {
         throw RuntimeFailure(e.what());
     }

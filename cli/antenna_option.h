@@ -19,10 +19,12 @@ void add_antenna_option(CLI::App& sub, AntennaModel& antenna);
 /// For --antenna nec, NEC-2's dipole for every station at every frequency, over the
 /// station's soil with the default permittivity; nullptr for the model. Stations that
 /// differ only outside the dipole share their runs. A failing engine is a
-/// RuntimeFailure. Keep the table alive while evaluating with it.
+/// RuntimeFailure. `jobs` limits the engines running at once (0: one per core). Keep
+/// the table alive while evaluating with it.
 std::shared_ptr<const DipoleFeedTable> antenna_feeds(AntennaModel antenna,
                                                      std::span<const SystemState> stations,
-                                                     std::span<const double> mhz);
+                                                     std::span<const double> mhz,
+                                                     std::size_t jobs = 0);
 
 /// `options` with the feed table set when it holds one.
 EvalOptions with_feeds(EvalOptions options, const std::shared_ptr<const DipoleFeedTable>& feeds);

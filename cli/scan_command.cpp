@@ -80,7 +80,8 @@ void run_scan_command(const ScanOptions& o, CliIo& io) {
                               o.objective == "worst" ? Objective::Worst : Objective::Mean,
                               o.model.antenna};
     const auto feeds = o.model.antenna == AntennaModel::Nec
-                           ? antenna_feeds(o.model.antenna, dipoles_of(station.inputs, plan.grid), plan.mhz)
+                           ? antenna_feeds(o.model.antenna, dipoles_of(station.inputs, plan.grid), plan.mhz,
+                                           o.run.jobs)
                            : nullptr;
     const ScanSpec spec{plan.grid, plan.mhz, efficiency_or_zero, heading.objective,
                         with_feeds(o.model, feeds)};

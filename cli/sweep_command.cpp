@@ -8,6 +8,7 @@
 
 #include "analysis/sweep.h"
 #include "cli/antenna_option.h"
+#include "cli/chain_options.h"
 #include "cli/commands.h"
 #include "cli/run_options.h"
 #include "cli/sweep_views.h"
@@ -17,6 +18,7 @@
 #include "export/touchstone.h"
 #include "station/atomic_file.h"
 #include "station/atomic_output.h"
+#include "station/evaluation.h"
 
 namespace {
 
@@ -28,7 +30,22 @@ struct SweepOptions {
     double ref_ohm = 50;
     RunOptions run;
     EvalOptions model;
+    ChainChoice chain;
 };
+
+// The conditions every point shares, for the head of the text view.
+std::string conditions(const Station& station, const EvalOptions& options, double watts) {
+    const auto source = [&](std::span<const LossPoint> sheet, const std::string& type) {
+        return options.line_loss == LineLossSource::datasheet && !sheet.empty()
+                   ? "the datasheet of " + type
+                   : std::string("the model");
+    };
+    return "Coils of Q " + shortest_decimal(options.coil_q) + "; " + shortest_decimal(watts) +
+           " W at the transmitter (Rad W radiated, Coax V and Twin V the largest RMS volts on each "
+           "line); line loss from " + source(options.coax_datasheet, station.coax_type) +
+           " on the coax, " + source(options.twinline_datasheet, station.twinline_type) +
+           " on the twin line";
+}
 
 SweepPlan checked_plan(const SweepOptions& o) {
     try {
@@ -58,21 +75,25 @@ void run_sweep_command(const SweepOptions& o, CliIo& io) {
     const Station station = load_station(o.station, io);
     for (const std::string& w : warnings) io.err << "hfchain: warning: " << w << "\n";
     const std::string label = station_label(o.station, station, 0);
-
     // NEC-2 runs for every point before any output file is opened, so a failing
     // engine leaves them as they were.
     std::shared_ptr<const DipoleFeedTable> feeds;
     if (o.model.antenna == AntennaModel::Nec) {
         std::vector<double> mhz(plan.size());
         for (std::size_t i = 0; i < plan.size(); ++i) mhz[i] = plan.at(i);
-        feeds = antenna_feeds(o.model.antenna, std::span(&station.inputs, 1), mhz);
+        feeds = antenna_feeds(o.model.antenna, std::span(&station.inputs, 1), mhz, o.run.jobs);
     }
-    const EvalOptions model = with_feeds(o.model, feeds);
+    EvalOptions options = station_eval_options(station, o.chain.source());
+    options.antenna = o.model.antenna;
+    options.dipole_feed = feeds.get();
+    const TunerSpec tuner = station_tuner(station);
+
     Outputs out;
     if (!o.output.empty()) out.file.emplace(o.output);
     if (!o.s1p.empty()) out.touchstone.emplace(o.s1p);
     const SweepFormat format = sweep_format(o.format);
-    SweepWriter writer(out.main(io), format, label, o.model.antenna);
+    SweepWriter writer(out.main(io), format, label, conditions(station, options, o.chain.power_w),
+                       o.model.antenna);
     std::optional<TouchstoneWriter> touchstone;
     if (out.touchstone)
         touchstone.emplace(out.touchstone->stream(),
@@ -84,9 +105,10 @@ void run_sweep_command(const SweepOptions& o, CliIo& io) {
     const JobLimit jobs(o.run.jobs);
     ProgressBar bar(plan.size(), progress_wanted(o.run));
     run_sweep(
-        station.inputs, plan, model,
-        [format, &o](double mhz, const SystemState& s) {
-            return sweep_sample(format, mhz, s, o.model.antenna);
+        station.inputs, plan, options,
+        [&, format](double mhz, const SystemState& s) {
+            return sweep_sample(format, mhz, s, point_report(s, options, o.chain.power_w, tuner),
+                                o.model.antenna);
         },
         [&](std::size_t i, SweepSample&& p) {
             writer.point(p);
@@ -134,6 +156,7 @@ void add_sweep_command(CLI::App& app, CliIo& io) {
         ->type_name("R");
     add_run_options(*sub, o->run);
     add_model_options(*sub, o->model);
+    add_chain_options(*sub, o->chain);
     sub->callback([o, &io] {
         if (!o->step && !o->points) throw UsageError("sweep needs --step S or --points N");
         run_sweep_command(*o, io);
