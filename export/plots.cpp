@@ -290,7 +290,10 @@ double nice_step(double span, int count) {
 }
 
 /// Decimal places a tick label at multiples of `step` needs.
-int step_decimals(double step) { return std::max(0, static_cast<int>(-std::floor(std::log10(step) + 1e-9))); }
+int step_decimals(double step) {
+    if (!(step > 0 && step < INFINITY)) return 0;
+    return static_cast<int>(std::clamp(-std::floor(std::log10(step) + 1e-9), 0.0, 12.0));
+}
 
 struct Tick {
     double value;
@@ -357,8 +360,10 @@ constexpr std::array<Panel, 3> kPanels = {{
 
 struct Range {
     double lo = INFINITY, hi = -INFINITY;
+    /// Values past a billion would only squash the axis to nothing: they are drawn
+    /// (clipped at the panel's edge) but do not stretch it.
     void take(double v) {
-        if (!is_finite(v)) return;
+        if (!is_finite(v) || std::abs(v) > 1e9) return;
         lo = std::min(lo, v);
         hi = std::max(hi, v);
     }
@@ -438,6 +443,41 @@ void band_labels(Svg& svg, const Scale& x) {
         svg.text(centre, kPanels[0].top - 5, label, 10, "middle", "class=\"band-label\"");
         free_from = centre + half + 4;
     }
+}
+
+/// The frequency of the lowest coax SWR in each stretch below 3, written over the
+/// dip: where the installation matches best without much help from the tuner. Where
+/// labels would run into each other the deeper dip keeps its label.
+void swr_dip_labels(Svg& svg, const std::vector<PlotPoint>& points, const Scale& x, const Scale& y) {
+    constexpr double kBelow = 3, kSize = 10;
+    std::vector<std::size_t> dips;
+    std::size_t best = points.size();
+    for (std::size_t i = 0; i <= points.size(); ++i) {
+        const bool low = i < points.size() && is_finite(points[i].coax_swr) && points[i].coax_swr < kBelow;
+        if (low && (best == points.size() || points[i].coax_swr < points[best].coax_swr)) best = i;
+        if (low || best == points.size()) continue;
+        dips.push_back(best);
+        best = points.size();
+    }
+    std::stable_sort(dips.begin(), dips.end(),
+                     [&](std::size_t a, std::size_t b) { return points[a].coax_swr < points[b].coax_swr; });
+    const int decimals =
+        points.size() > 1 ? std::min(3, step_decimals((x.hi - x.lo) / static_cast<double>(points.size() - 1))) : 2;
+    std::vector<std::pair<double, std::string>> written;  // centre and text, deepest dip first
+    for (const std::size_t i : dips) {
+        std::string label = fixed_text(points[i].mhz, decimals);  // MHz, as the axis says
+        const double centre = std::clamp(x(points[i].mhz), kLeft + 30, kRight - 30);
+        const double half = text_width(label, kSize) / 2 + 3;
+        if (std::none_of(written.begin(), written.end(), [&](const auto& w) {
+                return std::abs(w.first - centre) < half + text_width(w.second, kSize) / 2 + 3;
+            }))
+            written.emplace_back(centre, std::move(label));
+    }
+    std::sort(written.begin(), written.end());  // written left to right, as they read
+    for (const auto& [centre, label] : written)
+        svg.text(centre, y(kBelow) - 4, label, kSize, "middle",
+                 "stroke=\"#ffffff\" stroke-width=\"3\" stroke-linejoin=\"round\" paint-order=\"stroke\" "
+                 "class=\"swr-dip\"");
 }
 
 struct LegendItem {
@@ -583,13 +623,13 @@ std::complex<double> trace_at(const std::vector<PlotPoint>& points, const std::v
     return {std::nan(""), std::nan("")};
 }
 
-/// The points that have a frequency: one without cannot be placed, so it is left
-/// out rather than breaking the curves.
+/// The points that have a frequency a radio uses: one without cannot be placed, so
+/// it is left out rather than breaking the curves.
 std::vector<PlotPoint> placeable(const std::vector<PlotPoint>& points) {
     std::vector<PlotPoint> kept;
     kept.reserve(points.size());
     std::copy_if(points.begin(), points.end(), std::back_inserter(kept),
-                 [](const PlotPoint& p) { return is_finite(p.mhz); });
+                 [](const PlotPoint& p) { return is_finite(p.mhz) && std::abs(p.mhz) <= 1e6; });
     return kept;
 }
 
@@ -647,6 +687,7 @@ std::string sweep_plot_svg(const std::vector<PlotPoint>& all_points, std::string
           "twinline-swr", "clip-panel-swr");
     curve(svg, points, x, y_swr, [](const PlotPoint& p) { return p.coax_swr; }, kCoaxSwrColour, "coax-swr",
           "clip-panel-swr");
+    swr_dip_labels(svg, points, x, y_swr);
     panel_outline(svg, kPanels[0]);
 
     panel_frame(svg, kPanels[1], x, x_ticks, y_ohm, linear_ticks(lo, hi, ohm_step), false);
