@@ -111,6 +111,8 @@ TEST_F(Edit, SigtermLeavesTheFileByteForByte) {
     start_edit(file);
     tmux.send_text("0");
     ASSERT_TRUE(tmux.wait_for_text("12.355"));
+    // A pid of -1 would signal every process on the machine.
+    ASSERT_GT(tmux.program_pid(), 0) << "the program did not start";
     ASSERT_EQ(::kill(tmux.program_pid(), SIGTERM), 0);
     EXPECT_EQ(wait_for_exit(), 128 + SIGTERM);
     EXPECT_EQ(read(file), before);
