@@ -208,22 +208,22 @@ std::string bands_csv(const BandTable& t) {
     if (!t.comparison()) {
         std::vector<std::string> names{"band", "mhz"};
         for (const std::string& n : result_names()) names.push_back(n);
-        for (const std::string& n : report_names()) names.push_back(n);
         names.emplace_back("antenna_model");
+        for (const std::string& n : report_names()) names.push_back(n);
         write_csv_header(os, names);
         for (std::size_t i = 0; i < t.rows.size(); ++i) {
             const BandRow& row = t.rows[i];
             std::vector<Cell> cells{band_cell(row.point), row.point.mhz};
             for (Cell& c : result_cells(row.computed.front())) cells.push_back(std::move(c));
-            for (Cell& c : report_cells(t.reports[i].front())) cells.push_back(std::move(c));
             cells.emplace_back(std::string(antenna_model_name(t.antenna)));
+            for (Cell& c : report_cells(t.reports[i].front())) cells.push_back(std::move(c));
             write_csv_record(os, cells);
         }
         return os.str();
     }
     write_csv_header(os, {"band", "mhz", "station", "tuner_shunt_at", "overall_loss_db",
-                          "loss_difference_db", "radiated_w", "tuner_coil_q", "tuner_limits",
-                          "antenna_model"});
+                          "loss_difference_db", "antenna_model", "radiated_w", "tuner_coil_q",
+                          "tuner_limits"});
     for (std::size_t i = 0; i < t.rows.size(); ++i) {
         const BandRow& row = t.rows[i];
         for (std::size_t k = 0; k < row.computed.size(); ++k)
@@ -231,10 +231,10 @@ std::string bands_csv(const BandTable& t) {
                                   std::string(tuner_shunt_at(row.computed[k])),
                                   number_cell(row.computed[k].DBTOT),
                                   number_cell(loss_difference_db(row, k)),
+                                  std::string(antenna_model_name(t.antenna)),
                                   report_cell(t.reports[i][k], "radiated_w"),
                                   report_cell(t.reports[i][k], "tuner_coil_q"),
-                                  report_cell(t.reports[i][k], "tuner_limits"),
-                                  std::string(antenna_model_name(t.antenna))});
+                                  report_cell(t.reports[i][k], "tuner_limits")});
     }
     return os.str();
 }

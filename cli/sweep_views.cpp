@@ -53,8 +53,8 @@ std::string text_line(double mhz, const SystemState& s, const PointReport& r) {
 std::vector<std::string> csv_names() {
     std::vector<std::string> names{"mhz"};
     for (const std::string& n : result_names()) names.push_back(n);
-    for (const std::string& n : report_names()) names.push_back(n);
     names.emplace_back("antenna_model");
+    for (const std::string& n : report_names()) names.push_back(n);
     return names;
 }
 
@@ -63,8 +63,8 @@ std::string point_line(SweepFormat format, double mhz, const SystemState& s, con
     std::vector<Cell> cells{mhz};
     if (format == SweepFormat::Text) return text_line(mhz, s, r);
     for (Cell& c : result_cells(s)) cells.push_back(std::move(c));
-    for (Cell& c : report_cells(r)) cells.push_back(std::move(c));
     cells.emplace_back(std::string(antenna_model_name(antenna)));
+    for (Cell& c : report_cells(r)) cells.push_back(std::move(c));
     if (format == SweepFormat::Json) return json_object(csv_names(), cells).dump();
     std::ostringstream os;
     write_csv_record(os, cells);
