@@ -121,6 +121,23 @@ TEST_F(Edit, SigtermLeavesTheFileByteForByte) {
         << tmux.stderr_text();
 }
 
+TEST_F(Edit, AVanishedTerminalLeavesTheFileAndSaysSo) {
+    const fs::path file = dir_ / "home.toml";
+    const std::string before = write_station(file);
+    ASSERT_NO_FATAL_FAILURE(start_edit(file));
+    tmux.send_text("0");
+    ASSERT_TRUE(tmux.wait_for_text("12.355"));
+    const int pid = tmux.program_pid();
+    tmux.kill_server();
+    EXPECT_TRUE(TmuxSession::wait_until([&] { return !process_running(pid); }))
+        << "the program outlived its terminal";
+    EXPECT_TRUE(TmuxSession::wait_until(
+        [&] { return tmux.stderr_text().find(" left as it was") != std::string::npos; }))
+        << tmux.stderr_text();
+    EXPECT_EQ(read(file), before);
+    EXPECT_EQ(folder_entries(dir_), std::vector<std::string>{"home.toml"});
+}
+
 // Run as root, permissions cannot make the write fail; a folder that is gone does.
 TEST_F(Edit, AFolderRemovedDuringEditGivesTheFallbackFileWithTheValues) {
     const fs::path folder = dir_ / "stations";
