@@ -40,9 +40,14 @@ std::string point_line(SweepFormat format, double mhz, const SystemState& s) {
     if (format == SweepFormat::Text) return text_line(mhz, s);
     for (Cell& c : result_cells(s)) cells.push_back(std::move(c));
     if (format == SweepFormat::Json) return json_object(csv_names(), cells).dump();
-    std::ostringstream os;
-    write_csv_record(os, cells);
-    return os.str();
+    // The record as write_csv_record writes it, built without a stream per point.
+    std::string line;
+    line.reserve(640);
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        if (i) line += ',';
+        line += csv_field(cells[i]);
+    }
+    return line + "\r\n";
 }
 
 }  // namespace
