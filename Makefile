@@ -58,8 +58,7 @@ bench:
 	@cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DBUILD_BENCH=ON >/dev/null
 	@cmake --build build-bench -j $(JOBS)
 	@for b in build-bench/bench_*; do [ -x $$b ] && $$b --benchmark_repetitions=5 --benchmark_report_aggregates_only=true; done
-	@cmake --build build-bench -j $(JOBS) --target hfchain >/dev/null
-	@g++ -std=c++20 -O2 tools/measure_terminal_output.cpp -o build-bench/measure_terminal_output -lutil
+	@cmake --build build-bench -j $(JOBS) --target hfchain measure_terminal_output >/dev/null
 	@build-bench/measure_terminal_output build-bench/hfchain
 
 clean:

@@ -16,6 +16,7 @@ constexpr AddCommand kCommands[] = {
     add_bands_command,
     add_sweep_command,
     add_scan_command,
+    add_nec_command,
 };
 
 std::string first_line(const std::string& text) { return text.substr(0, text.find('\n')); }

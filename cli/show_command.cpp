@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "cli/antenna_option.h"
 #include "cli/commands.h"
 #include "cli/show_views.h"
 
@@ -9,6 +10,7 @@ namespace {
 
 struct ShowOptions {
     StationOptions station;
+    AntennaOption antenna;
     std::string format;
 };
 
@@ -18,7 +20,9 @@ void run_show(const ShowOptions& options, CliIo& io) {
         io.out << station_toml(station);
         return;
     }
-    const ShownStation shown = compute_shown(station);
+    const SystemState point = station.inputs;
+    const auto feeds = antenna_feeds(options.antenna, std::span(&point, 1));
+    const ShownStation shown = compute_shown(station, feeds.get());
     if (options.format == "json") io.out << show_json(shown).dump(2) << "\n";
     if (options.format == "csv") io.out << show_csv(shown);
     if (options.format == "text") io.out << show_text(shown);
@@ -32,6 +36,7 @@ void add_show_command(CLI::App& app, CliIo& io) {
     CLI::App* sub = app.add_subcommand(
         "show", "Every input and every result of one installation at one frequency");
     add_station_options(*sub, options->station);
+    add_antenna_option(*sub, options->antenna);
     add_format_option(*sub, options->format, {"text", "csv", "json", "toml", "markdown"});
     sub->callback([options, &io] { run_show(*options, io); });
 }

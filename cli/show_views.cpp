@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "analysis/evaluate.h"
+#include "cli/antenna_option.h"
 #include "export/number_text.h"
 #include "export/result_fields.h"
 #include "export/table_writers.h"
@@ -126,6 +127,17 @@ std::string heading(const ShownStation& shown) {
     return shown.station.name.empty() ? "At" + at.substr(2) : shown.station.name + ", " + at;
 }
 
+/// Text that Markdown would read as markup or as a cell border, escaped.
+std::string markdown_escaped(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '\n' || c == '\r') c = ' ';
+        if (std::string_view("\\`*_[]<>|#").find(c) != std::string_view::npos) out += '\\';
+        out += c;
+    }
+    return out;
+}
+
 std::string padded(std::string text, std::size_t width) {
     if (text.size() < width) text.append(width - text.size(), ' ');
     return text;
@@ -133,13 +145,15 @@ std::string padded(std::string text, std::size_t width) {
 
 }  // namespace
 
-ShownStation compute_shown(const Station& station) {
-    return {station, evaluate(station.inputs, station.inputs.FREQ)};
+ShownStation compute_shown(const Station& station, const DipoleFeedTable* nec_feeds) {
+    return {station, evaluate(station.inputs, station.inputs.FREQ, {.dipole_feed = nec_feeds}),
+            nec_feeds ? AntennaModel::Nec : AntennaModel::Model};
 }
 
 nlohmann::ordered_json show_json(const ShownStation& shown) {
     nlohmann::ordered_json doc;
     doc["name"] = shown.station.name;
+    doc["antenna_model"] = std::string(antenna_model_name(shown.antenna));
     nlohmann::ordered_json inputs = nlohmann::ordered_json::object();
     for (const InputSpec& in : kInputs) {
         const std::string_view key = in.file_key;
@@ -152,8 +166,8 @@ nlohmann::ordered_json show_json(const ShownStation& shown) {
 }
 
 std::string show_csv(const ShownStation& shown) {
-    std::vector<std::string> names{"name"};
-    std::vector<Cell> cells{shown.station.name};
+    std::vector<std::string> names{"name", "antenna_model"};
+    std::vector<Cell> cells{shown.station.name, std::string(antenna_model_name(shown.antenna))};
     for (const InputSpec& in : kInputs) {
         names.emplace_back(in.file_key);
         cells.push_back(number_cell(shown.station.inputs.*in.member));
@@ -168,7 +182,7 @@ std::string show_csv(const ShownStation& shown) {
 
 std::string show_text(const ShownStation& shown) {
     std::ostringstream os;
-    os << heading(shown) << "\n";
+    os << heading(shown) << "\n" << antenna_model_line(shown.antenna) << "\n";
     std::string part;
     for (const ViewRow& row : view_rows(shown)) {
         if (row.part != part) os << "\n" << (part = row.part) << "\n";
@@ -181,7 +195,8 @@ std::string show_text(const ShownStation& shown) {
 
 std::string show_markdown(const ShownStation& shown) {
     std::ostringstream os;
-    os << "**" << heading(shown) << "**\n\n| Part | Quantity | Value | Unit |\n|---|---|---:|---|\n";
+    os << "**" << markdown_escaped(heading(shown)) << "**\n\n" << antenna_model_line(shown.antenna)
+       << "\n\n| Part | Quantity | Value | Unit |\n|---|---|---:|---|\n";
     for (const ViewRow& row : view_rows(shown))
         os << "| " << row.part << " | " << row.quantity << " | " << row.value << " | " << row.unit
            << " |\n";

@@ -6,20 +6,24 @@
 
 #include <string>
 
+#include "analysis/evaluate.h"
 #include "station/station.h"
 
 /// One installation computed at its own frequency.
 struct ShownStation {
     Station station;   ///< the inputs as given (file, preset, overrides)
     SystemState s;     ///< after the whole chain
+    AntennaModel antenna = AntennaModel::Model;  ///< what the dipole's values came from
 };
 
-ShownStation compute_shown(const Station& station);
+/// The chain on our dipole model, or on the feed table's dipole when one is given.
+ShownStation compute_shown(const Station& station, const DipoleFeedTable* nec_feeds = nullptr);
 
-/// {"name", "inputs": {table: {key: value}}, "results": {name: value or null}}.
+/// {"name", "antenna_model", "inputs": {table: {key: value}}, "results": {name: value or null}}.
 nlohmann::ordered_json show_json(const ShownStation& shown);
 
-/// A header of "name", the input file keys and the result names, and one record.
+/// A header of "name", "antenna_model", the input file keys and the result names, and
+/// one record.
 std::string show_csv(const ShownStation& shown);
 
 /// A readable block per part of the chain, with units.

@@ -14,7 +14,7 @@ std::vector<SystemState> station_points(const SystemState& inputs, std::span<con
 }
 
 DipoleFeedTable nec_feed_table(std::span<const SystemState> points, const DeckOptions& deck,
-                               const RunOptions& run) {
+                               const NecRunOptions& run) {
     std::vector<NecJob> jobs;
     jobs.reserve(points.size());
     for (const SystemState& p : points) jobs.push_back({nec_antenna(p), p.FREQ, deck});
@@ -28,7 +28,7 @@ DipoleFeedTable nec_feed_table(std::span<const SystemState> points, const DeckOp
 
 CrossCheck cross_check(const SystemState& inputs, const std::string& name,
                        std::span<const double> mhz, const DeckOptions& deck,
-                       const RunOptions& run) {
+                       const NecRunOptions& run) {
     std::vector<NecJob> jobs;
     for (double f : mhz) jobs.push_back({nec_antenna(inputs, name), f, deck});
     const std::vector<NecResult> results = run_nec(jobs, run);

@@ -15,7 +15,7 @@
 /// NEC-2's feed impedance and efficiency at every point (a station's inputs with
 /// FREQ set to the point's frequency); each distinct deck runs once.
 DipoleFeedTable nec_feed_table(std::span<const SystemState> points, const DeckOptions& deck,
-                               const RunOptions& run);
+                               const NecRunOptions& run);
 
 /// The points of one station at each frequency, for nec_feed_table.
 std::vector<SystemState> station_points(const SystemState& inputs, std::span<const double> mhz);
@@ -36,4 +36,4 @@ struct CrossCheck {
 
 CrossCheck cross_check(const SystemState& inputs, const std::string& name,
                        std::span<const double> mhz, const DeckOptions& deck,
-                       const RunOptions& run);
+                       const NecRunOptions& run);

@@ -148,14 +148,14 @@ std::string mhz_text(double mhz) {
     return buf;
 }
 
+// The end of what the engine wrote, on one line as every error of the command line is.
 std::string quoted_tail(const RunFolder& folder) {
-    std::string tail = last_lines(read_file(folder.path("nec.out")) + "\n" +
-                                      read_file(folder.path("nec.log")),
-                                  6);
+    const std::string tail = last_lines(read_file(folder.path("nec.out")) + "\n" +
+                                            read_file(folder.path("nec.log")),
+                                        4);
     if (tail.empty()) return " It wrote nothing.";
-    std::string out = " Its last lines:";
-    std::istringstream ss(tail);
-    for (std::string line; std::getline(ss, line);) out += "\n  | " + line;
+    std::string out = " Its last lines: ";
+    for (char c : tail) out += c == '\n' ? std::string(" | ") : std::string(1, c);
     return out;
 }
 
@@ -306,7 +306,7 @@ std::size_t distinct_runs(std::span<const NecJob> jobs) {
     return seen.size();
 }
 
-std::vector<NecResult> run_nec(std::span<const NecJob> jobs, const RunOptions& options) {
+std::vector<NecResult> run_nec(std::span<const NecJob> jobs, const NecRunOptions& options) {
     if (jobs.empty()) return {};
     const std::string program = find_program(options.program);
 

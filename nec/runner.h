@@ -20,7 +20,7 @@ class NecError : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-struct RunOptions {
+struct NecRunOptions {
     int jobs = 0;             ///< processes at once; 0 or more than the cores: one per core
     double timeout_s = 60;    ///< per run
     std::string program = "nec2c";  ///< looked up on PATH unless it holds a '/'
@@ -42,7 +42,7 @@ struct NecJob {
 /// The result of every job, in job order; identical decks (comments aside) run once.
 /// Throws NecError for the first job, in job order, that failed; by then every process
 /// has ended and every temporary folder is gone.
-std::vector<NecResult> run_nec(std::span<const NecJob> jobs, const RunOptions& options);
+std::vector<NecResult> run_nec(std::span<const NecJob> jobs, const NecRunOptions& options);
 
 /// Distinct decks among the jobs: how many processes run_nec starts.
 std::size_t distinct_runs(std::span<const NecJob> jobs);

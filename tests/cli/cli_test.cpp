@@ -78,7 +78,7 @@ TEST(Options, StatusAndFirstLineOfEachKindOfCall) {
         {{"--version"}, 0, "hfchain 1.0.0", nullptr},
         {{"--bogus"}, 2, nullptr, "hfchain: The following argument was not expected: --bogus"},
         {{"frobnicate"}, 2, nullptr,
-         "hfchain: unknown command 'frobnicate' (commands: show, edit, bands, sweep, scan)"},
+         "hfchain: unknown command 'frobnicate' (commands: show, edit, bands, sweep, scan, nec)"},
         {{"show", "--preset", "g5rv", "--colour"}, 2, nullptr,
          "hfchain show: The following argument was not expected: --colour"},
         {{"show", "--preset"}, 2, nullptr, "hfchain show: --preset: 1 required TEXT:{g5rv,160m} missing"},
@@ -187,8 +187,8 @@ TEST(Show, CsvAndJsonAgree) {
             const auto names = csv_fields(csv.out.substr(0, crlf));
             const auto values = csv_fields(csv.out.substr(crlf + 2, csv.out.size() - crlf - 4));
             ASSERT_EQ(names.size(), values.size());
-            ASSERT_EQ(names.size(), 1 + kInputs.size() + kResultFields.size());
-            for (std::size_t i = 1 + kInputs.size(); i < names.size(); ++i) {
+            ASSERT_EQ(names.size(), 2 + kInputs.size() + kResultFields.size());
+            for (std::size_t i = 2 + kInputs.size(); i < names.size(); ++i) {
                 const nlohmann::json& v = doc.at("results").at(names[i]);
                 if (v.is_null()) {
                     EXPECT_EQ(values[i], "") << names[i];
@@ -200,9 +200,40 @@ TEST(Show, CsvAndJsonAgree) {
                     EXPECT_EQ(x, v.get<double>()) << names[i] << " at " << mhz;
                 }
             }
-            EXPECT_EQ(values[1 + 13], mhz) << "frequency column";
+            EXPECT_EQ(values[2 + 13], mhz) << "frequency column";
         }
     }
+}
+
+std::string six_digits(double x) {
+    char buf[32];
+    return std::string(buf, std::to_chars(buf, buf + sizeof buf, x, std::chars_format::general, 6).ptr);
+}
+
+// The readable views show every result that has a value, each once, in both formats.
+TEST(Show, TextAndMarkdownShowEveryResult) {
+    for (std::string_view preset : kPresetNames) {
+        const Station st = preset_station(preset);
+        const SystemState s = evaluate(st.inputs, st.inputs.FREQ);
+        const CliRun text = run({"show", "--preset", std::string(preset)});
+        const CliRun md = run({"show", "--preset", std::string(preset), "--format", "markdown"});
+        ASSERT_EQ(text.status, 0);
+        ASSERT_EQ(md.status, 0);
+        for (const ResultField& f : kResultFields) {
+            const std::string value = f.text ? std::string(f.text(s)) : six_digits(f.number(s));
+            if (!f.text && !std::isfinite(f.number(s))) continue;
+            const bool in_text = text.out.find("  " + value + " ") != std::string::npos ||
+                                 text.out.find("  " + value + "\n") != std::string::npos;
+            EXPECT_TRUE(in_text) << f.name << " " << value;
+            EXPECT_NE(md.out.find("| " + value + " |"), std::string::npos) << f.name << " " << value;
+        }
+        for (const char* part : {"Tuner (L-network)", "Coaxial line", "Balun", "Twin line", "Dipole",
+                                 "Whole installation"})
+            EXPECT_NE(text.out.find(std::string("\n") + part + "\n"), std::string::npos) << part;
+        EXPECT_EQ(text.out.find("n/a"), std::string::npos) << "a matched tuner has every value";
+    }
+    const CliRun named = run({"show", "--preset", "g5rv", "--set", "dipole.wire_mm=1e9"});
+    EXPECT_NE(named.out.find("The tuner finds no match at this frequency."), std::string::npos);
 }
 
 TEST(Show, TomlIsAStationFileOfTheOverriddenInputs) {

@@ -79,7 +79,7 @@ TEST(NecRunner, TheSameDeckRunsOnceAndEveryJobGetsItsResult) {
     std::vector<NecJob> jobs = {job(20, 10, 7.1), job(20, 10, 7.2), job(20, 10, 7.1), job(20, 10, 7.2)};
     jobs[2].antenna.name = "another name, the same wire";
     EXPECT_EQ(distinct_runs(jobs), 2u);
-    RunOptions o;
+    NecRunOptions o;
     o.program = wrapper;
     const std::vector<NecResult> r = run_nec(jobs, o);
     ASSERT_EQ(r.size(), 4u);
@@ -92,7 +92,7 @@ TEST(NecRunner, TheSameDeckRunsOnceAndEveryJobGetsItsResult) {
 TEST(NecRunner, ResultsDoNotDependOnHowManyRunAtOnce) {
     std::vector<NecJob> jobs;
     for (double mhz : {3.6, 7.1, 10.12, 14.2, 18.1, 21.2}) jobs.push_back(job(20, 10, mhz));
-    RunOptions one;
+    NecRunOptions one;
     one.jobs = 1;
     const std::vector<NecResult> serial = run_nec(jobs, one);
     const std::vector<NecResult> parallel = run_nec(jobs, {});
@@ -123,7 +123,7 @@ TEST(NecRunner, ARunPastTheTimeLimitIsStoppedAndLeavesNoFolder) {
     const std::string pid_file = bin / "pid";
     const std::string slow = bin.script(
         "nec2c", "echo $$ > '" + pid_file + "'\necho 'reading the deck'\nexec sleep 30\n");
-    RunOptions o;
+    NecRunOptions o;
     o.program = slow;
     o.timeout_s = 0.5;
     const auto start = std::chrono::steady_clock::now();
@@ -134,7 +134,7 @@ TEST(NecRunner, ARunPastTheTimeLimitIsStoppedAndLeavesNoFolder) {
         const std::string m = e.what();
         EXPECT_NE(m.find("nec2c did not finish within 0.5 s at 7.1 MHz and was stopped"),
                   std::string::npos) << m;
-        EXPECT_NE(m.find("| reading the deck"), std::string::npos) << m;
+        EXPECT_NE(m.find("Its last lines: reading the deck"), std::string::npos) << m;
     }
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
     EXPECT_EQ(tmp.entries(), std::vector<std::string>{});
@@ -145,7 +145,7 @@ TEST(NecRunner, AFailedRunIsQuotedAndLeavesNoFolder) {
     Folder tmp;
     Folder bin;
     ScopedEnv tmpdir("TMPDIR", tmp.path());
-    RunOptions o;
+    NecRunOptions o;
     o.program = bin.script("nec2c",
                            "printf '\\n  GEOMETRY DATA CARD ERROR\\n\\n' > \"$4\"\n"
                            "echo 'nec2c: something else went wrong' >&2\nexit 3\n");
@@ -154,9 +154,8 @@ TEST(NecRunner, AFailedRunIsQuotedAndLeavesNoFolder) {
         ADD_FAILURE() << "no error";
     } catch (const NecError& e) {
         EXPECT_STREQ(e.what(),
-                     "nec2c failed with exit status 3 at 7.1 MHz. Its last lines:\n"
-                     "  | GEOMETRY DATA CARD ERROR\n"
-                     "  | nec2c: something else went wrong");
+                     "nec2c failed with exit status 3 at 7.1 MHz. Its last lines: "
+                     "GEOMETRY DATA CARD ERROR | nec2c: something else went wrong");
     }
     EXPECT_EQ(tmp.entries(), std::vector<std::string>{});
 }
@@ -165,7 +164,7 @@ TEST(NecRunner, AnUnreadableOutputIsKeptWhereTheMessageSays) {
     Folder tmp;
     Folder bin;
     ScopedEnv tmpdir("TMPDIR", tmp.path());
-    RunOptions o;
+    NecRunOptions o;
     o.program = bin.script("nec2c", "echo 'half a file' > \"$4\"\n");
     std::string message;
     try {
@@ -194,7 +193,7 @@ TEST(NecRunner, AnInterruptEndsTheEngineAndRemovesItsFolders) {
         ASSERT_GE(child, 0);
         if (child == 0) {
             setenv("TMPDIR", tmp.path().c_str(), 1);
-            RunOptions o;
+            NecRunOptions o;
             o.program = slow;
             o.jobs = 2;
             try {

@@ -1,0 +1,89 @@
+// nec: the station's dipole through NEC-2 beside our own dipole model.
+
+#include <memory>
+#include <stdexcept>
+
+#include "analysis/frequency_points.h"
+#include "cli/commands.h"
+#include "cli/nec_views.h"
+#include "station/atomic_file.h"
+
+namespace {
+
+struct NecOptions {
+    StationOptions station;
+    std::string bands;
+    std::string mhz;
+    double eps = kDefaultEps;
+    std::string ground = "soil";
+    int jobs = 0;
+    std::string deck;
+    double timeout_s = kDefaultTimeoutS;
+    std::string format;
+};
+
+NecGround ground_of(const std::string& name) {
+    if (name == "perfect") return NecGround::Perfect;
+    if (name == "free") return NecGround::Free;
+    return NecGround::Soil;
+}
+
+std::vector<double> frequencies(const std::string& bands, const std::string& mhz) {
+    std::vector<FrequencyPoint> points;
+    try {
+        points = !bands.empty() ? band_points(parse_band_list(bands))
+                 : !mhz.empty() ? mhz_points(parse_mhz_list(mhz))
+                                : default_band_points();
+    } catch (const std::invalid_argument& e) {
+        throw UsageError(e.what());
+    }
+    std::vector<double> out;
+    for (const FrequencyPoint& p : points) out.push_back(p.mhz);
+    return out;
+}
+
+void run_nec_command(const NecOptions& o, CliIo& io) {
+    const Station station = load_station(o.station, io);
+    const std::vector<double> mhz = frequencies(o.bands, o.mhz);
+    const DeckOptions deck{ground_of(o.ground), o.eps, false};
+    // The deck is written before anything runs, so it is there for the user's own NEC
+    // tools even when nec2c is not.
+    if (!o.deck.empty())
+        write_file_atomically(o.deck, write_decks(nec_antenna(station.inputs, station.name), mhz, deck));
+    NecView view{station.name, station.inputs, deck, {}};
+    try {
+        view.check = cross_check(station.inputs, station.name, mhz, deck,
+                                 {o.jobs, o.timeout_s, "nec2c"});
+    } catch (const NecError& e) {
+        throw RuntimeFailure(e.what());
+    }
+    if (o.format == "json") io.out << nec_json(view).dump(2) << "\n";
+    if (o.format == "csv") io.out << nec_csv(view);
+    if (o.format == "text") io.out << nec_text(view);
+    if (o.format == "markdown") io.out << nec_markdown(view);
+}
+
+}  // namespace
+
+void add_nec_command(CLI::App& app, CliIo& io) {
+    auto o = std::make_shared<NecOptions>();
+    CLI::App* sub = app.add_subcommand(
+        "nec", "The dipole through the NEC-2 engine (nec2c) beside our own dipole model");
+    add_station_options(*sub, o->station, StationCount::One, false);
+    CLI::Option* bands = sub->add_option("--bands", o->bands,
+                                         "Bands to check, as 160,80,40 (edges and centre of each)");
+    CLI::Option* mhz = sub->add_option("--mhz", o->mhz, "Frequencies to check, as 3.6,7.1 (MHz)");
+    bands->excludes(mhz);
+    sub->add_option("--eps", o->eps, "Relative permittivity of the soil (default 13, average soil)")
+        ->check(CLI::Range(1.0, 100.0));
+    sub->add_option("--ground", o->ground,
+                    "Ground under the wire: the station's soil, perfect, or free space")
+        ->check(CLI::IsMember({"soil", "perfect", "free"}));
+    sub->add_option("--jobs", o->jobs, "nec2c processes at once (default one per core)")
+        ->check(CLI::Range(1, 1024));
+    sub->add_option("--deck", o->deck, "Also write the NEC-2 deck of every frequency to FILE");
+    sub->add_option("--timeout", o->timeout_s, "Seconds each nec2c run may take (default 60)")
+        ->check(CLI::Range(0.001, 86400.0));
+    add_format_option(*sub, o->format, {"text", "csv", "json", "markdown"});
+    sub->callback([o, &io] { run_nec_command(*o, io); });
+}

@@ -1,0 +1,186 @@
+#include "cli/nec_views.h"
+
+#include <cmath>
+#include <cstdio>
+#include <sstream>
+#include <vector>
+
+#include "export/number_text.h"
+#include "export/table_writers.h"
+
+namespace {
+
+/// One column of the cross-check: its machine name, its heading in the readable
+/// tables, decimals there, and its value.
+struct Column {
+    std::string_view name;
+    std::string_view heading;
+    int decimals;
+    double (*value)(const CrossCheckRow&);
+};
+
+constexpr Column kColumns[] = {
+    {"mhz", "MHz", 4, [](const CrossCheckRow& r) { return r.mhz; }},
+    {"dipole_r_in_ohm", "R ours", 2, [](const CrossCheckRow& r) { return r.model.RIN1; }},
+    {"nec_r_in_ohm", "R NEC", 2, [](const CrossCheckRow& r) { return r.nec.r_in_ohm; }},
+    {"diff_r_in_ohm", "R diff", 2,
+     [](const CrossCheckRow& r) { return r.model.RIN1 - r.nec.r_in_ohm; }},
+    {"dipole_x_in_ohm", "X ours", 2, [](const CrossCheckRow& r) { return r.model.XIN1; }},
+    {"nec_x_in_ohm", "X NEC", 2, [](const CrossCheckRow& r) { return r.nec.x_in_ohm; }},
+    {"diff_x_in_ohm", "X diff", 2,
+     [](const CrossCheckRow& r) { return r.model.XIN1 - r.nec.x_in_ohm; }},
+    {"dipole_eff_pct", "Eff% ours", 2, [](const CrossCheckRow& r) { return r.model.E1; }},
+    {"nec_eff_pct", "Eff% NEC", 2, [](const CrossCheckRow& r) { return r.nec.eff_pct; }},
+    {"diff_eff_pct", "Eff diff", 2,
+     [](const CrossCheckRow& r) { return r.model.E1 - r.nec.eff_pct; }},
+    {"nec_conductor_loss_pct", "Copper%", 2,
+     [](const CrossCheckRow& r) { return r.nec.conductor_loss_pct; }},
+    {"nec_ground_loss_pct", "Ground%", 2,
+     [](const CrossCheckRow& r) { return r.nec.ground_loss_pct; }},
+    {"segments", "Segs", 0,
+     [](const CrossCheckRow& r) { return static_cast<double>(r.segments.segments); }},
+};
+
+bool soil(const NecView& v) { return v.deck.ground == NecGround::Soil; }
+
+std::string fixed(double value, int decimals) {
+    if (!std::isfinite(value)) return "n/a";
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.*f", decimals, value);
+    return buf;
+}
+
+std::string readable(double value) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g", value);
+    return buf;
+}
+
+std::string ground_text(const NecView& v) {
+    switch (v.deck.ground) {
+        case NecGround::Soil:
+            return "soil of " + readable(v.inputs.GRND) + " ohm.m (Sommerfeld/Norton), relative " +
+                   "permittivity " + readable(v.deck.eps) +
+                   (v.deck.eps == kDefaultEps ? " (average soil, the default)" : "");
+        case NecGround::Perfect: return "perfectly conducting";
+        case NecGround::Free: return "none (free space)";
+    }
+    return {};
+}
+
+std::vector<std::string> heading_lines(const NecView& v) {
+    const SystemState& s = v.inputs;
+    std::vector<std::string> lines;
+    lines.push_back("NEC-2 cross-check of the dipole" + (v.name.empty() ? "" : ": " + v.name));
+    lines.push_back("Antenna: our dipole model beside NEC-2 (nec2c) on a straight wire " +
+                    readable(s.LX) + " m long, " + readable(s.D1) + " mm copper, " +
+                    readable(s.H1) + " m high, fed at its centre");
+    lines.push_back("Ground: " + ground_text(v));
+    lines.push_back("Differences are ours minus NEC-2's; NEC-2's losses are percent of its input power.");
+    if (v.check.segments_bounded)
+        lines.push_back("Note: the wire is long for some frequencies; NEC-2 ran with at most " +
+                        std::to_string(kMaxSegments) +
+                        " segments there, fewer than 20 per half wavelength (Segs column).");
+    return lines;
+}
+
+std::vector<std::string> table_cells(const CrossCheckRow& row) {
+    std::vector<std::string> cells{row.band.empty() ? std::string("-") : std::string(row.band) + " m"};
+    for (const Column& c : kColumns) cells.push_back(fixed(c.value(row), c.decimals));
+    if (row.segments.bounded) cells.back() += "*";
+    return cells;
+}
+
+std::vector<std::string> table_headings() {
+    std::vector<std::string> h{"Band"};
+    for (const Column& c : kColumns) h.emplace_back(c.heading);
+    return h;
+}
+
+std::vector<std::string> machine_names() {
+    std::vector<std::string> names{"band"};
+    for (const Column& c : kColumns) names.emplace_back(c.name);
+    names.emplace_back("segments_bounded");
+    return names;
+}
+
+std::vector<Cell> machine_cells(const CrossCheckRow& row) {
+    std::vector<Cell> cells{std::string(row.band)};
+    for (const Column& c : kColumns) cells.push_back(number_cell(c.value(row)));
+    cells.emplace_back(std::string(row.segments.bounded ? "true" : "false"));
+    return cells;
+}
+
+}  // namespace
+
+nlohmann::ordered_json nec_json(const NecView& v) {
+    nlohmann::ordered_json doc;
+    doc["name"] = v.name;
+    doc["antenna_model"] = "model and nec";
+    doc["ground"] = std::string(ground_name(v.deck.ground));
+    doc["eps"] = soil(v) ? nlohmann::ordered_json(v.deck.eps) : nlohmann::ordered_json(nullptr);
+    doc["soil_resistivity_ohm_m"] = v.inputs.GRND;
+    doc["points"] = nlohmann::ordered_json::array();
+    const std::vector<std::string> names = machine_names();
+    for (const CrossCheckRow& row : v.check.rows) {
+        nlohmann::ordered_json point = json_object(names, machine_cells(row));
+        point["band"] = row.band.empty() ? nlohmann::ordered_json(nullptr)
+                                         : nlohmann::ordered_json(std::string(row.band));
+        point["segments_bounded"] = row.segments.bounded;
+        doc["points"].push_back(point);
+    }
+    return doc;
+}
+
+std::string nec_csv(const NecView& v) {
+    std::ostringstream os;
+    std::vector<std::string> names{"name", "ground", "eps"};
+    for (const std::string& n : machine_names()) names.push_back(n);
+    write_csv_header(os, names);
+    for (const CrossCheckRow& row : v.check.rows) {
+        std::vector<Cell> cells{v.name, std::string(ground_name(v.deck.ground)),
+                                soil(v) ? number_cell(v.deck.eps) : Cell{}};
+        for (Cell& c : machine_cells(row)) cells.push_back(std::move(c));
+        write_csv_record(os, cells);
+    }
+    return os.str();
+}
+
+std::string nec_text(const NecView& v) {
+    std::ostringstream os;
+    for (const std::string& line : heading_lines(v)) os << line << "\n";
+    std::vector<std::vector<std::string>> rows{table_headings()};
+    for (const CrossCheckRow& row : v.check.rows) rows.push_back(table_cells(row));
+    std::vector<std::size_t> width(rows.front().size(), 0);
+    for (const auto& r : rows)
+        for (std::size_t i = 0; i < r.size(); ++i) width[i] = std::max(width[i], r[i].size());
+    os << "\n";
+    for (const auto& r : rows) {
+        std::string line;
+        for (std::size_t i = 0; i < r.size(); ++i) {
+            const std::string pad(width[i] - r[i].size(), ' ');
+            line += i == 0 ? r[i] + pad : "  " + pad + r[i];  // band left, numbers right
+        }
+        os << line << "\n";
+    }
+    return os.str();
+}
+
+std::string nec_markdown(const NecView& v) {
+    std::ostringstream os;
+    const std::vector<std::string> lines = heading_lines(v);
+    os << "**" << lines.front() << "**\n\n";
+    for (std::size_t i = 1; i < lines.size(); ++i) os << lines[i] << "\n\n";
+    const std::vector<std::string> h = table_headings();
+    os << "|";
+    for (const std::string& c : h) os << " " << c << " |";
+    os << "\n|---|";
+    for (std::size_t i = 1; i < h.size(); ++i) os << "---:|";
+    os << "\n";
+    for (const CrossCheckRow& row : v.check.rows) {
+        os << "|";
+        for (const std::string& c : table_cells(row)) os << " " << c << " |";
+        os << "\n";
+    }
+    return os.str();
+}
