@@ -17,6 +17,7 @@ constexpr AddCommand kCommands[] = {
     add_sweep_command,
     add_scan_command,
     add_nec_command,
+    add_cables_command,
 };
 
 std::string first_line(const std::string& text) { return text.substr(0, text.find('\n')); }

@@ -11,6 +11,7 @@ namespace {
 struct ShowOptions {
     StationOptions station;
     AntennaOption antenna;
+    ChainChoice chain;
     std::string format;
 };
 
@@ -22,7 +23,7 @@ void run_show(const ShowOptions& options, CliIo& io) {
     }
     const SystemState point = station.inputs;
     const auto feeds = antenna_feeds(options.antenna, std::span(&point, 1));
-    const ShownStation shown = compute_shown(station, feeds.get());
+    const ShownStation shown = compute_shown(station, feeds.get(), options.chain);
     if (options.format == "json") io.out << show_json(shown).dump(2) << "\n";
     if (options.format == "csv") io.out << show_csv(shown);
     if (options.format == "text") io.out << show_text(shown);
@@ -37,6 +38,7 @@ void add_show_command(CLI::App& app, CliIo& io) {
         "show", "Every input and every result of one installation at one frequency");
     add_station_options(*sub, options->station);
     add_antenna_option(*sub, options->antenna);
+    add_chain_options(*sub, options->chain);
     add_format_option(*sub, options->format, {"text", "csv", "json", "toml", "markdown"});
     sub->callback([options, &io] { run_show(*options, io); });
 }

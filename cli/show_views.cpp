@@ -7,7 +7,9 @@
 #include "analysis/evaluate.h"
 #include "cli/antenna_option.h"
 #include "export/number_text.h"
+#include "export/report_fields.h"
 #include "export/result_fields.h"
+#include "station/evaluation.h"
 #include "export/table_writers.h"
 #include "state/inputs.h"
 
@@ -145,9 +147,13 @@ std::string padded(std::string text, std::size_t width) {
 
 }  // namespace
 
-ShownStation compute_shown(const Station& station, const DipoleFeedTable* nec_feeds) {
-    return {station, evaluate(station.inputs, station.inputs.FREQ, {.dipole_feed = nec_feeds}),
-            nec_feeds ? AntennaModel::Nec : AntennaModel::Model};
+ShownStation compute_shown(const Station& station, const DipoleFeedTable* nec_feeds,
+                           const ChainChoice& choice) {
+    EvalOptions options = station_eval_options(station, choice.source());
+    options.dipole_feed = nec_feeds;
+    const SystemState s = evaluate(station.inputs, station.inputs.FREQ, options);
+    return {station, s, nec_feeds ? AntennaModel::Nec : AntennaModel::Model,
+            point_report(s, options, choice.power_w, station_tuner(station))};
 }
 
 nlohmann::ordered_json show_json(const ShownStation& shown) {
@@ -162,6 +168,8 @@ nlohmann::ordered_json show_json(const ShownStation& shown) {
     }
     doc["inputs"] = inputs;
     doc["results"] = json_object(result_names(), result_cells(shown.s));
+    const nlohmann::ordered_json report = report_json(shown.report);
+    for (auto group = report.begin(); group != report.end(); ++group) doc[group.key()] = *group;
     return doc;
 }
 
@@ -174,6 +182,8 @@ std::string show_csv(const ShownStation& shown) {
     }
     for (const std::string& n : result_names()) names.push_back(n);
     for (Cell& c : result_cells(shown.s)) cells.push_back(std::move(c));
+    for (const std::string& n : report_names()) names.push_back(n);
+    for (Cell& c : report_cells(shown.report)) cells.push_back(std::move(c));
     std::ostringstream os;
     write_csv_header(os, names);
     write_csv_record(os, cells);
@@ -190,6 +200,7 @@ std::string show_text(const ShownStation& shown) {
            << (row.unit.empty() ? row.value : padded(row.value, 14) + row.unit) << "\n";
     }
     if (tuner_shunt_at(shown.s) == "none") os << "\nThe tuner finds no match at this frequency.\n";
+    os << report_text(shown.report, shown.s, shown.station.coax_type, shown.station.twinline_type);
     return os.str();
 }
 

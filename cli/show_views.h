@@ -6,18 +6,23 @@
 
 #include <string>
 
+#include "analysis/point_report.h"
+#include "cli/chain_options.h"
 #include "analysis/evaluate.h"
 #include "station/station.h"
 
 /// One installation computed at its own frequency.
 struct ShownStation {
-    Station station;   ///< the inputs as given (file, preset, overrides)
-    SystemState s;     ///< after the whole chain
+    Station station;     ///< the inputs as given (file, preset, overrides)
+    SystemState s;       ///< after the whole chain
     AntennaModel antenna = AntennaModel::Model;  ///< what the dipole's values came from
+    PointReport report;  ///< line-loss sources, power, tuner parts and limits
 };
 
-/// The chain on our dipole model, or on the feed table's dipole when one is given.
-ShownStation compute_shown(const Station& station, const DipoleFeedTable* nec_feeds = nullptr);
+/// The chain on our dipole model, or on the feed table's dipole when one is given, with
+/// the line loss and power the command line chose.
+ShownStation compute_shown(const Station& station, const DipoleFeedTable* nec_feeds = nullptr,
+                           const ChainChoice& choice = {});
 
 /// {"name", "antenna_model", "inputs": {table: {key: value}}, "results": {name: value or null}}.
 nlohmann::ordered_json show_json(const ShownStation& shown);

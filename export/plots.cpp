@@ -290,7 +290,10 @@ double nice_step(double span, int count) {
 }
 
 /// Decimal places a tick label at multiples of `step` needs.
-int step_decimals(double step) { return std::max(0, static_cast<int>(-std::floor(std::log10(step) + 1e-9))); }
+int step_decimals(double step) {
+    if (!(step > 0 && step < INFINITY)) return 0;
+    return static_cast<int>(std::clamp(-std::floor(std::log10(step) + 1e-9), 0.0, 12.0));
+}
 
 struct Tick {
     double value;
@@ -357,8 +360,10 @@ constexpr std::array<Panel, 3> kPanels = {{
 
 struct Range {
     double lo = INFINITY, hi = -INFINITY;
+    /// Values past a billion would only squash the axis to nothing: they are drawn
+    /// (clipped at the panel's edge) but do not stretch it.
     void take(double v) {
-        if (!is_finite(v)) return;
+        if (!is_finite(v) || std::abs(v) > 1e9) return;
         lo = std::min(lo, v);
         hi = std::max(hi, v);
     }
@@ -583,13 +588,13 @@ std::complex<double> trace_at(const std::vector<PlotPoint>& points, const std::v
     return {std::nan(""), std::nan("")};
 }
 
-/// The points that have a frequency: one without cannot be placed, so it is left
-/// out rather than breaking the curves.
+/// The points that have a frequency a radio uses: one without cannot be placed, so
+/// it is left out rather than breaking the curves.
 std::vector<PlotPoint> placeable(const std::vector<PlotPoint>& points) {
     std::vector<PlotPoint> kept;
     kept.reserve(points.size());
     std::copy_if(points.begin(), points.end(), std::back_inserter(kept),
-                 [](const PlotPoint& p) { return is_finite(p.mhz); });
+                 [](const PlotPoint& p) { return is_finite(p.mhz) && std::abs(p.mhz) <= 1e6; });
     return kept;
 }
 

@@ -32,25 +32,26 @@ constexpr int kValueWidth = 8;
 constexpr PcColour kHeadingColour = PcColour::kRed;
 constexpr PcColour kLabelColour = PcColour::kBlue;
 
-/// Background, heading and the labels of inputs first..last; no line end after the
-/// last label, which would scroll a panel whose last label is on row 6.
-void draw_panel(Console& con, PanelWindow window, const char* heading, int first, int last) {
-    window(con);
+/// Background, heading and the labels of the panel's inputs, each on its own row. No
+/// line end follows a label: on row 6 it would scroll the panel.
+void draw_panel(Console& con, Panel panel, const char* heading) {
+    panel_window(panel)(con);
     con.TEXTCOLOR(kHeadingColour);
     con.CLRSCR();
-    con.writeln(heading);
+    con.write(heading);
     con.TEXTCOLOR(kLabelColour);
-    for (int i = first; i <= last; ++i) {
-        con.write(panel_label(kInputs[std::size_t(i)]));
-        if (i != last) con.line_end();
+    for (const InputSpec& in : kInputs) {
+        if (in.panel != panel) continue;
+        con.GOTOXY(1, in.panel_row);
+        con.write(panel_label(in));
     }
 }
 
 }  // namespace
 
-void INPUTWINDOWA(Console& con) { draw_panel(con, WA, " ** Coaxial Line ********", 0, 4); }
-void INPUTWINDOWB(Console& con) { draw_panel(con, WB, " ** Balanced Twin Line **", 5, 8); }
-void INPUTWINDOWC(Console& con) { draw_panel(con, WC, " ** Dipole **************", 9, 13); }
+void INPUTWINDOWA(Console& con) { draw_panel(con, Panel::Coax, " ** Coaxial Line ********"); }
+void INPUTWINDOWB(Console& con) { draw_panel(con, Panel::Twin, " ** Balanced Twin Line **"); }
+void INPUTWINDOWC(Console& con) { draw_panel(con, Panel::Dipole, " ** Dipole **************"); }
 
 void write_input_cell(const SystemState& s, Console& con, int index) {
     if (index < 0 || index >= int(kInputs.size())) return;

@@ -60,7 +60,7 @@ inline constexpr std::optional<double> kNone = std::nullopt;
 
 // Canonical order: the panels top to bottom, left to right; the presets, the stored set
 // and the full entry sequence follow it.
-inline constexpr std::array<InputSpec, 14> kInputs = {{
+inline constexpr auto kInputs = std::to_array<InputSpec>({
     {&SystemState::L3, &SystemState::AA0, 'A', "coax.length_m", "m",
      Panel::Coax, 2, "Length metres", 3,
      " If no line, enter zero.  But program still requires sensible line details.",
@@ -159,7 +159,7 @@ inline constexpr std::array<InputSpec, 14> kInputs = {{
      " Enter operating frequency, mega-Hertz ....  ",
      1, Lower::Below, 60.0,
      {{{'1', '2', 1.0001, 0}, {'3', '4', 1.003, 0}}}, 1, kNone},
-}};
+});
 
 /// Position of an input in the canonical order, or -1; usable at compile time.
 constexpr int input_index(double SystemState::*member) {
@@ -194,16 +194,16 @@ constexpr bool within_entry_limits(const InputSpec& in, double value) {
     return entry_limited(in, value) == value;
 }
 
-/// The fourteen inputs in canonical order (panels, presets, stored set, full entry).
-inline constexpr std::array<double SystemState::*, 14> kInputOrder = [] {
-    std::array<double SystemState::*, 14> order{};
+/// The inputs in canonical order (panels, presets, stored set, full entry).
+inline constexpr std::array<double SystemState::*, kInputs.size()> kInputOrder = [] {
+    std::array<double SystemState::*, kInputs.size()> order{};
     for (std::size_t i = 0; i < kInputs.size(); ++i) order[i] = kInputs[i].member;
     return order;
 }();
 
 /// The stored set AA0..AA13, in the same order.
-inline constexpr std::array<double SystemState::*, 14> kStoredOrder = [] {
-    std::array<double SystemState::*, 14> order{};
+inline constexpr std::array<double SystemState::*, kInputs.size()> kStoredOrder = [] {
+    std::array<double SystemState::*, kInputs.size()> order{};
     for (std::size_t i = 0; i < kInputs.size(); ++i) order[i] = kInputs[i].stored;
     return order;
 }();

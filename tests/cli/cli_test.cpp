@@ -13,6 +13,7 @@
 
 #include "analysis/evaluate.h"
 #include "cli/cli.h"
+#include "export/report_fields.h"
 #include "export/result_fields.h"
 #include "state/inputs.h"
 #include "station/station.h"
@@ -78,7 +79,7 @@ TEST(Options, StatusAndFirstLineOfEachKindOfCall) {
         {{"--version"}, 0, "hfchain 1.0.0", nullptr},
         {{"--bogus"}, 2, nullptr, "hfchain: The following argument was not expected: --bogus"},
         {{"frobnicate"}, 2, nullptr,
-         "hfchain: unknown command 'frobnicate' (commands: show, edit, bands, sweep, scan, nec)"},
+         "hfchain: unknown command 'frobnicate' (commands: show, edit, bands, sweep, scan, nec, cables)"},
         {{"show", "--preset", "g5rv", "--colour"}, 2, nullptr,
          "hfchain show: The following argument was not expected: --colour"},
         {{"show", "--preset"}, 2, nullptr, "hfchain show: --preset: 1 required TEXT:{g5rv,160m} missing"},
@@ -187,9 +188,12 @@ TEST(Show, CsvAndJsonAgree) {
             const auto names = csv_fields(csv.out.substr(0, crlf));
             const auto values = csv_fields(csv.out.substr(crlf + 2, csv.out.size() - crlf - 4));
             ASSERT_EQ(names.size(), values.size());
-            ASSERT_EQ(names.size(), 2 + kInputs.size() + kResultFields.size());
+            const std::size_t first_report = 2 + kInputs.size() + kResultFields.size();
+            ASSERT_EQ(names.size(), first_report + kReportFields.size());
             for (std::size_t i = 2 + kInputs.size(); i < names.size(); ++i) {
-                const nlohmann::json& v = doc.at("results").at(names[i]);
+                const std::string group =
+                    i < first_report ? "results" : std::string(kReportFields[i - first_report].group);
+                const nlohmann::json& v = doc.at(group).at(names[i]);
                 if (v.is_null()) {
                     EXPECT_EQ(values[i], "") << names[i];
                 } else if (v.is_string()) {

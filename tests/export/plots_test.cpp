@@ -252,10 +252,18 @@ TEST(SweepPlot, ValuesThatCannotBeComputedLeaveGapsAndNeverReachTheText) {
     }
 }
 
-TEST(SweepPlot, NothingComputableStillGivesAWellFormedPlot) {
-    for (const auto& points : {std::vector<PlotPoint>{}, std::vector<PlotPoint>{{7.1, kNaN, kNaN, kNaN, kNaN, kNaN}},
-                               std::vector<PlotPoint>{{7.1, 1.2, 3, 50, 0, 90}}}) {
-        for (const std::string& svg : {sweep_plot_svg(points, "Empty"), smith_chart_svg(points, 50, "Empty")}) {
+TEST(Plots, DegenerateSweepsStillGiveWellFormedPlots) {
+    constexpr double kHuge = 1.7e308;
+    const std::vector<PlotPoint> cases[] = {
+        {},
+        {{7.1, kNaN, kNaN, kNaN, kNaN, kNaN}},
+        {{7.1, 1.2, 3, 50, 0, 90}},
+        {{-kHuge, kHuge, -5, kHuge, -kHuge, kHuge}, {kHuge, 0, 1e-320, 5, 5, -kHuge}, {7, 1.5, 2, 50, 0, 50},
+         {7 + 1e-12, 1.5, 2, -50, 0, 50}},
+    };
+    for (const auto& points : cases) {
+        for (const std::string& svg : {sweep_plot_svg(points, "Empty"), smith_chart_svg(points, 50, "Empty"),
+                                       smith_chart_svg(points, -1, "No reference")}) {
             EXPECT_EQ(lower(svg).find("nan"), std::string::npos);
             EXPECT_EQ(lower(svg).find("inf"), std::string::npos);
             std::ofstream(scratch_path("empty.svg")) << svg;

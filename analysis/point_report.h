@@ -1,0 +1,38 @@
+#pragma once
+// Everything the command line tells about one computed point beyond the chain's own
+// results: each line's datasheet attenuation beside the model's and which of the two
+// the chain used, where the transmitter's power goes, the tuner parts' voltages and
+// currents, and the user's tuner limits it breaks.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "analysis/evaluate.h"
+#include "analysis/power.h"
+#include "analysis/tuner_limits.h"
+
+/// What one line's loss figures are at this point.
+struct LineLossReport {
+    double model_db_per_30m;      ///< the conductor-only model's matched attenuation
+    double datasheet_db_per_30m;  ///< NaN when the line names no type
+    bool extrapolated;            ///< outside the datasheet's frequencies
+    bool used;                    ///< the chain followed the datasheet, not the model
+};
+
+struct PointReport {
+    LineLossReport coax, twinline;
+    double transmitter_w;
+    double coil_q;
+    std::optional<PowerFlow> power;  ///< none when the tuner has no match
+    bool limits_given;               ///< the station has a [tuner] limit to check
+    std::vector<std::string> breaches;
+};
+
+/// The report of `s`, computed by evaluate() with `options`, for `transmitter_w` watts
+/// and the user's `tuner`.
+PointReport point_report(const SystemState& s, const EvalOptions& options, double transmitter_w,
+                         const TunerSpec& tuner);
+
+/// "model", "datasheet" or "datasheet, extrapolated": where a line's loss came from.
+std::string loss_source(const LineLossReport& line);

@@ -1,0 +1,153 @@
+#include "export/report_fields.h"
+
+#include <charconv>
+#include <cmath>
+#include <sstream>
+
+#include "analysis/tuner_limits.h"
+
+namespace {
+
+Cell power(const PointReport& r, double PowerFlow::*field) {
+    return r.power ? number_cell((*r.power).*field) : Cell{};
+}
+
+Cell line(const PointReport& r, LinePower PowerFlow::*which, double LinePower::*field) {
+    return r.power ? number_cell(((*r.power).*which).*field) : Cell{};
+}
+
+Cell extreme(const PointReport& r, LinePower PowerFlow::*which, double LineExtremes::*field) {
+    return r.power ? number_cell(((*r.power).*which).extremes.*field) : Cell{};
+}
+
+Cell part(const PointReport& r, TunerPartPower PowerFlow::*which, double TunerPartPower::*field) {
+    if (!r.power || !((*r.power).*which).present) return Cell{};
+    return number_cell(((*r.power).*which).*field);
+}
+
+std::string joined(const std::vector<std::string>& texts) {
+    std::string all;
+    for (const std::string& t : texts) all += (all.empty() ? "" : "; ") + t;
+    return all;
+}
+
+// "ok" when the limits given all hold, the breaches when not, nothing when none given.
+Cell limits(const PointReport& r) {
+    if (!r.breaches.empty()) return joined(r.breaches);
+    if (!r.limits_given || !r.power) return Cell{};
+    return std::string("ok");
+}
+
+}  // namespace
+
+const std::array<ReportField, 29> kReportFields = {{
+    {"line_loss", "coax_model_db_per_30m", "dB", [](const PointReport& r) { return number_cell(r.coax.model_db_per_30m); }},
+    {"line_loss", "coax_datasheet_db_per_30m", "dB", [](const PointReport& r) { return number_cell(r.coax.datasheet_db_per_30m); }},
+    {"line_loss", "coax_loss_source", "", [](const PointReport& r) { return Cell{loss_source(r.coax)}; }},
+    {"line_loss", "twinline_model_db_per_30m", "dB", [](const PointReport& r) { return number_cell(r.twinline.model_db_per_30m); }},
+    {"line_loss", "twinline_datasheet_db_per_30m", "dB", [](const PointReport& r) { return number_cell(r.twinline.datasheet_db_per_30m); }},
+    {"line_loss", "twinline_loss_source", "", [](const PointReport& r) { return Cell{loss_source(r.twinline)}; }},
+    {"power", "transmitter_w", "W", [](const PointReport& r) { return number_cell(r.transmitter_w); }},
+    {"power", "tuner_lost_w", "W", [](const PointReport& r) { return power(r, &PowerFlow::tuner_lost_w); }},
+    {"power", "coax_in_w", "W", [](const PointReport& r) { return line(r, &PowerFlow::coax, &LinePower::in_w); }},
+    {"power", "coax_lost_w", "W", [](const PointReport& r) { return line(r, &PowerFlow::coax, &LinePower::lost_w); }},
+    {"power", "coax_v_max_v", "V", [](const PointReport& r) { return extreme(r, &PowerFlow::coax, &LineExtremes::v_max_rms); }},
+    {"power", "coax_v_max_at_m", "m", [](const PointReport& r) { return extreme(r, &PowerFlow::coax, &LineExtremes::v_max_at_m); }},
+    {"power", "coax_i_max_a", "A", [](const PointReport& r) { return extreme(r, &PowerFlow::coax, &LineExtremes::i_max_rms); }},
+    {"power", "coax_i_max_at_m", "m", [](const PointReport& r) { return extreme(r, &PowerFlow::coax, &LineExtremes::i_max_at_m); }},
+    {"power", "twinline_in_w", "W", [](const PointReport& r) { return line(r, &PowerFlow::twinline, &LinePower::in_w); }},
+    {"power", "twinline_lost_w", "W", [](const PointReport& r) { return line(r, &PowerFlow::twinline, &LinePower::lost_w); }},
+    {"power", "twinline_v_max_v", "V", [](const PointReport& r) { return extreme(r, &PowerFlow::twinline, &LineExtremes::v_max_rms); }},
+    {"power", "twinline_v_max_at_m", "m", [](const PointReport& r) { return extreme(r, &PowerFlow::twinline, &LineExtremes::v_max_at_m); }},
+    {"power", "twinline_i_max_a", "A", [](const PointReport& r) { return extreme(r, &PowerFlow::twinline, &LineExtremes::i_max_rms); }},
+    {"power", "twinline_i_max_at_m", "m", [](const PointReport& r) { return extreme(r, &PowerFlow::twinline, &LineExtremes::i_max_at_m); }},
+    {"power", "dipole_in_w", "W", [](const PointReport& r) { return power(r, &PowerFlow::dipole_in_w); }},
+    {"power", "dipole_lost_w", "W", [](const PointReport& r) { return power(r, &PowerFlow::dipole_lost_w); }},
+    {"power", "radiated_w", "W", [](const PointReport& r) { return power(r, &PowerFlow::radiated_w); }},
+    {"tuner", "tuner_coil_q", "", [](const PointReport& r) { return number_cell(r.coil_q); }},
+    {"tuner", "tuner_series_v", "V", [](const PointReport& r) { return part(r, &PowerFlow::series, &TunerPartPower::v_rms); }},
+    {"tuner", "tuner_series_a", "A", [](const PointReport& r) { return part(r, &PowerFlow::series, &TunerPartPower::i_rms); }},
+    {"tuner", "tuner_shunt_v", "V", [](const PointReport& r) { return part(r, &PowerFlow::shunt, &TunerPartPower::v_rms); }},
+    {"tuner", "tuner_shunt_a", "A", [](const PointReport& r) { return part(r, &PowerFlow::shunt, &TunerPartPower::i_rms); }},
+    {"tuner", "tuner_limits", "", limits},
+}};
+
+std::vector<std::string> report_names() {
+    std::vector<std::string> names;
+    for (const ReportField& f : kReportFields) names.emplace_back(f.name);
+    return names;
+}
+
+std::vector<Cell> report_cells(const PointReport& r) {
+    std::vector<Cell> cells;
+    for (const ReportField& f : kReportFields) cells.push_back(f.cell(r));
+    return cells;
+}
+
+nlohmann::ordered_json report_json(const PointReport& r) {
+    nlohmann::ordered_json doc = nlohmann::ordered_json::object();
+    for (const ReportField& f : kReportFields) doc[std::string(f.group)][std::string(f.name)] = json_cell(f.cell(r));
+    return doc;
+}
+
+namespace {
+
+/// Four significant digits for reading.
+std::string n4(double value) {
+    if (!std::isfinite(value)) return "-";
+    char buf[32];
+    const auto end = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 4).ptr;
+    return std::string(buf, end);
+}
+
+void loss_line(std::ostream& os, const char* what, const LineLossReport& l, const std::string& type) {
+    os << "  " << what << "model " << n4(l.model_db_per_30m) << " dB, datasheet ";
+    if (type.empty())
+        os << "- (the line names no type)";
+    else
+        os << type << " " << n4(l.datasheet_db_per_30m) << " dB" << (l.extrapolated ? " (extrapolated)" : "");
+    os << "; the chain uses the " << (l.used ? "datasheet" : "model") << "\n";
+}
+
+void power_line(std::ostream& os, const char* what, const LinePower& p) {
+    os << "  " << what << "in " << n4(p.in_w) << " W, lost " << n4(p.lost_w) << " W; largest "
+       << n4(p.extremes.v_max_rms) << " V at " << n4(p.extremes.v_max_at_m) << " m and "
+       << n4(p.extremes.i_max_rms) << " A at " << n4(p.extremes.i_max_at_m) << " m from its load\n";
+}
+
+void part_line(std::ostream& os, const char* where, const TunerPartPower& p, double omega) {
+    if (!p.present) return;
+    const PartSetting set = part_setting(p.reactance_ohm, omega);
+    os << "  " << where << (set.coil ? " coil      " : " capacitor ") << n4(set.value)
+       << (set.coil ? " uH" : " pF") << ", " << n4(p.v_rms) << " V across, " << n4(p.i_rms)
+       << " A through\n";
+}
+
+}  // namespace
+
+std::string report_text(const PointReport& r, const SystemState& s, const std::string& coax_type,
+                        const std::string& twinline_type) {
+    std::ostringstream os;
+    os << "\nMatched line loss per 30 m\n";
+    loss_line(os, "coax line   ", r.coax, coax_type);
+    loss_line(os, "twin line   ", r.twinline, twinline_type);
+    os << "\nPower, " << n4(r.transmitter_w) << " W at the transmitter\n";
+    if (!r.power) {
+        os << "  none: the tuner finds no match\n";
+        return os.str();
+    }
+    const PowerFlow& p = *r.power;
+    os << "  tuner       lost " << n4(p.tuner_lost_w) << " W\n";
+    power_line(os, "coax line   ", p.coax);
+    power_line(os, "twin line   ", p.twinline);
+    os << "  dipole      in " << n4(p.dipole_in_w) << " W, lost " << n4(p.dipole_lost_w) << " W\n";
+    os << "  radiated    " << n4(p.radiated_w) << " W\n";
+    os << "\nTuner parts, coils of Q " << n4(r.coil_q) << "\n";
+    part_line(os, "series", p.series, s.OMEGA);
+    part_line(os, "shunt ", p.shunt, s.OMEGA);
+    if (!r.breaches.empty())
+        for (const std::string& b : r.breaches) os << "  outside the tuner's limits: " << b << "\n";
+    else if (r.limits_given)
+        os << "  within the tuner's limits\n";
+    return os.str();
+}

@@ -1,0 +1,31 @@
+#pragma once
+// The named values of a point report (analysis/point_report.h), beside the chain's own
+// results: grouped as JSON objects "line_loss", "power" and "tuner", flat in CSV.
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "analysis/point_report.h"
+#include "export/table_writers.h"
+
+struct ReportField {
+    std::string_view group;  ///< "line_loss", "power" or "tuner"
+    std::string_view name;   ///< e.g. "coax_v_max_v"
+    std::string_view unit;
+    Cell (*cell)(const PointReport&);
+};
+
+extern const std::array<ReportField, 29> kReportFields;
+
+std::vector<std::string> report_names();
+std::vector<Cell> report_cells(const PointReport& r);
+
+/// {"line_loss": {...}, "power": {...}, "tuner": {...}}.
+nlohmann::ordered_json report_json(const PointReport& r);
+
+/// The report as readable lines: the datasheet loss beside the model's, the watts of
+/// each part, the largest voltages and currents, the tuner parts and limits.
+std::string report_text(const PointReport& r, const SystemState& s, const std::string& coax_type,
+                        const std::string& twinline_type);

@@ -1,0 +1,26 @@
+#include "station/evaluation.h"
+
+#include "station/cables.h"
+
+namespace {
+
+std::span<const LossPoint> datasheet_of(const std::string& type) {
+    const Cable* cable = type.empty() ? nullptr : find_cable(type);
+    return cable ? cable->loss : std::span<const LossPoint>{};
+}
+
+}  // namespace
+
+EvalOptions station_eval_options(const Station& station, LineLossSource source) {
+    if (source == LineLossSource::datasheet && station.coax_type.empty() &&
+        station.twinline_type.empty())
+        throw StationError("--line-loss datasheet needs a line type: type = \"...\" in [coax] (" +
+                           known_cable_names(LineKind::coax) + ") or [twinline] (" +
+                           known_cable_names(LineKind::twinline) + ")");
+    return {.line_loss = source,
+            .coax_datasheet = datasheet_of(station.coax_type),
+            .twinline_datasheet = datasheet_of(station.twinline_type),
+            .coil_q = station_tuner(station).q()};
+}
+
+TunerSpec station_tuner(const Station& station) { return station.tuner.value_or(TunerSpec{}); }

@@ -1,0 +1,156 @@
+// The cable library on the command line: `cables`, a line's type in a station file,
+// --line-loss datasheet and --power, each through run_cli as a user would call it.
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "cli/cli.h"
+#include "station/cables.h"
+#include "station/station.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct CliRun {
+    int status;
+    std::string out, err;
+};
+
+CliRun run(std::vector<std::string> args) {
+    args.insert(args.begin(), "hfchain");
+    std::vector<const char*> argv;
+    for (const std::string& a : args) argv.push_back(a.c_str());
+    std::ostringstream out, err;
+    const int status = run_cli(static_cast<int>(argv.size()), argv.data(), CliIo{out, err});
+    return {status, out.str(), err.str()};
+}
+
+nlohmann::json json_of(const CliRun& r) {
+    EXPECT_EQ(r.status, 0) << r.err;
+    return nlohmann::json::parse(r.out);
+}
+
+/// A station file: the G5RV preset with its coax table's keys replaced by `coax`.
+class StationFile : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/hfchain-cables-XXXXXX";
+        ASSERT_NE(::mkdtemp(tmpl), nullptr);
+        dir_ = tmpl;
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    std::string g5rv_with_coax(const std::string& coax, const std::string& tail = "") {
+        std::string text = station_toml(preset_station("g5rv"));
+        const auto from = text.find("zo_ohm = 75.0"), to = text.find("[balun]");
+        text.replace(from, to - from, coax + "\n\n");
+        const fs::path p = dir_ / "station.toml";
+        std::ofstream(p) << text << tail;
+        return p.string();
+    }
+
+    fs::path dir_;
+};
+
+TEST(CablesCommand, EveryFormatListsEveryEntryWithItsSource) {
+    const nlohmann::json list = json_of(run({"cables", "--format", "json"}));
+    ASSERT_EQ(list.size(), kCables.size());
+    std::size_t points = 0;
+    for (std::size_t i = 0; i < kCables.size(); ++i) {
+        EXPECT_EQ(list[i]["type"], kCables[i].name);
+        EXPECT_EQ(list[i]["source"], kCables[i].source);
+        EXPECT_EQ(list[i]["loss"].size(), kCables[i].loss.size());
+        EXPECT_EQ(list[i]["conductor_mm"].is_null(), !kCables[i].conductor_mm);
+        points += kCables[i].loss.size();
+    }
+    const CliRun csv = run({"cables", "--format", "csv"});
+    ASSERT_EQ(csv.status, 0);
+    std::size_t records = 0;
+    for (std::size_t at = 0; (at = csv.out.find("\r\n", at)) != std::string::npos; at += 2) ++records;
+    EXPECT_EQ(records, 1 + points);  // the header and one record per published figure
+    const CliRun text = run({"cables"});
+    for (const Cable& c : kCables) EXPECT_NE(text.out.find(c.source), std::string::npos) << c.name;
+    EXPECT_EQ(run({"cables", "--format", "toml"}).status, 2);
+}
+
+TEST_F(StationFile, TypeFillsTheLineAndShowWritesItBack) {
+    const std::string file = g5rv_with_coax("type = \"RG-213\"\nvelocity = 0.7");
+    const nlohmann::json doc = json_of(run({"show", file, "--format", "json"}));
+    EXPECT_EQ(doc["inputs"]["coax"]["zo_ohm"], 50.0);
+    EXPECT_EQ(doc["inputs"]["coax"]["inner_mm"], *find_cable("RG-213")->conductor_mm);
+    EXPECT_EQ(doc["inputs"]["coax"]["velocity"], 0.7);  // explicit keys win
+    const CliRun toml = run({"show", file, "--format", "toml"});
+    EXPECT_NE(toml.out.find("[coax]\ntype = 'RG-213'\nlength_m = 10.62\nzo_ohm = 50.0\ninner_mm = 2.159\n"
+                            "velocity = 0.7\n"),
+              std::string::npos)
+        << toml.out;
+}
+
+TEST_F(StationFile, UnknownTypeNamesTheKnownOnesWithStatus2) {
+    const CliRun r = run({"show", g5rv_with_coax("type = \"RG-8U\""), "--format", "json"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("coax.type \"RG-8U\" is not in the cable library (known: RG-58, RG-8X, "
+                         "RG-213, Belden-9913, RG-59, RG-11)"),
+              std::string::npos)
+        << r.err;
+}
+
+TEST_F(StationFile, DatasheetLossIsUsedAndLabelledOnlyWhenAsked) {
+    const std::string file = g5rv_with_coax("type = \"RG-213\"");
+    const nlohmann::json model = json_of(run({"show", file, "--format", "json"}));
+    const nlohmann::json sheet =
+        json_of(run({"show", file, "--format", "json", "--line-loss", "datasheet"}));
+    const double published = datasheet_loss(find_cable("RG-213")->loss, 14.15).db_per_100m * 0.3;
+    EXPECT_EQ(model["line_loss"]["coax_loss_source"], "model");
+    EXPECT_EQ(sheet["line_loss"]["coax_loss_source"], "datasheet");
+    EXPECT_EQ(sheet["line_loss"]["twinline_loss_source"], "model");  // no type: the model
+    EXPECT_NEAR(sheet["results"]["coax_db_per_30m"].get<double>(), published, 1e-4 * published);
+    EXPECT_EQ(sheet["line_loss"]["coax_datasheet_db_per_30m"], model["line_loss"]["coax_datasheet_db_per_30m"]);
+    EXPECT_EQ(sheet["line_loss"]["coax_model_db_per_30m"], model["results"]["coax_db_per_30m"]);
+    EXPECT_LT(sheet["results"]["coax_eff_pct"].get<double>(), model["results"]["coax_eff_pct"].get<double>());
+    EXPECT_EQ(sheet["results"]["twinline_eff_pct"], model["results"]["twinline_eff_pct"]);
+    const CliRun text = run({"show", file, "--line-loss", "datasheet"});
+    EXPECT_NE(text.out.find("datasheet RG-213"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("the chain uses the datasheet"), std::string::npos);
+
+    const CliRun untyped = run({"show", "--preset", "g5rv", "--line-loss", "datasheet"});
+    EXPECT_EQ(untyped.status, 2);
+    EXPECT_NE(untyped.err.find("--line-loss datasheet needs a line type"), std::string::npos) << untyped.err;
+}
+
+TEST(PowerOption, WattsScaleTheFlowAndBadValuesAreRefused) {
+    const nlohmann::json w100 = json_of(run({"show", "--preset", "160m", "--format", "json"}));
+    const nlohmann::json w400 =
+        json_of(run({"show", "--preset", "160m", "--format", "json", "--power", "400"}));
+    EXPECT_EQ(w100["power"]["transmitter_w"], 100.0);
+    EXPECT_NEAR(w400["power"]["radiated_w"].get<double>(), 4 * w100["power"]["radiated_w"].get<double>(), 1e-9);
+    EXPECT_NEAR(w400["power"]["coax_v_max_v"].get<double>(), 2 * w100["power"]["coax_v_max_v"].get<double>(), 1e-9);
+    EXPECT_EQ(w100["tuner"]["tuner_coil_q"], 220.0);
+    EXPECT_TRUE(w100["tuner"]["tuner_limits"].is_null());  // no [tuner] limits to check
+    for (const char* bad : {"0", "-5", "lots", "inf"}) {
+        const CliRun r = run({"show", "--preset", "160m", "--power", bad});
+        EXPECT_EQ(r.status, 2) << bad;
+        EXPECT_NE(r.err.find("--power"), std::string::npos) << r.err;
+    }
+}
+
+TEST_F(StationFile, TunerTableSetsTheQAndItsLimitsAreReported) {
+    const std::string file = g5rv_with_coax("zo_ohm = 75.0\ninner_mm = 0.7\nvelocity = 0.665",
+                                            "\n[tuner]\ncoil_q = 110\ninductor_uh_max = 0.1\n");
+    const nlohmann::json doc = json_of(run({"show", file, "--format", "json"}));
+    EXPECT_EQ(doc["tuner"]["tuner_coil_q"], 110.0);
+    const std::string limits = doc["tuner"]["tuner_limits"].get<std::string>();
+    EXPECT_NE(limits.find("coil"), std::string::npos) << limits;
+    EXPECT_NE(limits.find("above 0.1 uH"), std::string::npos) << limits;
+    const nlohmann::json screen = json_of(run({"show", "--preset", "g5rv", "--format", "json"}));
+    EXPECT_LT(doc["results"]["tuner_eff_pct"].get<double>(), screen["results"]["tuner_eff_pct"].get<double>());
+}
+
+}  // namespace
