@@ -42,7 +42,9 @@ public:
 
     std::vector<std::string> text_rows() const;  ///< the pane's rows, trailing blanks kept
     PaneRows cells() const;
-    int program_pid() const { return pid_; }
+    /// The program's pid. Throws when none was recorded: -1 or 0 given to kill() would
+    /// signal every process on the machine, or the whole test run.
+    int program_pid() const;
     /// The program's exit status once the shell has recorded it, else -1.
     int exit_status() const;
     std::string stty_before() const { return read_file("stty-before"); }
