@@ -30,7 +30,7 @@ program_output(${COMPLETION} --completion bash)
 program_output(${EXAMPLE_STATION} show --preset g5rv --format toml)
 
 add_executable(manual_tables ${CMAKE_SOURCE_DIR}/docs/manual_tables.cpp)
-target_link_libraries(manual_tables PRIVATE state analysis export)
+target_link_libraries(manual_tables PRIVATE state analysis export station)
 
 file(GLOB command_pages CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/docs/commands/*.scd)
 set(MANUAL_SCD ${CMAKE_BINARY_DIR}/docs/hfchain.1.scd)

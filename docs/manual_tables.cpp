@@ -1,12 +1,13 @@
 // Fills the manual's generated parts from the program itself, so the page cannot
 // disagree with it: every station-file key with its unit and accepted range and the
-// screen's input keys (the table of inputs), the amateur bands (the band plan), the
-// version, and one section per command the parser knows.
+// screen's input keys (the table of inputs), the named results, the cable types, the
+// amateur bands (the band plan), the version, and one section per command the parser
+// knows.
 //
 //   manual_tables TEMPLATE COMMANDS_DIR OPTION_LIST EXAMPLE_STATION VERSION OUTPUT
 //
-// A line that is exactly @STATION_KEYS@, @INPUT_KEYS@, @RESULT_NAMES@ or @BANDS@ is
-// replaced by that list, @EXAMPLE_STATION@ by the file EXAMPLE_STATION (a station file the program
+// A line that is exactly @STATION_KEYS@, @INPUT_KEYS@, @RESULT_NAMES@, @CABLE_TYPES@ or
+// @BANDS@ is replaced by that list, @EXAMPLE_STATION@ by the file EXAMPLE_STATION (a station file the program
 // wrote); @VERSION@ anywhere by VERSION. OPTION_LIST is `hfchain --list-options`;
 // for each "command NAME" in it, COMMANDS_DIR/NAME.scd (its synopsis line, a blank
 // line, its description) gives a synopsis line at @SYNOPSES@ and a subsection at
@@ -24,6 +25,7 @@
 
 #include "analysis/band_plan.h"
 #include "export/result_fields.h"
+#include "station/cables.h"
 #include "state/inputs.h"
 
 namespace {
@@ -111,15 +113,14 @@ void input_keys(std::ostream& out) {
             << ", " << range(in) << ".\n\n";
 }
 
+/// One band a line, under an option's description: "160 m: 1.8 to 2 MHz". In scdoc the
+/// lines after a forced break ("++") carry no indent of their own.
 void bands(std::ostream& out) {
-    bool first = true;
-    for (const Band& b : kBands) {
-        if (!first) out << "\n";
-        first = false;
-        out << "\t*" << b.name << "*\t" << shortest(b.low_mhz) << " to " << shortest(b.high_mhz)
-            << " MHz";
+    for (std::size_t i = 0; i < kBands.size(); ++i) {
+        const Band& b = kBands[i];
+        out << (i == 0 ? "\t\t*" : "*") << b.name << "* m: " << shortest(b.low_mhz) << " to " << shortest(b.high_mhz)
+            << " MHz" << (i + 1 < kBands.size() ? "++" : "") << "\n";
     }
-    out << "\n";
 }
 
 std::string with_version(std::string line, const std::string& version) {
@@ -136,6 +137,15 @@ void result_names(std::ostream& out) {
         out << "*" << escaped(kResultFields[i].name) << "*";
     }
     out << ".\n";
+}
+
+/// The cable library's types, by the table that can name them.
+void cable_types(std::ostream& out) {
+    for (LineKind kind : {LineKind::coax, LineKind::twinline}) {
+        out << "\t*[" << line_kind_name(kind) << "]*\n";
+        for (const Cable& c : kCables)
+            if (c.kind == kind) out << "\t\t*" << c.name << "*: " << c.description << ".\n\n";
+    }
 }
 
 /// A command's page text: its synopsis line and the rest.
@@ -193,6 +203,7 @@ int main(int argc, char** argv) {
         else if (line == "@BANDS@") bands(filled);
         else if (line == "@INPUT_KEYS@") input_keys(filled);
         else if (line == "@RESULT_NAMES@") result_names(filled);
+        else if (line == "@CABLE_TYPES@") cable_types(filled);
         else if (line == "@EXAMPLE_STATION@") filled << example_text;
         else filled << with_version(line, version) << "\n";
     };

@@ -445,6 +445,41 @@ void band_labels(Svg& svg, const Scale& x) {
     }
 }
 
+/// The frequency of the lowest coax SWR in each stretch below 3, written over the
+/// dip: where the installation matches best without much help from the tuner. Where
+/// labels would run into each other the deeper dip keeps its label.
+void swr_dip_labels(Svg& svg, const std::vector<PlotPoint>& points, const Scale& x, const Scale& y) {
+    constexpr double kBelow = 3, kSize = 10;
+    std::vector<std::size_t> dips;
+    std::size_t best = points.size();
+    for (std::size_t i = 0; i <= points.size(); ++i) {
+        const bool low = i < points.size() && is_finite(points[i].coax_swr) && points[i].coax_swr < kBelow;
+        if (low && (best == points.size() || points[i].coax_swr < points[best].coax_swr)) best = i;
+        if (low || best == points.size()) continue;
+        dips.push_back(best);
+        best = points.size();
+    }
+    std::stable_sort(dips.begin(), dips.end(),
+                     [&](std::size_t a, std::size_t b) { return points[a].coax_swr < points[b].coax_swr; });
+    const int decimals =
+        points.size() > 1 ? std::min(3, step_decimals((x.hi - x.lo) / static_cast<double>(points.size() - 1))) : 2;
+    std::vector<std::pair<double, std::string>> written;  // centre and text, deepest dip first
+    for (const std::size_t i : dips) {
+        std::string label = fixed_text(points[i].mhz, decimals);  // MHz, as the axis says
+        const double centre = std::clamp(x(points[i].mhz), kLeft + 30, kRight - 30);
+        const double half = text_width(label, kSize) / 2 + 3;
+        if (std::none_of(written.begin(), written.end(), [&](const auto& w) {
+                return std::abs(w.first - centre) < half + text_width(w.second, kSize) / 2 + 3;
+            }))
+            written.emplace_back(centre, std::move(label));
+    }
+    std::sort(written.begin(), written.end());  // written left to right, as they read
+    for (const auto& [centre, label] : written)
+        svg.text(centre, y(kBelow) - 4, label, kSize, "middle",
+                 "stroke=\"#ffffff\" stroke-width=\"3\" stroke-linejoin=\"round\" paint-order=\"stroke\" "
+                 "class=\"swr-dip\"");
+}
+
 struct LegendItem {
     const char* colour;
     const char* label;
@@ -652,6 +687,7 @@ std::string sweep_plot_svg(const std::vector<PlotPoint>& all_points, std::string
           "twinline-swr", "clip-panel-swr");
     curve(svg, points, x, y_swr, [](const PlotPoint& p) { return p.coax_swr; }, kCoaxSwrColour, "coax-swr",
           "clip-panel-swr");
+    swr_dip_labels(svg, points, x, y_swr);
     panel_outline(svg, kPanels[0]);
 
     panel_frame(svg, kPanels[1], x, x_ticks, y_ohm, linear_ticks(lo, hi, ohm_step), false);

@@ -287,6 +287,22 @@ TEST(SweepPlot, SwrAxisIsLogarithmicWithReadableTicks) {
     EXPECT_NEAR((at["1"] - at["5"]) / decade, std::log10(5.0), 0.01);
 }
 
+TEST(SweepPlot, EachDipOfTheCoaxSwrBelowThreeIsLabelledWithItsFrequency) {
+    // Dips to 2.5 at 7.05 MHz and to 1.2 at 7.20 MHz; one to 4 at 7.30 MHz stays
+    // unlabelled, and of two dips too close to label both (7.38 and 7.40 MHz) the
+    // deeper keeps its label.
+    std::vector<PlotPoint> points;
+    for (int i = 0; i <= 40; ++i) {
+        const double mhz = 7 + i * 0.01;
+        const double swr = std::min({2.5 + 40 * std::abs(mhz - 7.05), 1.2 + 40 * std::abs(mhz - 7.2),
+                                     4 + 40 * std::abs(mhz - 7.3), i == 38 ? 2.9 : 9, i == 40 ? 2.2 : 9});
+        points.push_back({mhz, swr, 5, 50, 0, 80});
+    }
+    std::vector<std::string> labels;
+    for (const auto& t : texts_of(sweep_plot_svg(points, "Dips"), "swr-dip")) labels.push_back(t.first);
+    EXPECT_EQ(labels, (std::vector<std::string>{"7.05", "7.20", "7.40"}));
+}
+
 TEST(SweepPlot, ImpedanceAxisHoldsZeroAndEveryAxisStepsInOneTwoFive) {
     const struct {
         double from, to, low_ohm, high_ohm;

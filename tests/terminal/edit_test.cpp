@@ -80,7 +80,7 @@ protected:
 TEST_F(Edit, ValuesOnThePanelsAndASweepKeySavedByQ) {
     const fs::path file = dir_ / "home.toml";
     write_station(file);
-    start_edit(file);
+    ASSERT_NO_FATAL_FAILURE(start_edit(file));
     EXPECT_TRUE(tmux.wait_for_text("12.345")) << "coax length on its panel";
     EXPECT_TRUE(tmux.wait_for_text("7.123")) << "frequency on its panel";
     tmux.send_text("2");  // frequency up by a factor of 1.0001
@@ -98,7 +98,7 @@ TEST_F(Edit, ValuesOnThePanelsAndASweepKeySavedByQ) {
 
 TEST_F(Edit, ANewFileStartsFromThe160mPresetAndIsCreatedByQ) {
     const fs::path file = dir_ / "new.toml";
-    start_edit(file);
+    ASSERT_NO_FATAL_FAILURE(start_edit(file));
     EXPECT_FALSE(fs::exists(file)) << "created before Q";
     tmux.send_text("q");
     EXPECT_EQ(wait_for_exit(), 0) << tmux.stderr_text();
@@ -108,15 +108,34 @@ TEST_F(Edit, ANewFileStartsFromThe160mPresetAndIsCreatedByQ) {
 TEST_F(Edit, SigtermLeavesTheFileByteForByte) {
     const fs::path file = dir_ / "home.toml";
     const std::string before = write_station(file);
-    start_edit(file);
+    ASSERT_NO_FATAL_FAILURE(start_edit(file));
     tmux.send_text("0");
     ASSERT_TRUE(tmux.wait_for_text("12.355"));
-    ASSERT_EQ(::kill(tmux.program_pid(), SIGTERM), 0);
+    // A pid of -1 would signal every process on the machine.
+    ASSERT_GT(tmux.program_pid(), 0) << "the program did not start";
+    ASSERT_EQ(tmux.signal_program(SIGTERM), 0);
     EXPECT_EQ(wait_for_exit(), 128 + SIGTERM);
     EXPECT_EQ(read(file), before);
     EXPECT_EQ(folder_entries(dir_), std::vector<std::string>{"home.toml"});
     EXPECT_NE(tmux.stderr_text().find(file.string() + " left as it was"), std::string::npos)
         << tmux.stderr_text();
+}
+
+TEST_F(Edit, AVanishedTerminalLeavesTheFileAndSaysSo) {
+    const fs::path file = dir_ / "home.toml";
+    const std::string before = write_station(file);
+    ASSERT_NO_FATAL_FAILURE(start_edit(file));
+    tmux.send_text("0");
+    ASSERT_TRUE(tmux.wait_for_text("12.355"));
+    const int pid = tmux.program_pid();
+    tmux.kill_server();
+    EXPECT_TRUE(TmuxSession::wait_until([&] { return !process_running(pid); }))
+        << "the program outlived its terminal";
+    EXPECT_TRUE(TmuxSession::wait_until(
+        [&] { return tmux.stderr_text().find(" left as it was") != std::string::npos; }))
+        << tmux.stderr_text();
+    EXPECT_EQ(read(file), before);
+    EXPECT_EQ(folder_entries(dir_), std::vector<std::string>{"home.toml"});
 }
 
 // Run as root, permissions cannot make the write fail; a folder that is gone does.
@@ -125,7 +144,7 @@ TEST_F(Edit, AFolderRemovedDuringEditGivesTheFallbackFileWithTheValues) {
     fs::create_directory(folder);
     const fs::path file = folder / "home.toml";
     write_station(file);
-    start_edit(file);
+    ASSERT_NO_FATAL_FAILURE(start_edit(file));
     fs::remove_all(folder);
     tmux.send_text("0");  // coax length up by 10 mm
     ASSERT_TRUE(tmux.wait_for_text("12.355"));

@@ -70,7 +70,9 @@ class SignalEnd : public Lifecycle, public ::testing::WithParamInterface<int> {}
 
 TEST_P(SignalEnd, RestoresTheTerminalAndEndsWith128PlusTheSignal) {
     start();
-    ASSERT_EQ(kill(tmux.program_pid(), GetParam()), 0);
+    // A pid of -1 would signal every process on the machine.
+    ASSERT_GT(tmux.program_pid(), 0) << "the program did not start";
+    ASSERT_EQ(tmux.signal_program(GetParam()), 0);
     expect_ended_cleanly(128 + GetParam());
 }
 
@@ -83,7 +85,8 @@ INSTANTIATE_TEST_SUITE_P(Signals, SignalEnd,
 // The program writes only to its terminal, so a broken pipe cannot concern it.
 TEST_F(Lifecycle, SigpipeIsIgnoredAndTheProgramGoesOn) {
     start();
-    ASSERT_EQ(kill(tmux.program_pid(), SIGPIPE), 0);
+    ASSERT_GT(tmux.program_pid(), 0) << "the program did not start";
+    ASSERT_EQ(tmux.signal_program(SIGPIPE), 0);
     tmux.send_text("g");
     ASSERT_TRUE(tmux.wait_for_row(25, " Hit A..Z to change data.")) << "the program stopped";
     tmux.send_text("q");

@@ -143,21 +143,10 @@ void TmuxSession::launch(const std::string& term, int cols, int rows,
     tmux("-f /dev/null new-session -d -s hf -x " + std::to_string(cols) + " -y " +
          std::to_string(rows) + " " +
          quoted("timeout --foreground 300 sh " + quoted(dir_ + "/run.sh")));
-    // Slow machines start the pane late; a longer wait, and no pid at all is not a pid.
-    wait_until(
-        [&] {
-            std::ifstream in(pid_file);
-            int pid = 0;
-            if (!(in >> pid) || pid <= 0) return false;
-            pid_ = pid;
-            return true;
-        },
-        30.0);
-}
-
-int TmuxSession::program_pid() const {
-    if (pid_ <= 0) throw std::runtime_error("the program's pid was never recorded");
-    return pid_;
+    wait_until([&] {
+        std::ifstream in(pid_file);
+        return bool(in >> pid_);
+    });
 }
 
 void TmuxSession::send_text(const std::string& text) { tmux("send-keys -t hf -l " + quoted(text)); }
@@ -172,6 +161,8 @@ void TmuxSession::resize(int cols, int rows) {
     cols_ = cols;
     tmux("resize-window -t hf -x " + std::to_string(cols) + " -y " + std::to_string(rows));
 }
+
+int TmuxSession::signal_program(int sig) const { return pid_ > 1 ? ::kill(pid_, sig) : -1; }
 
 void TmuxSession::kill_server() { tmux("kill-server"); }
 
