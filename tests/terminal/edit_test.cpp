@@ -96,6 +96,33 @@ TEST_F(Edit, ValuesOnThePanelsAndASweepKeySavedByQ) {
     EXPECT_EQ(folder_entries(dir_), std::vector<std::string>{"home.toml"}) << "a temporary file left";
 }
 
+TEST_F(Edit, TheTunerTableAndTheLinesTypesStayAsTheyWere) {
+    const fs::path file = dir_ / "home.toml";
+    Station st = preset_station("g5rv");
+    st.inputs.FREQ = 7.123;
+    st.coax_type = "RG-213";
+    st.tuner = TunerSpec{.coil_q = 150, .inductor_uh_max = std::nullopt,
+                         .capacitor_pf_min = std::nullopt, .capacitor_pf_max = 500,
+                         .voltage_max_v = std::nullopt, .current_max_a = 2.5};
+    const std::string before = station_toml(st);
+    std::ofstream(file, std::ios::binary) << before;
+    ASSERT_NO_FATAL_FAILURE(start_edit(file));
+    tmux.send_text("2");  // the frequency moves; the tuner table must not
+    EXPECT_TRUE(tmux.wait_for_text("7.124"));
+    tmux.send_text("Q");
+    EXPECT_EQ(wait_for_exit(), 0) << tmux.stderr_text();
+    const std::string after = read(file);
+    ASSERT_NE(after.find("\n[tuner]\n"), std::string::npos) << after;
+    EXPECT_EQ(after.substr(after.find("\n[tuner]\n")), before.substr(before.find("\n[tuner]\n")));
+    const Station back = parse(file);
+    EXPECT_EQ(back.coax_type, "RG-213");
+    EXPECT_EQ(back.inputs.FREQ, 7.123 * 1.0001);
+    ASSERT_TRUE(back.tuner);
+    EXPECT_EQ(back.tuner->coil_q, 150);
+    EXPECT_EQ(back.tuner->current_max_a, 2.5);
+    EXPECT_FALSE(back.tuner->inductor_uh_max);
+}
+
 TEST_F(Edit, ANewFileStartsFromThe160mPresetAndIsCreatedByQ) {
     const fs::path file = dir_ / "new.toml";
     ASSERT_NO_FATAL_FAILURE(start_edit(file));
