@@ -3,12 +3,19 @@
 std::vector<BandRow> band_table(const std::vector<SystemState>& stations,
                                 const std::vector<FrequencyPoint>& points,
                                 const EvalOptions& options) {
+    return band_table(stations, points, std::vector<EvalOptions>(stations.size(), options));
+}
+
+std::vector<BandRow> band_table(const std::vector<SystemState>& stations,
+                                const std::vector<FrequencyPoint>& points,
+                                const std::vector<EvalOptions>& per_station) {
     std::vector<BandRow> rows;
     rows.reserve(points.size());
     for (const FrequencyPoint& p : points) {
         BandRow row{p, {}};
         row.computed.reserve(stations.size());
-        for (const SystemState& s : stations) row.computed.push_back(evaluate(s, p.mhz, options));
+        for (std::size_t k = 0; k < stations.size(); ++k)
+            row.computed.push_back(evaluate(stations[k], p.mhz, per_station[k]));
         rows.push_back(std::move(row));
     }
     return rows;

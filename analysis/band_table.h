@@ -16,5 +16,10 @@ std::vector<BandRow> band_table(const std::vector<SystemState>& stations,
                                 const std::vector<FrequencyPoint>& points,
                                 const EvalOptions& options = {});
 
+/// The same with each station's own options (its lines' datasheets, its tuner's Q).
+std::vector<BandRow> band_table(const std::vector<SystemState>& stations,
+                                const std::vector<FrequencyPoint>& points,
+                                const std::vector<EvalOptions>& per_station);
+
 /// Station `k`'s overall loss minus the first station's, dB: positive means more loss.
 double loss_difference_db(const BandRow& row, std::size_t k);

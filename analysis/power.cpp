@@ -2,32 +2,37 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 #include <numbers>
 
 namespace {
 
 using Complex = std::complex<double>;
 
-// Phasors at distance d from the load of a line with propagation gamma per metre, for
-// one ampere into the load.
-struct Phasors {
-    Complex v, i;
+// The standing wave as forward and reflected waves: V(d) = A e^(gamma d) + B e^(-gamma d)
+// and Zo I(d) = A e^(gamma d) - B e^(-gamma d), d metres from the load, for one ampere
+// into the load. Their squared magnitudes need only real exponentials and a cosine:
+// |A|^2 e^(2 alpha d) + |B|^2 e^(-2 alpha d) +- 2 Re(A B* e^(2j beta d)).
+struct StandingWave {
+    double alpha, beta;  // per metre
+    double forward, reflected;  // |A|^2, |B|^2
+    Complex cross;              // A B*
+
+    double squared(double d, double sign) const {
+        const Complex turn = std::polar(1.0, 2 * beta * d);
+        return forward * std::exp(2 * alpha * d) + reflected * std::exp(-2 * alpha * d) +
+               sign * 2 * (cross * turn).real();
+    }
 };
 
-Phasors along(Complex zo, Complex gamma, Complex load, double d) {
-    const Complex ch = std::cosh(gamma * d), sh = std::sinh(gamma * d);
-    return {load * ch + zo * sh, ch + load / zo * sh};
-}
-
-// The largest value of f on [from, to]: dense samples, then golden-section search
-// between the neighbours of the best one.
+// The largest value of f on [from, to]: samples, then golden-section search between
+// the neighbours of the best one.
 struct Peak {
     double at, value;
 };
 
-Peak peak_on(const std::function<double(double)>& f, double from, double to) {
-    constexpr int kSamples = 64;
+template <class F>
+Peak peak_on(const F& f, double from, double to) {
+    constexpr int kSamples = 16;
     const double step = (to - from) / kSamples;
     Peak best{from, f(from)};
     for (int k = 1; k <= kSamples; ++k) {
@@ -37,19 +42,27 @@ Peak peak_on(const std::function<double(double)>& f, double from, double to) {
     }
     double lo = std::max(from, best.at - step), hi = std::min(to, best.at + step);
     const double ratio = (std::sqrt(5.0) - 1) / 2;
-    for (int k = 0; k < 80 && hi - lo > 1e-12 * (1 + std::fabs(hi)); ++k) {
-        const double a = hi - ratio * (hi - lo), b = lo + ratio * (hi - lo);
-        if (f(a) < f(b)) lo = a; else hi = b;
+    double a = hi - ratio * (hi - lo), b = lo + ratio * (hi - lo);
+    double fa = f(a), fb = f(b);
+    for (int k = 0; k < 40; ++k) {  // 0.618^40: 4e-9 of the bracket
+        if (fa < fb) {
+            lo = a, a = b, fa = fb;
+            b = lo + ratio * (hi - lo), fb = f(b);
+        } else {
+            hi = b, b = a, fb = fa;
+            a = hi - ratio * (hi - lo), fa = f(a);
+        }
     }
-    const double mid = (lo + hi) / 2, value = f(mid);
-    return value > best.value ? Peak{mid, value} : best;
+    const Peak inner = fa > fb ? Peak{a, fa} : Peak{b, fb};
+    return inner.value > best.value ? inner : best;
 }
 
 // |V(d)|^2 is a convex sum of growing and decaying exponentials plus a term periodic in
 // half a wavelength; moving a point by one period toward the larger exponential never
 // lowers it, so the largest value lies within half a wavelength of either end.
-Peak line_peak(const std::function<double(double)>& f, double length_m, double radians) {
-    const double period = radians > 0 ? std::numbers::pi * length_m / radians : length_m;
+template <class F>
+Peak line_peak(const F& f, double length_m, double beta) {
+    const double period = beta > 0 ? std::numbers::pi / beta : length_m;
     if (!(period < length_m)) return peak_on(f, 0, length_m);
     const Peak near_load = peak_on(f, 0, period);
     const Peak near_input = peak_on(f, length_m - period, length_m);
@@ -101,14 +114,16 @@ TunerPower tuner_power(const SystemState& s, double transmitter_w, double coil_q
 
 LineExtremes line_extremes(Complex zo, double nepers, double radians, double length_m,
                            Complex load, double power_in_w) {
-    const Complex gamma = Complex{nepers, radians} / length_m;
-    const Phasors in = along(zo, gamma, load, length_m);
-    const double scale = std::sqrt(power_in_w / (in.v * std::conj(in.i)).real());
-    const Peak v = line_peak([&](double d) { return std::abs(along(zo, gamma, load, d).v); },
-                             length_m, radians);
-    const Peak i = line_peak([&](double d) { return std::abs(along(zo, gamma, load, d).i); },
-                             length_m, radians);
-    return {v.value * scale, v.at, i.value * scale, i.at};
+    const Complex a = (load + zo) / 2.0, b = (load - zo) / 2.0;
+    const StandingWave wave{nepers / length_m, radians / length_m, std::norm(a), std::norm(b),
+                            a * std::conj(b)};
+    const Complex gl{nepers, radians};
+    const Complex v_in = a * std::exp(gl) + b * std::exp(-gl);
+    const Complex i_in = (a * std::exp(gl) - b * std::exp(-gl)) / zo;
+    const double scale = std::sqrt(power_in_w / (v_in * std::conj(i_in)).real());
+    const Peak v = line_peak([&](double d) { return wave.squared(d, +1); }, length_m, wave.beta);
+    const Peak i = line_peak([&](double d) { return wave.squared(d, -1); }, length_m, wave.beta);
+    return {std::sqrt(v.value) * scale, v.at, std::sqrt(i.value) * scale / std::abs(zo), i.at};
 }
 
 std::optional<PowerFlow> power_flow(const SystemState& s, double transmitter_w, double coil_q) {

@@ -3,6 +3,8 @@
 #include <sstream>
 
 #include "cli/text_table.h"
+#include "export/number_text.h"
+#include "export/report_fields.h"
 #include "export/result_fields.h"
 #include "export/table_writers.h"
 
@@ -90,13 +92,112 @@ std::string footnote(const BandTable& t) {
 
 TextTable view_table(const BandTable& t) { return t.comparison() ? comparison_table(t) : single_table(t); }
 
+// One named value of a station's report at a point.
+Cell report_cell(const PointReport& r, std::string_view name) {
+    for (const ReportField& f : kReportFields)
+        if (f.name == name) return f.cell(r);
+    return Cell{};
+}
+
+std::string report_number(const PointReport& r, std::string_view name, int decimals) {
+    const Cell c = report_cell(r, name);
+    return std::holds_alternative<double>(c) ? fixed_text(std::get<double>(c), decimals) : "-";
+}
+
+std::string band_column(const FrequencyPoint& p) { return p.band.empty() ? "-" : band_label(p); }
+
+// "ok", "outside" or "-" (no limits given, or no match) for one point's tuner.
+std::string limits_word(const PointReport& r) {
+    if (!r.breaches.empty()) return "outside";
+    return r.limits_given && r.power ? "ok" : "-";
+}
+
+TextTable power_table(const BandTable& t) {
+    TextTable table{{"Band", "MHz", "Radiated W", "Tuner W", "Coax W", "Twin W", "Dipole W",
+                     "Coax V", "Twin V", "Series V", "Series A", "Shunt V", "Shunt A", "Limits"},
+                    {true, false, false, false, false, false, false, false, false, false, false,
+                     false, false, true},
+                    {}};
+    for (std::size_t i = 0; i < t.rows.size(); ++i) {
+        const PointReport& r = t.reports[i].front();
+        std::vector<std::string> cells{band_column(t.rows[i].point), mhz_text(t.rows[i].point.mhz)};
+        for (const char* name : {"radiated_w", "tuner_lost_w", "coax_lost_w", "twinline_lost_w",
+                                 "dipole_lost_w", "coax_v_max_v", "twinline_v_max_v", "tuner_series_v",
+                                 "tuner_series_a", "tuner_shunt_v", "tuner_shunt_a"})
+            cells.push_back(r.power ? report_number(r, name, 2) : "no match");
+        cells.push_back(limits_word(r));
+        table.rows.push_back(std::move(cells));
+    }
+    return table;
+}
+
+TextTable line_loss_table(const BandTable& t) {
+    TextTable table{{"Band", "MHz", "Coax model dB", "Coax sheet dB", "Twin model dB", "Twin sheet dB"},
+                    {true, false, false, false, false, false},
+                    {}};
+    for (std::size_t i = 0; i < t.rows.size(); ++i) {
+        const PointReport& r = t.reports[i].front();
+        const auto sheet = [](const LineLossReport& l) {
+            return std::isfinite(l.datasheet_db_per_30m)
+                       ? fixed_text(l.datasheet_db_per_30m, 3) + (l.extrapolated ? " x" : "")
+                       : "-";
+        };
+        table.rows.push_back({band_column(t.rows[i].point), mhz_text(t.rows[i].point.mhz),
+                              fixed_text(r.coax.model_db_per_30m, 3), sheet(r.coax),
+                              fixed_text(r.twinline.model_db_per_30m, 3), sheet(r.twinline)});
+    }
+    return table;
+}
+
+std::string source_of(const LineLossReport& line, const std::string& type) {
+    return line.used ? "the datasheet of " + type : "the model";
+}
+
+std::string breaches_text(const BandTable& t) {
+    std::string text;
+    for (std::size_t i = 0; i < t.rows.size(); ++i)
+        for (std::size_t k = 0; k < t.reports[i].size(); ++k)
+            for (const std::string& b : t.reports[i][k].breaches)
+                text += "  " + (t.rows[i].point.band.empty() ? "" : band_label(t.rows[i].point) + " ") +
+                        mhz_text(t.rows[i].point.mhz) + " MHz" +
+                        (t.comparison() ? ", station " + std::to_string(k + 1) : "") + ": " + b + "\n";
+    return text.empty() ? "" : "\nOutside the tuner's limits:\n" + text;
+}
+
+// One station: its power table and line-loss table, saying the coil Q and where each
+// line's loss came from. Several: each station's coil Q and line-loss sources. Then
+// every limit of the user's tuner broken, point by point.
+std::string reports_text(const BandTable& t, bool markdown) {
+    if (t.rows.empty()) return "";
+    const auto table = [markdown](const TextTable& x) { return markdown ? table_markdown(x) : table_text(x); };
+    std::string text = "\n";
+    for (std::size_t k = 0; k < t.labels.size(); ++k) {
+        const PointReport& r = t.reports.front()[k];
+        text += (t.comparison() ? "  " + std::to_string(k + 1) + "  " : std::string()) + "Coils of Q " +
+                shortest_decimal(r.coil_q) + "; line loss from " + source_of(r.coax, t.coax_types[k]) +
+                " on the coax, " + source_of(r.twinline, t.twinline_types[k]) + " on the twin line\n";
+    }
+    if (!t.comparison()) {
+        text += "\nPower, " + shortest_decimal(t.reports.front().front().transmitter_w) +
+                " W at the transmitter: W radiated and lost in each part, the largest RMS volts on "
+                "each line, the tuner parts' volts and amperes\n\n" +
+                table(power_table(t));
+        if (!t.coax_types[0].empty() || !t.twinline_types[0].empty())
+            text += "\nMatched line loss per 30 m, the model's and the datasheet's (x: extrapolated)\n\n" +
+                    table(line_loss_table(t));
+    }
+    return text + breaches_text(t);
+}
+
 }  // namespace
 
-std::string bands_text(const BandTable& t) { return heading(t) + table_text(view_table(t)) + footnote(t); }
+std::string bands_text(const BandTable& t) {
+    return heading(t) + table_text(view_table(t)) + footnote(t) + reports_text(t, false);
+}
 
 std::string bands_markdown(const BandTable& t) {
     return "**" + heading(t).substr(0, heading(t).find('\n')) + "**\n\n" + table_markdown(view_table(t)) +
-           footnote(t);
+           footnote(t) + reports_text(t, true);
 }
 
 std::string bands_csv(const BandTable& t) {
@@ -104,22 +205,30 @@ std::string bands_csv(const BandTable& t) {
     if (!t.comparison()) {
         std::vector<std::string> names{"band", "mhz"};
         for (const std::string& n : result_names()) names.push_back(n);
+        for (const std::string& n : report_names()) names.push_back(n);
         write_csv_header(os, names);
-        for (const BandRow& row : t.rows) {
+        for (std::size_t i = 0; i < t.rows.size(); ++i) {
+            const BandRow& row = t.rows[i];
             std::vector<Cell> cells{band_cell(row.point), row.point.mhz};
             for (Cell& c : result_cells(row.computed.front())) cells.push_back(std::move(c));
+            for (Cell& c : report_cells(t.reports[i].front())) cells.push_back(std::move(c));
             write_csv_record(os, cells);
         }
         return os.str();
     }
     write_csv_header(os, {"band", "mhz", "station", "tuner_shunt_at", "overall_loss_db",
-                          "loss_difference_db"});
-    for (const BandRow& row : t.rows)
+                          "loss_difference_db", "radiated_w", "tuner_coil_q", "tuner_limits"});
+    for (std::size_t i = 0; i < t.rows.size(); ++i) {
+        const BandRow& row = t.rows[i];
         for (std::size_t k = 0; k < row.computed.size(); ++k)
             write_csv_record(os, {band_cell(row.point), row.point.mhz, t.labels[k],
                                   std::string(tuner_shunt_at(row.computed[k])),
                                   number_cell(row.computed[k].DBTOT),
-                                  number_cell(loss_difference_db(row, k))});
+                                  number_cell(loss_difference_db(row, k)),
+                                  report_cell(t.reports[i][k], "radiated_w"),
+                                  report_cell(t.reports[i][k], "tuner_coil_q"),
+                                  report_cell(t.reports[i][k], "tuner_limits")});
+    }
     return os.str();
 }
 
@@ -128,25 +237,33 @@ nlohmann::ordered_json bands_json(const BandTable& t) {
     nlohmann::ordered_json rows = nlohmann::ordered_json::array();
     if (!t.comparison()) {
         doc["station"] = t.labels.front();
-        for (const BandRow& row : t.rows) {
+        for (std::size_t i = 0; i < t.rows.size(); ++i) {
+            const BandRow& row = t.rows[i];
             nlohmann::ordered_json r;
             r["band"] = json_cell(band_cell(row.point));
             r["mhz"] = row.point.mhz;
             r["results"] = json_object(result_names(), result_cells(row.computed.front()));
+            const nlohmann::ordered_json report = report_json(t.reports[i].front());
+            for (auto group = report.begin(); group != report.end(); ++group) r[group.key()] = *group;
             rows.push_back(std::move(r));
         }
     } else {
         doc["stations"] = t.labels;
-        for (const BandRow& row : t.rows) {
+        for (std::size_t i = 0; i < t.rows.size(); ++i) {
+            const BandRow& row = t.rows[i];
             nlohmann::ordered_json r;
             r["band"] = json_cell(band_cell(row.point));
             r["mhz"] = row.point.mhz;
             r["stations"] = nlohmann::ordered_json::array();
             for (std::size_t k = 0; k < row.computed.size(); ++k)
                 r["stations"].push_back(json_object(
-                    {"station", "tuner_shunt_at", "overall_loss_db", "loss_difference_db"},
+                    {"station", "tuner_shunt_at", "overall_loss_db", "loss_difference_db",
+                     "radiated_w", "tuner_coil_q", "tuner_limits"},
                     {t.labels[k], std::string(tuner_shunt_at(row.computed[k])),
-                     number_cell(row.computed[k].DBTOT), number_cell(loss_difference_db(row, k))}));
+                     number_cell(row.computed[k].DBTOT), number_cell(loss_difference_db(row, k)),
+                     report_cell(t.reports[i][k], "radiated_w"),
+                     report_cell(t.reports[i][k], "tuner_coil_q"),
+                     report_cell(t.reports[i][k], "tuner_limits")}));
             rows.push_back(std::move(r));
         }
     }

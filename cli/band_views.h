@@ -8,10 +8,14 @@
 #include <vector>
 
 #include "analysis/band_table.h"
+#include "analysis/point_report.h"
 
 struct BandTable {
     std::vector<std::string> labels;  ///< one per station
     std::vector<BandRow> rows;
+    /// reports[i][k]: power, line loss and tuner limits of station k at rows[i].
+    std::vector<std::vector<PointReport>> reports;
+    std::vector<std::string> coax_types, twinline_types;  ///< one per station
     bool comparison() const { return labels.size() > 1; }
 };
 

@@ -4,6 +4,8 @@
 #include <stdexcept>
 
 #include "cli/band_views.h"
+#include "cli/chain_options.h"
+#include "station/evaluation.h"
 #include "cli/commands.h"
 #include "cli/run_options.h"
 
@@ -15,6 +17,7 @@ struct BandsOptions {
     std::string mhz;    ///< --mhz LIST, "" for none
     std::string format;
     EvalOptions model;
+    ChainChoice chain;
 };
 
 // --bands first, then --mhz, each in the order given; neither: every band.
@@ -36,11 +39,23 @@ void run_bands(const BandsOptions& o, CliIo& io) {
     const std::vector<Station> stations = load_stations(o.station, io);
     BandTable table;
     std::vector<SystemState> inputs;
+    std::vector<EvalOptions> options;
     for (std::size_t k = 0; k < stations.size(); ++k) {
         table.labels.push_back(station_label(o.station, stations[k], k));
         inputs.push_back(stations[k].inputs);
+        EvalOptions own = station_eval_options(stations[k], o.chain.source());
+        own.dipole_feed = o.model.dipole_feed;
+        options.push_back(own);
+        table.coax_types.push_back(stations[k].coax_type);
+        table.twinline_types.push_back(stations[k].twinline_type);
     }
-    table.rows = band_table(inputs, points, o.model);
+    table.rows = band_table(inputs, points, options);
+    for (const BandRow& row : table.rows) {
+        std::vector<PointReport>& reports = table.reports.emplace_back();
+        for (std::size_t k = 0; k < stations.size(); ++k)
+            reports.push_back(point_report(row.computed[k], options[k], o.chain.power_w,
+                                           station_tuner(stations[k])));
+    }
     if (o.format == "text") io.out << bands_text(table);
     if (o.format == "markdown") io.out << bands_markdown(table);
     if (o.format == "csv") io.out << bands_csv(table);
@@ -59,5 +74,6 @@ void add_bands_command(CLI::App& app, CliIo& io) {
     sub->add_option("--mhz", o->mhz, "Frequencies to show, as 3.6,7.1")->type_name("LIST");
     add_format_option(*sub, o->format, {"text", "csv", "json", "markdown"});
     add_model_options(*sub, o->model);
+    add_chain_options(*sub, o->chain);
     sub->callback([o, &io] { run_bands(*o, io); });
 }

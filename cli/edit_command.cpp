@@ -93,6 +93,6 @@ void add_edit_command(CLI::App& app, CliIo& io) {
     sub->add_option("STATION", options->file, "Station file (TOML)")->required();
     sub->callback([options, &io] {
         const int status = run_edit(*options, io);
-        if (status != kStatusOk) throw CommandExit(status);
+        if (status != kStatusOk) throw CommandExit{status};
     });
 }

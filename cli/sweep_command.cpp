@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "analysis/sweep.h"
+#include "cli/chain_options.h"
 #include "cli/commands.h"
 #include "cli/run_options.h"
 #include "cli/sweep_views.h"
@@ -16,6 +17,7 @@
 #include "export/touchstone.h"
 #include "station/atomic_file.h"
 #include "station/atomic_output.h"
+#include "station/evaluation.h"
 
 namespace {
 
@@ -27,7 +29,22 @@ struct SweepOptions {
     double ref_ohm = 50;
     RunOptions run;
     EvalOptions model;
+    ChainChoice chain;
 };
+
+// The conditions every point shares, for the head of the text view.
+std::string conditions(const Station& station, const EvalOptions& options, double watts) {
+    const auto source = [&](std::span<const LossPoint> sheet, const std::string& type) {
+        return options.line_loss == LineLossSource::datasheet && !sheet.empty()
+                   ? "the datasheet of " + type
+                   : std::string("the model");
+    };
+    return "Coils of Q " + shortest_decimal(options.coil_q) + "; " + shortest_decimal(watts) +
+           " W at the transmitter (Rad W radiated, Coax V and Twin V the largest RMS volts on each "
+           "line); line loss from " + source(options.coax_datasheet, station.coax_type) +
+           " on the coax, " + source(options.twinline_datasheet, station.twinline_type) +
+           " on the twin line";
+}
 
 SweepPlan checked_plan(const SweepOptions& o) {
     try {
@@ -57,12 +74,15 @@ void run_sweep_command(const SweepOptions& o, CliIo& io) {
     const Station station = load_station(o.station, io);
     for (const std::string& w : warnings) io.err << "hfchain: warning: " << w << "\n";
     const std::string label = station_label(o.station, station, 0);
+    EvalOptions options = station_eval_options(station, o.chain.source());
+    options.dipole_feed = o.model.dipole_feed;
+    const TunerSpec tuner = station_tuner(station);
 
     Outputs out;
     if (!o.output.empty()) out.file.emplace(o.output);
     if (!o.s1p.empty()) out.touchstone.emplace(o.s1p);
     const SweepFormat format = sweep_format(o.format);
-    SweepWriter writer(out.main(io), format, label);
+    SweepWriter writer(out.main(io), format, label, conditions(station, options, o.chain.power_w));
     std::optional<TouchstoneWriter> touchstone;
     if (out.touchstone)
         touchstone.emplace(out.touchstone->stream(),
@@ -74,8 +94,10 @@ void run_sweep_command(const SweepOptions& o, CliIo& io) {
     const JobLimit jobs(o.run.jobs);
     ProgressBar bar(plan.size(), progress_wanted(o.run));
     run_sweep(
-        station.inputs, plan, o.model,
-        [format](double mhz, const SystemState& s) { return sweep_sample(format, mhz, s); },
+        station.inputs, plan, options,
+        [&, format](double mhz, const SystemState& s) {
+            return sweep_sample(format, mhz, s, point_report(s, options, o.chain.power_w, tuner));
+        },
         [&](std::size_t i, SweepSample&& p) {
             writer.point(p);
             finder.add(p.mhz, p.dipole_x, p.coax_x);
@@ -122,6 +144,7 @@ void add_sweep_command(CLI::App& app, CliIo& io) {
         ->type_name("R");
     add_run_options(*sub, o->run);
     add_model_options(*sub, o->model);
+    add_chain_options(*sub, o->chain);
     sub->callback([o, &io] {
         if (!o->step && !o->points) throw UsageError("sweep needs --step S or --points N");
         run_sweep_command(*o, io);

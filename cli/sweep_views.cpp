@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "cli/text_table.h"
+#include "export/report_fields.h"
 #include "export/result_fields.h"
 #include "export/table_writers.h"
 
@@ -12,13 +13,30 @@ namespace {
 // The text view's columns: what a person scans a sweep for.
 constexpr const char* kTextHeader =
     "      MHz   Coax R ohm   Coax X ohm  Coax SWR  Twin SWR  Dipole R ohm  Dipole X ohm"
-    "  Shunt at     Eff %  Loss dB\n";
+    "  Shunt at     Eff %  Loss dB   Rad W   Coax V   Twin V  Tuner limits\n";
 
 std::string right(const std::string& text, std::size_t width) {
     return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
 }
 
-std::string text_line(double mhz, const SystemState& s) {
+std::string report_number(const PointReport& r, std::string_view name, int decimals) {
+    for (const ReportField& f : kReportFields)
+        if (f.name == name) {
+            const Cell c = f.cell(r);
+            return std::holds_alternative<double>(c) ? fixed_text(std::get<double>(c), decimals) : "-";
+        }
+    return "-";
+}
+
+// The tuner's limits at a point: "ok", every breach, or "-" when none are given.
+std::string limits_text(const PointReport& r) {
+    std::string text;
+    for (const std::string& b : r.breaches) text += (text.empty() ? "" : "; ") + b;
+    if (!text.empty()) return text;
+    return r.limits_given && r.power ? "ok" : "-";
+}
+
+std::string text_line(double mhz, const SystemState& s, const PointReport& r) {
     const std::string_view at = tuner_shunt_at(s);
     std::string shunt = at == "none" ? "no match" : std::string(at);
     shunt.resize(11, ' ');
@@ -26,19 +44,23 @@ std::string text_line(double mhz, const SystemState& s) {
            right(fixed_text(s.XIN3, 2), 13) + right(fixed_text(s.SWR3, 2), 10) +
            right(fixed_text(s.SWR2, 2), 10) + right(fixed_text(s.RIN1, 2), 14) +
            right(fixed_text(s.XIN1, 2), 14) + "  " + shunt +
-           right(fixed_text(overall_efficiency(s), 1), 8) + right(fixed_text(s.DBTOT, 2), 9);
+           right(fixed_text(overall_efficiency(s), 1), 8) + right(fixed_text(s.DBTOT, 2), 9) +
+           right(report_number(r, "radiated_w", 1), 8) + right(report_number(r, "coax_v_max_v", 0), 9) +
+           right(report_number(r, "twinline_v_max_v", 0), 9) + "  " + limits_text(r);
 }
 
 std::vector<std::string> csv_names() {
     std::vector<std::string> names{"mhz"};
     for (const std::string& n : result_names()) names.push_back(n);
+    for (const std::string& n : report_names()) names.push_back(n);
     return names;
 }
 
-std::string point_line(SweepFormat format, double mhz, const SystemState& s) {
+std::string point_line(SweepFormat format, double mhz, const SystemState& s, const PointReport& r) {
     std::vector<Cell> cells{mhz};
-    if (format == SweepFormat::Text) return text_line(mhz, s);
+    if (format == SweepFormat::Text) return text_line(mhz, s, r);
     for (Cell& c : result_cells(s)) cells.push_back(std::move(c));
+    for (Cell& c : report_cells(r)) cells.push_back(std::move(c));
     if (format == SweepFormat::Json) return json_object(csv_names(), cells).dump();
     std::ostringstream os;
     write_csv_record(os, cells);
@@ -53,18 +75,22 @@ SweepFormat sweep_format(std::string_view name) {
     return SweepFormat::Csv;
 }
 
-SweepSample sweep_sample(SweepFormat format, double mhz, const SystemState& s) {
-    return {point_line(format, mhz, s), mhz,    s.XIN1, s.RIN3, s.XIN3,
+SweepSample sweep_sample(SweepFormat format, double mhz, const SystemState& s,
+                         const PointReport& report) {
+    return {point_line(format, mhz, s, report), mhz,    s.XIN1, s.RIN3, s.XIN3,
             s.SWR3,                     s.SWR2, overall_efficiency(s)};
 }
 
-SweepWriter::SweepWriter(std::ostream& out, SweepFormat format, std::string_view station)
+SweepWriter::SweepWriter(std::ostream& out, SweepFormat format, std::string_view station,
+                         std::string_view conditions)
     : out_(out), format_(format) {
     if (format_ == SweepFormat::Csv) write_csv_header(out_, csv_names());
     if (format_ == SweepFormat::Json)
         out_ << "{\n  \"station\": " << nlohmann::json(std::string(station)).dump()
              << ",\n  \"points\": [";
-    if (format_ == SweepFormat::Text) out_ << "Sweep: " << station << "\n\n" << kTextHeader;
+    if (format_ == SweepFormat::Text)
+        out_ << "Sweep: " << station << "\n" << conditions << (conditions.empty() ? "" : "\n") << "\n"
+             << kTextHeader;
 }
 
 void SweepWriter::point(const SweepSample& sample) {

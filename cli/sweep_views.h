@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "analysis/point_report.h"
 #include "analysis/resonance.h"
 
 /// What the writer keeps of one point besides its line: enough for the resonances,
@@ -20,13 +21,16 @@ enum class SweepFormat { Csv, Json, Text };
 
 SweepFormat sweep_format(std::string_view name);  ///< "csv", "json" or "text"
 
-/// The sample of one computed point, its line in `format`.
-SweepSample sweep_sample(SweepFormat format, double mhz, const SystemState& s);
+/// The sample of one computed point, its line in `format` with its report's values.
+SweepSample sweep_sample(SweepFormat format, double mhz, const SystemState& s,
+                         const PointReport& report);
 
 /// Writes the parts around the points' lines.
 class SweepWriter {
 public:
-    SweepWriter(std::ostream& out, SweepFormat format, std::string_view station);
+    /// `conditions` (coil Q, power, line-loss sources) heads the text view.
+    SweepWriter(std::ostream& out, SweepFormat format, std::string_view station,
+                std::string_view conditions = "");
     void point(const SweepSample& sample);
     void finish(const std::vector<Resonance>& resonances);
 

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "station/station.h"
@@ -27,13 +28,26 @@ std::string base_of(const std::string& path) {
     throw FileError(path + ": cannot write: " + std::strerror(err));
 }
 
-/// The permission bits the file should end with: its own, or 0666 less the umask.
-mode_t mode_for(const std::string& path) {
+/// A link is followed, so that the file it names is replaced and the link itself stays.
+std::string followed(const std::string& path) {
     struct stat st;
-    if (::stat(path.c_str(), &st) == 0) return st.st_mode & 07777;
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+    std::error_code ignored;
+    const std::filesystem::path target = std::filesystem::weakly_canonical(path, ignored);
+    return target.empty() ? path : target.string();
+}
+
+/// The new file takes the old one's permission bits and, where the user may give them,
+/// its owner and group; a new file gets 0666 less the umask.
+bool take_metadata(int fd, const std::string& path) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0) {
+        if (::fchown(fd, st.st_uid, st.st_gid) != 0 && errno != EPERM) return false;
+        return ::fchmod(fd, st.st_mode & 07777) == 0;
+    }
     const mode_t mask = ::umask(0);
     ::umask(mask);
-    return 0666 & ~mask;
+    return ::fchmod(fd, 0666 & ~mask) == 0;
 }
 
 bool write_all(int fd, std::string_view content) {
@@ -51,29 +65,30 @@ bool write_all(int fd, std::string_view content) {
 
 }  // namespace
 
-void write_file_atomically(const std::string& path, std::string_view content) {
+void write_file_atomically(const std::string& named, std::string_view content) {
+    const std::string path = followed(named);
     const std::string folder = folder_of(path);
     std::string temp = folder + "/." + base_of(path) + ".XXXXXX";
     const int fd = ::mkstemp(temp.data());
-    if (fd < 0) fail(path, errno);
+    if (fd < 0) fail(named, errno);
     const auto abandon = [&] {
         const int err = errno;
         ::close(fd);
         ::unlink(temp.c_str());
-        fail(path, err);
+        fail(named, err);
     };
-    if (::fchmod(fd, mode_for(path)) != 0) abandon();
+    if (!take_metadata(fd, path)) abandon();
     if (!write_all(fd, content)) abandon();
     if (::fsync(fd) != 0) abandon();
     if (::close(fd) != 0) {
         const int err = errno;
         ::unlink(temp.c_str());
-        fail(path, err);
+        fail(named, err);
     }
     if (::rename(temp.c_str(), path.c_str()) != 0) {
         const int err = errno;
         ::unlink(temp.c_str());
-        fail(path, err);
+        fail(named, err);
     }
     // The rename itself reaches the disk with the folder's entry.
     const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

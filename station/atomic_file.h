@@ -7,6 +7,7 @@
 #include <string_view>
 
 /// Replaces (or creates) `path` with `content`. An existing file keeps its permission
-/// bits; a new one gets the usual 0666 less the umask. Throws FileError naming the
+/// bits and owner; a new one gets the usual 0666 less the umask. A symbolic link is
+/// followed: the file it names is replaced and the link stays. Throws FileError naming the
 /// file and the reason; on failure the target is as it was and no temporary is left.
 void write_file_atomically(const std::string& path, std::string_view content);

@@ -213,6 +213,10 @@ void read_table(const toml::table& table, std::string_view name, std::string_vie
     }
 }
 
+// A station file is a few hundred bytes; a device or a stray large file is refused
+// before it can fill the memory.
+constexpr std::size_t kLargestStationFile = 1 << 20;
+
 // POSIX reads, so that a folder or an unreadable file is named with its reason.
 std::string read_whole_file(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -229,6 +233,10 @@ std::string read_whole_file(const std::string& path) {
             throw FileError(path + ": cannot read: " + std::strerror(err));
         }
         text.append(buf, static_cast<std::size_t>(n));
+        if (text.size() > kLargestStationFile) {
+            ::close(fd);
+            throw StationError(path + ": not a station file: larger than 1 MiB");
+        }
     }
     ::close(fd);
     return text;

@@ -68,6 +68,7 @@ TEST(Bands, ANoMatchPointIsMarkedNeverBlank) {
     std::istringstream lines(text.out);
     int rows = 0;
     for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("Coils of Q", 0) == 0) break;  // the band table ends; power follows
         if (line.rfind("40m", 0) != 0) continue;
         ++rows;
         std::istringstream cells(line);

@@ -153,4 +153,49 @@ TEST_F(StationFile, TunerTableSetsTheQAndItsLimitsAreReported) {
     EXPECT_LT(doc["results"]["tuner_eff_pct"].get<double>(), screen["results"]["tuner_eff_pct"].get<double>());
 }
 
+// bands and sweep carry the same report as show at each frequency, flag each point
+// that breaks the tuner's limits, naming which, and state the coil Q used.
+TEST_F(StationFile, BandsAndSweepFlagTheTunersLimitsAndStateItsQ) {
+    const std::string file = g5rv_with_coax("type = \"RG-213\"",
+                                            "\n[tuner]\ncoil_q = 150\ninductor_uh_max = 2.0\n");
+    const nlohmann::json bands = json_of(run({"bands", file, "--bands", "80,20", "--format", "json",
+                                              "--line-loss", "datasheet", "--power", "400"}));
+    int flagged = 0;
+    for (const nlohmann::json& row : bands["rows"]) {
+        const std::string mhz = nlohmann::json(row["mhz"].get<double>()).dump();
+        const nlohmann::json show = json_of(run({"show", file, "--mhz", mhz, "--format", "json",
+                                                 "--line-loss", "datasheet", "--power", "400"}));
+        EXPECT_EQ(row["power"], show["power"]) << mhz;
+        EXPECT_EQ(row["tuner"], show["tuner"]) << mhz;
+        // RG-213 is tabulated from 10 MHz: 80 m is extrapolated, 20 m interpolated.
+        EXPECT_EQ(row["line_loss"]["coax_loss_source"],
+                  row["mhz"].get<double>() < 10 ? "datasheet, extrapolated" : "datasheet");
+        const double uh = row["results"]["tuner_series_uh"].is_number()
+                              ? row["results"]["tuner_series_uh"].get<double>()
+                              : 0;
+        const std::string limits = row["tuner"]["tuner_limits"].get<std::string>();
+        EXPECT_EQ(limits != "ok", uh > 2.0 || row["results"]["tuner_shunt_uh"].is_number()) << limits;
+        if (uh > 2.0) {
+            EXPECT_NE(limits.find("series coil"), std::string::npos) << limits;
+            ++flagged;
+        }
+    }
+    EXPECT_GT(flagged, 0);  // 80 m needs more than 2 uH in series
+    const CliRun text = run({"bands", file, "--bands", "80"});
+    EXPECT_NE(text.out.find("Coils of Q 150; line loss from the model on the coax"), std::string::npos)
+        << text.out;
+    EXPECT_NE(text.out.find("Outside the tuner's limits:\n  80m 3.750 MHz: series coil"), std::string::npos)
+        << text.out;
+
+    const CliRun sweep = run({"sweep", file, "--from", "3.7", "--to", "3.8", "--points", "3", "--format",
+                              "text", "--line-loss", "datasheet"});
+    ASSERT_EQ(sweep.status, 0) << sweep.err;
+    EXPECT_NE(sweep.out.find("Coils of Q 150; 100 W at the transmitter"), std::string::npos) << sweep.out;
+    EXPECT_NE(sweep.out.find("line loss from the datasheet of RG-213 on the coax"), std::string::npos);
+    EXPECT_NE(sweep.out.find("series coil"), std::string::npos);
+    const CliRun csv = run({"sweep", file, "--from", "3.5", "--to", "3.6", "--points", "3"});
+    EXPECT_NE(csv.out.find(",radiated_w,"), std::string::npos);
+    EXPECT_NE(csv.out.find(",tuner_limits\r\n"), std::string::npos);
+}
+
 }  // namespace

@@ -60,6 +60,17 @@ TEST_F(AtomicFile, MissingFolderIsAFileErrorNamingTheFile) {
     EXPECT_EQ(entries(), 0u);
 }
 
+TEST_F(AtomicFile, ALinkStaysAndTheFileItNamesIsReplaced) {
+    fs::create_directory(dir_ / "real");
+    write_file_atomically((dir_ / "real" / "st.toml").string(), "old\n");
+    fs::create_symlink("real/st.toml", dir_ / "link.toml");
+    write_file_atomically((dir_ / "link.toml").string(), "new\n");
+    EXPECT_TRUE(fs::is_symlink(dir_ / "link.toml"));
+    EXPECT_EQ(read(dir_ / "real" / "st.toml"), "new\n");
+    EXPECT_EQ(entries(), 2u);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_ / "real"), {}), 1) << "no temporary left";
+}
+
 // Renaming onto a folder fails after the temporary was written: it must not stay.
 TEST_F(AtomicFile, FailedRenameLeavesTheTargetAndNoTemporary) {
     fs::create_directory(dir_ / "target");

@@ -160,6 +160,16 @@ TEST(StationFile, UnreadableFileIsAFileError) {
     }
 }
 
+TEST(StationFile, EndlessInputIsRefusedNotReadForever) {
+    std::vector<std::string> warnings;
+    try {
+        read_station_file("/dev/zero", warnings);
+        ADD_FAILURE() << "/dev/zero read as a station";
+    } catch (const StationError& e) {
+        EXPECT_STREQ(e.what(), "/dev/zero: not a station file: larger than 1 MiB");
+    }
+}
+
 TEST(StationFile, UnknownPresetNamesTheKnownOnes) {
     try {
         preset_station("g5");

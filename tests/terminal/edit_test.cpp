@@ -80,7 +80,7 @@ protected:
 TEST_F(Edit, ValuesOnThePanelsAndASweepKeySavedByQ) {
     const fs::path file = dir_ / "home.toml";
     write_station(file);
-    start_edit(file);
+    ASSERT_NO_FATAL_FAILURE(start_edit(file));
     EXPECT_TRUE(tmux.wait_for_text("12.345")) << "coax length on its panel";
     EXPECT_TRUE(tmux.wait_for_text("7.123")) << "frequency on its panel";
     tmux.send_text("2");  // frequency up by a factor of 1.0001
@@ -96,9 +96,36 @@ TEST_F(Edit, ValuesOnThePanelsAndASweepKeySavedByQ) {
     EXPECT_EQ(folder_entries(dir_), std::vector<std::string>{"home.toml"}) << "a temporary file left";
 }
 
+TEST_F(Edit, TheTunerTableAndTheLinesTypesStayAsTheyWere) {
+    const fs::path file = dir_ / "home.toml";
+    Station st = preset_station("g5rv");
+    st.inputs.FREQ = 7.123;
+    st.coax_type = "RG-213";
+    st.tuner = TunerSpec{.coil_q = 150, .inductor_uh_max = std::nullopt,
+                         .capacitor_pf_min = std::nullopt, .capacitor_pf_max = 500,
+                         .voltage_max_v = std::nullopt, .current_max_a = 2.5};
+    const std::string before = station_toml(st);
+    std::ofstream(file, std::ios::binary) << before;
+    ASSERT_NO_FATAL_FAILURE(start_edit(file));
+    tmux.send_text("2");  // the frequency moves; the tuner table must not
+    EXPECT_TRUE(tmux.wait_for_text("7.124"));
+    tmux.send_text("Q");
+    EXPECT_EQ(wait_for_exit(), 0) << tmux.stderr_text();
+    const std::string after = read(file);
+    ASSERT_NE(after.find("\n[tuner]\n"), std::string::npos) << after;
+    EXPECT_EQ(after.substr(after.find("\n[tuner]\n")), before.substr(before.find("\n[tuner]\n")));
+    const Station back = parse(file);
+    EXPECT_EQ(back.coax_type, "RG-213");
+    EXPECT_EQ(back.inputs.FREQ, 7.123 * 1.0001);
+    ASSERT_TRUE(back.tuner);
+    EXPECT_EQ(back.tuner->coil_q, 150);
+    EXPECT_EQ(back.tuner->current_max_a, 2.5);
+    EXPECT_FALSE(back.tuner->inductor_uh_max);
+}
+
 TEST_F(Edit, ANewFileStartsFromThe160mPresetAndIsCreatedByQ) {
     const fs::path file = dir_ / "new.toml";
-    start_edit(file);
+    ASSERT_NO_FATAL_FAILURE(start_edit(file));
     EXPECT_FALSE(fs::exists(file)) << "created before Q";
     tmux.send_text("q");
     EXPECT_EQ(wait_for_exit(), 0) << tmux.stderr_text();
@@ -108,17 +135,34 @@ TEST_F(Edit, ANewFileStartsFromThe160mPresetAndIsCreatedByQ) {
 TEST_F(Edit, SigtermLeavesTheFileByteForByte) {
     const fs::path file = dir_ / "home.toml";
     const std::string before = write_station(file);
-    start_edit(file);
+    ASSERT_NO_FATAL_FAILURE(start_edit(file));
     tmux.send_text("0");
     ASSERT_TRUE(tmux.wait_for_text("12.355"));
     // A pid of -1 would signal every process on the machine.
     ASSERT_GT(tmux.program_pid(), 0) << "the program did not start";
-    ASSERT_EQ(::kill(tmux.program_pid(), SIGTERM), 0);
+    ASSERT_EQ(tmux.signal_program(SIGTERM), 0);
     EXPECT_EQ(wait_for_exit(), 128 + SIGTERM);
     EXPECT_EQ(read(file), before);
     EXPECT_EQ(folder_entries(dir_), std::vector<std::string>{"home.toml"});
     EXPECT_NE(tmux.stderr_text().find(file.string() + " left as it was"), std::string::npos)
         << tmux.stderr_text();
+}
+
+TEST_F(Edit, AVanishedTerminalLeavesTheFileAndSaysSo) {
+    const fs::path file = dir_ / "home.toml";
+    const std::string before = write_station(file);
+    ASSERT_NO_FATAL_FAILURE(start_edit(file));
+    tmux.send_text("0");
+    ASSERT_TRUE(tmux.wait_for_text("12.355"));
+    const int pid = tmux.program_pid();
+    tmux.kill_server();
+    EXPECT_TRUE(TmuxSession::wait_until([&] { return !process_running(pid); }))
+        << "the program outlived its terminal";
+    EXPECT_TRUE(TmuxSession::wait_until(
+        [&] { return tmux.stderr_text().find(" left as it was") != std::string::npos; }))
+        << tmux.stderr_text();
+    EXPECT_EQ(read(file), before);
+    EXPECT_EQ(folder_entries(dir_), std::vector<std::string>{"home.toml"});
 }
 
 // Run as root, permissions cannot make the write fail; a folder that is gone does.
@@ -127,7 +171,7 @@ TEST_F(Edit, AFolderRemovedDuringEditGivesTheFallbackFileWithTheValues) {
     fs::create_directory(folder);
     const fs::path file = folder / "home.toml";
     write_station(file);
-    start_edit(file);
+    ASSERT_NO_FATAL_FAILURE(start_edit(file));
     fs::remove_all(folder);
     tmux.send_text("0");  // coax length up by 10 mm
     ASSERT_TRUE(tmux.wait_for_text("12.355"));

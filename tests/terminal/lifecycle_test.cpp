@@ -72,7 +72,7 @@ TEST_P(SignalEnd, RestoresTheTerminalAndEndsWith128PlusTheSignal) {
     start();
     // A pid of -1 would signal every process on the machine.
     ASSERT_GT(tmux.program_pid(), 0) << "the program did not start";
-    ASSERT_EQ(kill(tmux.program_pid(), GetParam()), 0);
+    ASSERT_EQ(tmux.signal_program(GetParam()), 0);
     expect_ended_cleanly(128 + GetParam());
 }
 
@@ -86,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(Signals, SignalEnd,
 TEST_F(Lifecycle, SigpipeIsIgnoredAndTheProgramGoesOn) {
     start();
     ASSERT_GT(tmux.program_pid(), 0) << "the program did not start";
-    ASSERT_EQ(kill(tmux.program_pid(), SIGPIPE), 0);
+    ASSERT_EQ(tmux.signal_program(SIGPIPE), 0);
     tmux.send_text("g");
     ASSERT_TRUE(tmux.wait_for_row(25, " Hit A..Z to change data.")) << "the program stopped";
     tmux.send_text("q");

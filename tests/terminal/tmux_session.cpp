@@ -162,6 +162,8 @@ void TmuxSession::resize(int cols, int rows) {
     tmux("resize-window -t hf -x " + std::to_string(cols) + " -y " + std::to_string(rows));
 }
 
+int TmuxSession::signal_program(int sig) const { return pid_ > 1 ? ::kill(pid_, sig) : -1; }
+
 void TmuxSession::kill_server() { tmux("kill-server"); }
 
 std::string TmuxSession::read_file(const std::string& name) const {

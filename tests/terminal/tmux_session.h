@@ -43,6 +43,9 @@ public:
     std::vector<std::string> text_rows() const;  ///< the pane's rows, trailing blanks kept
     PaneRows cells() const;
     int program_pid() const { return pid_; }
+    /// Sends `sig` to the program; -1 without sending when its pid was never read, so a
+    /// program that did not start can never turn this into kill(-1), every process.
+    int signal_program(int sig) const;
     /// The program's exit status once the shell has recorded it, else -1.
     int exit_status() const;
     std::string stty_before() const { return read_file("stty-before"); }
