@@ -3,6 +3,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "cli/antenna_option.h"
 #include "cli/band_views.h"
 #include "cli/chain_options.h"
 #include "station/evaluation.h"
@@ -39,12 +40,17 @@ void run_bands(const BandsOptions& o, CliIo& io) {
     const std::vector<Station> stations = load_stations(o.station, io);
     BandTable table;
     std::vector<SystemState> inputs;
+    for (const Station& st : stations) inputs.push_back(st.inputs);
+    std::vector<double> mhz;
+    for (const FrequencyPoint& p : points) mhz.push_back(p.mhz);
+    const auto feeds = antenna_feeds(o.model.antenna, inputs, mhz);
+    table.antenna = o.model.antenna;
     std::vector<EvalOptions> options;
     for (std::size_t k = 0; k < stations.size(); ++k) {
         table.labels.push_back(station_label(o.station, stations[k], k));
-        inputs.push_back(stations[k].inputs);
         EvalOptions own = station_eval_options(stations[k], o.chain.source());
-        own.dipole_feed = o.model.dipole_feed;
+        own.antenna = o.model.antenna;
+        own.dipole_feed = feeds.get();
         options.push_back(own);
         table.coax_types.push_back(stations[k].coax_type);
         table.twinline_types.push_back(stations[k].twinline_type);

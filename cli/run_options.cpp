@@ -1,11 +1,14 @@
 #include "cli/run_options.h"
 
 #include "analysis/frequency_points.h"
+#include "cli/antenna_option.h"
 #include "cli/cli.h"
 #include "export/number_text.h"
 #include "export/progress.h"
 
-void add_model_options(CLI::App&, EvalOptions&) {}
+void add_model_options(CLI::App& sub, EvalOptions& options) {
+    add_antenna_option(sub, options.antenna);
+}
 
 void add_run_options(CLI::App& sub, RunOptions& options) {
     sub.add_option("--jobs", options.jobs, "Threads to use (default: all cores)")

@@ -11,8 +11,7 @@
 #include "analysis/evaluate.h"
 #include "cli/cli.h"
 
-/// Adds the flags that fill EvalOptions. The models have no alternatives yet; a
-/// choice of antenna model or line-loss source adds its flag here.
+/// Adds the flags that fill EvalOptions: --antenna, and each further choice of model.
 void add_model_options(CLI::App& sub, EvalOptions& options);
 
 /// --jobs, --quiet and --force.

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "analysis/sweep.h"
+#include "cli/antenna_option.h"
 #include "cli/commands.h"
 #include "cli/run_options.h"
 #include "cli/scan_views.h"
@@ -31,6 +32,21 @@ double efficiency_or_zero(const SystemState& s) {
     if (tuner_shunt_at(s) == "none") return 0;
     const double e = overall_efficiency(s);
     return std::isfinite(e) ? e : 0;
+}
+
+// Every dipole the grid gives, once: only the axes that change the dipole matter to
+// NEC-2, so a scan over feeder lengths needs one run per frequency.
+std::vector<SystemState> dipoles_of(const SystemState& inputs, const ScanGrid& grid) {
+    std::vector<VaryAxis> dipole_axes;
+    for (const VaryAxis& a : grid.axes())
+        if (a.input->member == &SystemState::LX || a.input->member == &SystemState::H1 ||
+            a.input->member == &SystemState::D1 || a.input->member == &SystemState::GRND)
+            dipole_axes.push_back(a);
+    const ScanGrid dipole_grid(std::move(dipole_axes));
+    std::vector<SystemState> out;
+    const auto count = static_cast<std::size_t>(dipole_grid.combinations());
+    for (std::size_t i = 0; i < count; ++i) out.push_back(dipole_grid.apply(inputs, i));
+    return out;
 }
 
 struct ScanPlan {
@@ -61,8 +77,14 @@ void run_scan_command(const ScanOptions& o, CliIo& io) {
     check_evaluations(plan.grid.combinations() * static_cast<double>(plan.mhz.size()), o.run);
     const Station station = load_station(o.station, io);
     const ScanHeading heading{station_label(o.station, station, 0), plan.grid, plan.mhz,
-                              o.objective == "worst" ? Objective::Worst : Objective::Mean};
-    const ScanSpec spec{plan.grid, plan.mhz, efficiency_or_zero, heading.objective, o.model};
+                              o.objective == "worst" ? Objective::Worst : Objective::Mean,
+                              o.model.antenna};
+    const auto feeds = o.model.antenna == AntennaModel::Nec
+                           ? antenna_feeds(o.model.antenna, dipoles_of(station.inputs, plan.grid), plan.mhz,
+                                           o.run.jobs)
+                           : nullptr;
+    const ScanSpec spec{plan.grid, plan.mhz, efficiency_or_zero, heading.objective,
+                        with_feeds(o.model, feeds)};
 
     std::optional<AtomicOutput> file;
     if (!o.output.empty()) file.emplace(o.output);

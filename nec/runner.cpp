@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -321,7 +322,12 @@ std::vector<NecResult> run_nec(std::span<const NecJob> jobs, const NecRunOptions
         unique_of[i] = it->second;
     }
 
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    // The cores this process may use (taskset, cgroups), not all the machine has.
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    const unsigned cores = sched_getaffinity(0, sizeof allowed, &allowed) == 0
+                               ? std::max(1, CPU_COUNT(&allowed))
+                               : std::max(1u, std::thread::hardware_concurrency());
     unsigned workers = options.jobs > 0 ? static_cast<unsigned>(options.jobs) : cores;
     workers = std::min({workers, cores, static_cast<unsigned>(first_job.size()),
                         static_cast<unsigned>(kSlots)});
