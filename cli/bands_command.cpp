@@ -22,21 +22,21 @@ struct BandsOptions {
 };
 
 // --bands first, then --mhz, each in the order given; neither: every band.
-std::vector<FrequencyPoint> chosen_points(const BandsOptions& o) {
+std::vector<FrequencyPoint> chosen_points(const BandsOptions& o, CliIo& io) {
+    if (o.bands.empty() && o.mhz.empty()) return default_band_points();
+    std::vector<FrequencyPoint> points;
     try {
-        if (o.bands.empty() && o.mhz.empty()) return default_band_points();
-        std::vector<FrequencyPoint> points;
         if (!o.bands.empty()) points = band_points(parse_band_list(o.bands));
-        if (!o.mhz.empty())
-            for (const FrequencyPoint& p : mhz_points(parse_mhz_list(o.mhz))) points.push_back(p);
-        return points;
     } catch (const std::invalid_argument& e) {
         throw UsageError(e.what());
     }
+    if (!o.mhz.empty())
+        for (const FrequencyPoint& p : mhz_points(checked_mhz_list(o.mhz, io))) points.push_back(p);
+    return points;
 }
 
 void run_bands(const BandsOptions& o, CliIo& io) {
-    const std::vector<FrequencyPoint> points = chosen_points(o);
+    const std::vector<FrequencyPoint> points = chosen_points(o, io);
     const std::vector<Station> stations = load_stations(o.station, io);
     BandTable table;
     std::vector<SystemState> inputs;

@@ -6,6 +6,8 @@
 #include "export/number_text.h"
 #include "export/progress.h"
 
+#include <stdexcept>
+
 void add_model_options(CLI::App& sub, EvalOptions& options) {
     add_antenna_option(sub, options.antenna);
 }
@@ -26,6 +28,19 @@ void check_evaluations(double evaluations, const RunOptions& options) {
 
 bool progress_wanted(const RunOptions& options) {
     return !options.quiet && ProgressBar::stderr_is_terminal();
+}
+
+std::vector<double> checked_mhz_list(const std::string& list, CliIo& io) {
+    std::vector<double> mhz;
+    try {
+        mhz = parse_mhz_list(list);
+    } catch (const std::invalid_argument& e) {
+        throw UsageError(e.what());
+    }
+    std::vector<std::string> warnings;
+    for (double& f : mhz) f = checked_input("operating.frequency_mhz", f, "--mhz", warnings);
+    for (const std::string& w : warnings) io.err << "hfchain: warning: " << w << "\n";
+    return mhz;
 }
 
 std::string station_label(const StationOptions& options, const Station& station, std::size_t k) {

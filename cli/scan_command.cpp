@@ -54,7 +54,7 @@ struct ScanPlan {
     std::vector<double> mhz;
 };
 
-ScanPlan checked_plan(const ScanOptions& o) {
+ScanPlan checked_plan(const ScanOptions& o, CliIo& io) {
     if (o.bands.empty() && o.mhz.empty()) throw UsageError("scan needs --bands LIST or --mhz LIST");
     if (o.all && o.format == "text") throw UsageError("--all writes CSV or JSON: add --format csv or json");
     try {
@@ -64,7 +64,7 @@ ScanPlan checked_plan(const ScanOptions& o) {
         if (!o.bands.empty())
             for (const FrequencyPoint& p : band_points(parse_band_list(o.bands))) plan.mhz.push_back(p.mhz);
         if (!o.mhz.empty())
-            for (double f : parse_mhz_list(o.mhz)) plan.mhz.push_back(f);
+            for (double f : checked_mhz_list(o.mhz, io)) plan.mhz.push_back(f);
         return plan;
     } catch (const std::invalid_argument& e) {
         throw UsageError(e.what());
@@ -73,7 +73,7 @@ ScanPlan checked_plan(const ScanOptions& o) {
 
 void run_scan_command(const ScanOptions& o, CliIo& io) {
     // Everything is checked before the output file is opened.
-    const ScanPlan plan = checked_plan(o);
+    const ScanPlan plan = checked_plan(o, io);
     check_evaluations(plan.grid.combinations() * static_cast<double>(plan.mhz.size()), o.run);
     const Station station = load_station(o.station, io);
     const ScanHeading heading{station_label(o.station, station, 0), plan.grid, plan.mhz,
@@ -117,6 +117,7 @@ void add_scan_command(CLI::App& app, CliIo& io) {
     add_station_options(*sub, o->station, StationCount::One, false);
     sub->add_option("--vary", o->vary, "An input to vary, as twinline.length_m=5:20:0.5 (repeatable)")
         ->type_name("KEY=FROM:TO:STEP")
+        ->allow_extra_args(false)
         ->required();
     sub->add_option("--bands", o->bands, "Bands to rank over (edges and centre), as 80,40")
         ->type_name("LIST");

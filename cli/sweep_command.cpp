@@ -16,7 +16,6 @@
 #include "export/plots.h"
 #include "export/progress.h"
 #include "export/touchstone.h"
-#include "station/atomic_file.h"
 #include "station/atomic_output.h"
 #include "station/evaluation.h"
 
@@ -61,6 +60,12 @@ struct Outputs {
     std::optional<AtomicOutput> file, touchstone;
     std::ostream& main(CliIo& io) { return file ? file->stream() : io.out; }
 };
+
+void write_whole(const std::string& path, const std::string& text) {
+    AtomicOutput file(path);
+    file.stream() << text;
+    file.commit();
+}
 
 void run_sweep_command(const SweepOptions& o, CliIo& io) {
     // Everything is checked before any file is opened, so a refused run leaves them as
@@ -122,9 +127,8 @@ void run_sweep_command(const SweepOptions& o, CliIo& io) {
             bar.update(i + 1);
         });
     writer.finish(finder.found());
-    if (!o.svg.empty()) write_file_atomically(o.svg, sweep_plot_svg(plot, "Sweep: " + label));
-    if (!o.smith.empty())
-        write_file_atomically(o.smith, smith_chart_svg(plot, o.ref_ohm, "Coax input: " + label));
+    if (!o.svg.empty()) write_whole(o.svg, sweep_plot_svg(plot, "Sweep: " + label));
+    if (!o.smith.empty()) write_whole(o.smith, smith_chart_svg(plot, o.ref_ohm, "Coax input: " + label));
     if (out.touchstone) out.touchstone->commit();
     if (out.file) out.file->commit();
 }

@@ -66,9 +66,14 @@ std::string point_line(SweepFormat format, double mhz, const SystemState& s, con
     cells.emplace_back(std::string(antenna_model_name(antenna)));
     for (Cell& c : report_cells(r)) cells.push_back(std::move(c));
     if (format == SweepFormat::Json) return json_object(csv_names(), cells).dump();
-    std::ostringstream os;
-    write_csv_record(os, cells);
-    return os.str();
+    // The record as write_csv_record writes it, built without a stream per point.
+    std::string line;
+    line.reserve(640);
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        if (i) line += ',';
+        line += csv_field(cells[i]);
+    }
+    return line + "\r\n";
 }
 
 }  // namespace
