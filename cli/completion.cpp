@@ -115,9 +115,7 @@ std::string key_words() {
 }
 
 // The fixed part of the script: the word helpers and how the words are read.
-constexpr const char* kPrologue = R"(# bash completion for hfchain; written by `hfchain --completion bash`.
-
-_hfchain_words() {  # words, current word, [nospace]
+constexpr const char* kPrologue = R"(_hfchain_words() {  # words, current word, [nospace]
     mapfile -t COMPREPLY < <(compgen -W "$1" -- "$2")
     [[ ${3:-} == nospace ]] && compopt -o nospace 2>/dev/null
     return 0
@@ -166,7 +164,9 @@ void write_bash_completion(const CLI::App& app, std::ostream& out) {
     for (const Command& c : cmds)
         if (!c.name.empty()) names.push_back(c.name);
 
-    out << "_hfchain_bands=\"" << band_words() << "\"\n"
+    out << "# bash completion for hfchain, written by the program itself:\n"
+        << "#   hfchain --completion bash\n\n"
+        << "_hfchain_bands=\"" << band_words() << "\"\n"
         << "_hfchain_keys=\"" << key_words() << "\"\n\n"
         << kPrologue;
     out << "    for ((i = 1; i < COMP_CWORD; i++)); do\n"

@@ -8,11 +8,11 @@
 //
 // A line that is exactly @STATION_KEYS@, @INPUT_KEYS@, @RESULT_NAMES@, @CABLE_TYPES@ or
 // @BANDS@ is replaced by that list, @EXAMPLE_STATION@ by the file EXAMPLE_STATION (a
-// station file the program wrote); @VERSION@ anywhere by VERSION. OPTION_LIST is `hfchain --list-options`;
-// for each "command NAME" in it, COMMANDS_DIR/NAME.scd (its synopsis line, a blank
-// line, its description) gives a synopsis line at @SYNOPSES@ and a subsection at
-// @COMMANDS@. A command without a file is left out here and reported by the manual's
-// option check.
+// station file the program wrote); @VERSION@ anywhere by VERSION. OPTION_LIST is the
+// output of `hfchain --list-options`; for each "command NAME" in it,
+// COMMANDS_DIR/NAME.scd (its synopsis line, a blank line, its description) gives a
+// synopsis line at @SYNOPSES@ and a subsection at @COMMANDS@. A command without a file
+// is left out here and reported by the manual's option check.
 
 #include <charconv>
 #include <cstdio>
