@@ -60,6 +60,7 @@ bench:
 	@for b in build-bench/bench_*; do [ -x $$b ] && $$b --benchmark_repetitions=5 --benchmark_report_aggregates_only=true; done
 	@cmake --build build-bench -j $(JOBS) --target hfchain measure_terminal_output >/dev/null
 	@build-bench/measure_terminal_output build-bench/hfchain
+	@tools/measure_commands.sh build-bench/hfchain
 
 clean:
 	rm -rf build build-*

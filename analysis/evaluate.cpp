@@ -41,6 +41,8 @@ SystemState evaluate(const SystemState& inputs, double mhz, const EvalOptions& o
                              .coax_matched_db_per_100m =
                                  matched_loss(options, options.coax_datasheet, mhz)};
     CALCULATEALL(s, chain);
+    if (options.antenna == AntennaModel::Nec && !options.dipole_feed)
+        throw std::logic_error("the chain on NEC-2's antenna needs its feed table");
     if (options.dipole_feed) {
         const DipoleFeed* feed = options.dipole_feed->find(s, mhz);
         if (!feed)

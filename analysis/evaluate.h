@@ -58,12 +58,15 @@ struct EvalOptions {
     std::span<const LossPoint> coax_datasheet{};
     std::span<const LossPoint> twinline_datasheet{};
     double coil_q = kScreenCoilQ;  ///< the tuner's coils
-    /// When set, the dipole's feed impedance (the twin line's load) and efficiency come
-    /// from this table instead of the dipole model; the rest of the chain is computed
-    /// on them as usual. Every point evaluated must be in it.
+    /// The antenna under the chain. With Nec the dipole's feed impedance (the twin
+    /// line's load) and efficiency come from `dipole_feed`, which the command fills
+    /// before evaluating; the rest of the chain is computed on them as usual.
+    AntennaModel antenna = AntennaModel::Model;
+    /// NEC-2's dipole at every point to be evaluated; used whenever it is set.
     const DipoleFeedTable* dipole_feed = nullptr;
 };
 
 /// The state after CALCULATEALL on `inputs` with FREQ set to `mhz`. Throws
-/// std::out_of_range when options.dipole_feed lacks the point.
+/// std::out_of_range when the feed table lacks the point, std::logic_error when the
+/// antenna is Nec and no table was given.
 SystemState evaluate(const SystemState& inputs, double mhz, const EvalOptions& options = {});

@@ -1,29 +1,53 @@
 #include "cli/antenna_option.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
+#include <map>
+#include <set>
+#include <utility>
 
 #include "nec/cross_check.h"
 
-void add_antenna_option(CLI::App& sub, AntennaOption& option) {
-    sub.add_option("--antenna", option.name,
-                   "Antenna under the chain: our dipole model, or NEC-2 (nec2c) over the "
-                   "station's soil")
-        ->check(CLI::IsMember({"model", "nec"}))
-        ->default_str("model");
+void add_antenna_option(CLI::App& sub, AntennaModel& antenna) {
+    const std::map<std::string, AntennaModel> names = {{"model", AntennaModel::Model},
+                                                       {"nec", AntennaModel::Nec}};
+    sub.add_option("--antenna", antenna,
+                   "Antenna under the chain: our dipole model (default), or NEC-2 (nec2c) "
+                   "over the station's soil")
+        ->type_name("model|nec")
+        ->transform(CLI::CheckedTransformer(names, CLI::ignore_case));
 }
 
-std::shared_ptr<const DipoleFeedTable> antenna_feeds(const AntennaOption& option,
-                                                     std::span<const SystemState> points) {
-    if (option.model() != AntennaModel::Nec) return nullptr;
+std::shared_ptr<const DipoleFeedTable> antenna_feeds(AntennaModel antenna,
+                                                     std::span<const SystemState> stations,
+                                                     std::span<const double> mhz,
+                                                     std::size_t jobs) {
+    if (antenna != AntennaModel::Nec) return nullptr;
+    // One point per distinct dipole and frequency: a scan over feeder lengths runs
+    // NEC-2 once per frequency, not once per combination.
+    std::set<std::array<double, 4>> dipoles;
+    std::vector<SystemState> points;
+    for (const SystemState& s : stations) {
+        if (!dipoles.insert({s.LX, s.H1, s.D1, s.GRND}).second) continue;
+        for (const SystemState& p : station_points(s, mhz)) points.push_back(p);
+    }
     try {
-        return std::make_shared<const DipoleFeedTable>(nec_feed_table(points, DeckOptions{}, {}));
+        NecRunOptions run;
+        run.jobs = static_cast<int>(std::min<std::size_t>(jobs, 1024));
+        return std::make_shared<const DipoleFeedTable>(nec_feed_table(points, DeckOptions{}, run));
     } catch (const NecError& e) {
         throw RuntimeFailure(e.what());
     }
 }
 
-std::string antenna_model_line(AntennaModel model) {
-    if (model == AntennaModel::Model) return "Antenna model: our dipole model";
+EvalOptions with_feeds(EvalOptions options, const std::shared_ptr<const DipoleFeedTable>& feeds) {
+    if (feeds) options.dipole_feed = feeds.get();
+    return options;
+}
+
+std::string antenna_model_line(AntennaModel antenna) {
+    if (antenna == AntennaModel::Model) return "Antenna model: our dipole model";
     char eps[16];
     std::snprintf(eps, sizeof eps, "%g", kDefaultEps);
     return std::string("Antenna model: NEC-2 (nec2c) feed impedance and efficiency, soil of "

@@ -1,8 +1,8 @@
 #pragma once
 // --antenna model|nec for the commands that compute the chain (show, bands, sweep,
 // scan): the chain on our dipole model, or on NEC-2's feed impedance and efficiency.
-// NEC-2 runs once for every distinct point before anything is evaluated, so a sweep
-// never starts nec2c per evaluation.
+// NEC-2 runs once for every distinct dipole and frequency before anything is
+// evaluated, so a sweep or scan never starts nec2c per evaluation.
 
 #include <CLI/CLI.hpp>
 
@@ -13,18 +13,21 @@
 #include "analysis/evaluate.h"
 #include "cli/cli.h"
 
-struct AntennaOption {
-    std::string name = "model";  ///< as typed: "model" or "nec"
-    AntennaModel model() const { return name == "nec" ? AntennaModel::Nec : AntennaModel::Model; }
-};
+/// Adds --antenna, filling `antenna`.
+void add_antenna_option(CLI::App& sub, AntennaModel& antenna);
 
-void add_antenna_option(CLI::App& sub, AntennaOption& option);
+/// For --antenna nec, NEC-2's dipole for every station at every frequency, over the
+/// station's soil with the default permittivity; nullptr for the model. Stations that
+/// differ only outside the dipole share their runs. A failing engine is a
+/// RuntimeFailure. `jobs` limits the engines running at once (0: one per core). Keep
+/// the table alive while evaluating with it.
+std::shared_ptr<const DipoleFeedTable> antenna_feeds(AntennaModel antenna,
+                                                     std::span<const SystemState> stations,
+                                                     std::span<const double> mhz,
+                                                     std::size_t jobs = 0);
 
-/// For --antenna nec, NEC-2's dipole at every point (a station's inputs with FREQ set),
-/// over the station's soil with the default permittivity; nullptr for the model. A
-/// failing engine is a RuntimeFailure.
-std::shared_ptr<const DipoleFeedTable> antenna_feeds(const AntennaOption& option,
-                                                     std::span<const SystemState> points);
+/// `options` with the feed table set when it holds one.
+EvalOptions with_feeds(EvalOptions options, const std::shared_ptr<const DipoleFeedTable>& feeds);
 
 /// One line for readable outputs: which antenna the chain was computed on.
-std::string antenna_model_line(AntennaModel model);
+std::string antenna_model_line(AntennaModel antenna);

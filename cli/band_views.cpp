@@ -2,6 +2,7 @@
 
 #include <sstream>
 
+#include "cli/antenna_option.h"
 #include "cli/text_table.h"
 #include "export/number_text.h"
 #include "export/report_fields.h"
@@ -75,11 +76,12 @@ TextTable comparison_table(const BandTable& t) {
 }
 
 std::string heading(const BandTable& t) {
-    if (!t.comparison()) return "Bands: " + t.labels.front() + "\n\n";
+    const std::string antenna = antenna_model_line(t.antenna) + "\n";
+    if (!t.comparison()) return "Bands: " + t.labels.front() + "\n" + antenna + "\n";
     std::string text = "Bands: overall loss compared with station 1 (positive: more loss)\n";
     for (std::size_t k = 0; k < t.labels.size(); ++k)
         text += "  " + std::to_string(k + 1) + "  " + t.labels[k] + "\n";
-    return text + "\n";
+    return text + antenna + "\n";
 }
 
 std::string footnote(const BandTable& t) {
@@ -196,8 +198,9 @@ std::string bands_text(const BandTable& t) {
 }
 
 std::string bands_markdown(const BandTable& t) {
-    return "**" + heading(t).substr(0, heading(t).find('\n')) + "**\n\n" + table_markdown(view_table(t)) +
-           footnote(t) + reports_text(t, true);
+    return "**" + heading(t).substr(0, heading(t).find('\n')) + "**\n\n" +
+           antenna_model_line(t.antenna) + "\n\n" + table_markdown(view_table(t)) + footnote(t) +
+           reports_text(t, true);
 }
 
 std::string bands_csv(const BandTable& t) {
@@ -205,20 +208,22 @@ std::string bands_csv(const BandTable& t) {
     if (!t.comparison()) {
         std::vector<std::string> names{"band", "mhz"};
         for (const std::string& n : result_names()) names.push_back(n);
+        names.emplace_back("antenna_model");
         for (const std::string& n : report_names()) names.push_back(n);
         write_csv_header(os, names);
         for (std::size_t i = 0; i < t.rows.size(); ++i) {
             const BandRow& row = t.rows[i];
             std::vector<Cell> cells{band_cell(row.point), row.point.mhz};
             for (Cell& c : result_cells(row.computed.front())) cells.push_back(std::move(c));
+            cells.emplace_back(std::string(antenna_model_name(t.antenna)));
             for (Cell& c : report_cells(t.reports[i].front())) cells.push_back(std::move(c));
             write_csv_record(os, cells);
         }
         return os.str();
     }
     write_csv_header(os, {"band", "mhz", "station", "tuner_shunt_at", "overall_loss_db",
-                          "loss_difference_db", "radiated_w", "tuner_coil_q", "tuner_limits",
-                          "coax_loss_source", "twinline_loss_source"});
+                          "loss_difference_db", "antenna_model", "radiated_w", "tuner_coil_q",
+                          "tuner_limits", "coax_loss_source", "twinline_loss_source"});
     for (std::size_t i = 0; i < t.rows.size(); ++i) {
         const BandRow& row = t.rows[i];
         for (std::size_t k = 0; k < row.computed.size(); ++k)
@@ -226,6 +231,7 @@ std::string bands_csv(const BandTable& t) {
                                   std::string(tuner_shunt_at(row.computed[k])),
                                   number_cell(row.computed[k].DBTOT),
                                   number_cell(loss_difference_db(row, k)),
+                                  std::string(antenna_model_name(t.antenna)),
                                   report_cell(t.reports[i][k], "radiated_w"),
                                   report_cell(t.reports[i][k], "tuner_coil_q"),
                                   report_cell(t.reports[i][k], "tuner_limits"),
@@ -240,6 +246,7 @@ nlohmann::ordered_json bands_json(const BandTable& t) {
     nlohmann::ordered_json rows = nlohmann::ordered_json::array();
     if (!t.comparison()) {
         doc["station"] = t.labels.front();
+        doc["antenna_model"] = std::string(antenna_model_name(t.antenna));
         for (std::size_t i = 0; i < t.rows.size(); ++i) {
             const BandRow& row = t.rows[i];
             nlohmann::ordered_json r;
@@ -252,6 +259,7 @@ nlohmann::ordered_json bands_json(const BandTable& t) {
         }
     } else {
         doc["stations"] = t.labels;
+        doc["antenna_model"] = std::string(antenna_model_name(t.antenna));
         for (std::size_t i = 0; i < t.rows.size(); ++i) {
             const BandRow& row = t.rows[i];
             nlohmann::ordered_json r;

@@ -16,6 +16,7 @@ struct BandTable {
     /// reports[i][k]: power, line loss and tuner limits of station k at rows[i].
     std::vector<std::vector<PointReport>> reports;
     std::vector<std::string> coax_types, twinline_types;  ///< one per station
+    AntennaModel antenna = AntennaModel::Model;  ///< named in every view
     bool comparison() const { return labels.size() > 1; }
 };
 

@@ -3,6 +3,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "cli/antenna_option.h"
 #include "cli/band_views.h"
 #include "cli/chain_options.h"
 #include "station/evaluation.h"
@@ -21,30 +22,35 @@ struct BandsOptions {
 };
 
 // --bands first, then --mhz, each in the order given; neither: every band.
-std::vector<FrequencyPoint> chosen_points(const BandsOptions& o) {
+std::vector<FrequencyPoint> chosen_points(const BandsOptions& o, CliIo& io) {
+    if (o.bands.empty() && o.mhz.empty()) return default_band_points();
+    std::vector<FrequencyPoint> points;
     try {
-        if (o.bands.empty() && o.mhz.empty()) return default_band_points();
-        std::vector<FrequencyPoint> points;
         if (!o.bands.empty()) points = band_points(parse_band_list(o.bands));
-        if (!o.mhz.empty())
-            for (const FrequencyPoint& p : mhz_points(parse_mhz_list(o.mhz))) points.push_back(p);
-        return points;
     } catch (const std::invalid_argument& e) {
         throw UsageError(e.what());
     }
+    if (!o.mhz.empty())
+        for (const FrequencyPoint& p : mhz_points(checked_mhz_list(o.mhz, io))) points.push_back(p);
+    return points;
 }
 
 void run_bands(const BandsOptions& o, CliIo& io) {
-    const std::vector<FrequencyPoint> points = chosen_points(o);
+    const std::vector<FrequencyPoint> points = chosen_points(o, io);
     const std::vector<Station> stations = load_stations(o.station, io);
     BandTable table;
     std::vector<SystemState> inputs;
+    for (const Station& st : stations) inputs.push_back(st.inputs);
+    std::vector<double> mhz;
+    for (const FrequencyPoint& p : points) mhz.push_back(p.mhz);
+    const auto feeds = antenna_feeds(o.model.antenna, inputs, mhz);
+    table.antenna = o.model.antenna;
     std::vector<EvalOptions> options;
     for (std::size_t k = 0; k < stations.size(); ++k) {
         table.labels.push_back(station_label(o.station, stations[k], k));
-        inputs.push_back(stations[k].inputs);
         EvalOptions own = station_eval_options(stations[k], o.chain.source());
-        own.dipole_feed = o.model.dipole_feed;
+        own.antenna = o.model.antenna;
+        own.dipole_feed = feeds.get();
         options.push_back(own);
         table.coax_types.push_back(stations[k].coax_type);
         table.twinline_types.push_back(stations[k].twinline_type);

@@ -81,7 +81,8 @@ void add_nec_command(CLI::App& app, CliIo& io) {
         ->check(CLI::IsMember({"soil", "perfect", "free"}));
     sub->add_option("--jobs", o->jobs, "nec2c processes at once (default one per core)")
         ->check(CLI::Range(1, 1024));
-    sub->add_option("--deck", o->deck, "Also write the NEC-2 deck of every frequency to FILE");
+    sub->add_option("--deck", o->deck, "Also write the NEC-2 deck of every frequency to FILE")
+        ->type_name("FILE");
     sub->add_option("--timeout", o->timeout_s, "Seconds each nec2c run may take (default 60)")
         ->check(CLI::Range(0.001, 86400.0));
     add_format_option(*sub, o->format, {"text", "csv", "json", "markdown"});

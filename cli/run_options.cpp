@@ -1,11 +1,16 @@
 #include "cli/run_options.h"
 
 #include "analysis/frequency_points.h"
+#include "cli/antenna_option.h"
 #include "cli/cli.h"
 #include "export/number_text.h"
 #include "export/progress.h"
 
-void add_model_options(CLI::App&, EvalOptions&) {}
+#include <stdexcept>
+
+void add_model_options(CLI::App& sub, EvalOptions& options) {
+    add_antenna_option(sub, options.antenna);
+}
 
 void add_run_options(CLI::App& sub, RunOptions& options) {
     sub.add_option("--jobs", options.jobs, "Threads to use (default: all cores)")
@@ -23,6 +28,19 @@ void check_evaluations(double evaluations, const RunOptions& options) {
 
 bool progress_wanted(const RunOptions& options) {
     return !options.quiet && ProgressBar::stderr_is_terminal();
+}
+
+std::vector<double> checked_mhz_list(const std::string& list, CliIo& io) {
+    std::vector<double> mhz;
+    try {
+        mhz = parse_mhz_list(list);
+    } catch (const std::invalid_argument& e) {
+        throw UsageError(e.what());
+    }
+    std::vector<std::string> warnings;
+    for (double& f : mhz) f = checked_input("operating.frequency_mhz", f, "--mhz", warnings);
+    for (const std::string& w : warnings) io.err << "hfchain: warning: " << w << "\n";
+    return mhz;
 }
 
 std::string station_label(const StationOptions& options, const Station& station, std::size_t k) {

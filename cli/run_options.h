@@ -7,12 +7,12 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "analysis/evaluate.h"
 #include "cli/cli.h"
 
-/// Adds the flags that fill EvalOptions. The models have no alternatives yet; a
-/// choice of antenna model or line-loss source adds its flag here.
+/// Adds the flags that fill EvalOptions: --antenna, and each further choice of model.
 void add_model_options(CLI::App& sub, EvalOptions& options);
 
 /// --jobs, --quiet and --force.
@@ -29,6 +29,10 @@ void check_evaluations(double evaluations, const RunOptions& options);
 
 /// True when a progress bar may be drawn: stderr is a terminal and not --quiet.
 bool progress_wanted(const RunOptions& options);
+
+/// The frequencies of a --mhz list, each checked as the file checks a frequency
+/// (StationError below 1 MHz; a warning on io.err above 60 MHz).
+std::vector<double> checked_mhz_list(const std::string& list, CliIo& io);
 
 /// The label of the k-th station for tables: its name, else its file, else the preset.
 std::string station_label(const StationOptions& options, const Station& station, std::size_t k);

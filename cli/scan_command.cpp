@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "analysis/sweep.h"
+#include "cli/antenna_option.h"
 #include "cli/commands.h"
 #include "cli/run_options.h"
 #include "cli/scan_views.h"
@@ -33,12 +34,27 @@ double efficiency_or_zero(const SystemState& s) {
     return std::isfinite(e) ? e : 0;
 }
 
+// Every dipole the grid gives, once: only the axes that change the dipole matter to
+// NEC-2, so a scan over feeder lengths needs one run per frequency.
+std::vector<SystemState> dipoles_of(const SystemState& inputs, const ScanGrid& grid) {
+    std::vector<VaryAxis> dipole_axes;
+    for (const VaryAxis& a : grid.axes())
+        if (a.input->member == &SystemState::LX || a.input->member == &SystemState::H1 ||
+            a.input->member == &SystemState::D1 || a.input->member == &SystemState::GRND)
+            dipole_axes.push_back(a);
+    const ScanGrid dipole_grid(std::move(dipole_axes));
+    std::vector<SystemState> out;
+    const auto count = static_cast<std::size_t>(dipole_grid.combinations());
+    for (std::size_t i = 0; i < count; ++i) out.push_back(dipole_grid.apply(inputs, i));
+    return out;
+}
+
 struct ScanPlan {
     ScanGrid grid;
     std::vector<double> mhz;
 };
 
-ScanPlan checked_plan(const ScanOptions& o) {
+ScanPlan checked_plan(const ScanOptions& o, CliIo& io) {
     if (o.bands.empty() && o.mhz.empty()) throw UsageError("scan needs --bands LIST or --mhz LIST");
     if (o.all && o.format == "text") throw UsageError("--all writes CSV or JSON: add --format csv or json");
     try {
@@ -48,7 +64,7 @@ ScanPlan checked_plan(const ScanOptions& o) {
         if (!o.bands.empty())
             for (const FrequencyPoint& p : band_points(parse_band_list(o.bands))) plan.mhz.push_back(p.mhz);
         if (!o.mhz.empty())
-            for (double f : parse_mhz_list(o.mhz)) plan.mhz.push_back(f);
+            for (double f : checked_mhz_list(o.mhz, io)) plan.mhz.push_back(f);
         return plan;
     } catch (const std::invalid_argument& e) {
         throw UsageError(e.what());
@@ -57,12 +73,18 @@ ScanPlan checked_plan(const ScanOptions& o) {
 
 void run_scan_command(const ScanOptions& o, CliIo& io) {
     // Everything is checked before the output file is opened.
-    const ScanPlan plan = checked_plan(o);
+    const ScanPlan plan = checked_plan(o, io);
     check_evaluations(plan.grid.combinations() * static_cast<double>(plan.mhz.size()), o.run);
     const Station station = load_station(o.station, io);
     const ScanHeading heading{station_label(o.station, station, 0), plan.grid, plan.mhz,
-                              o.objective == "worst" ? Objective::Worst : Objective::Mean};
-    const ScanSpec spec{plan.grid, plan.mhz, efficiency_or_zero, heading.objective, o.model};
+                              o.objective == "worst" ? Objective::Worst : Objective::Mean,
+                              o.model.antenna};
+    const auto feeds = o.model.antenna == AntennaModel::Nec
+                           ? antenna_feeds(o.model.antenna, dipoles_of(station.inputs, plan.grid), plan.mhz,
+                                           o.run.jobs)
+                           : nullptr;
+    const ScanSpec spec{plan.grid, plan.mhz, efficiency_or_zero, heading.objective,
+                        with_feeds(o.model, feeds)};
 
     std::optional<AtomicOutput> file;
     if (!o.output.empty()) file.emplace(o.output);
@@ -95,6 +117,7 @@ void add_scan_command(CLI::App& app, CliIo& io) {
     add_station_options(*sub, o->station, StationCount::One, false);
     sub->add_option("--vary", o->vary, "An input to vary, as twinline.length_m=5:20:0.5 (repeatable)")
         ->type_name("KEY=FROM:TO:STEP")
+        ->allow_extra_args(false)
         ->required();
     sub->add_option("--bands", o->bands, "Bands to rank over (edges and centre), as 80,40")
         ->type_name("LIST");

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <sstream>
 
+#include "cli/antenna_option.h"
 #include "cli/text_table.h"
 #include "export/number_text.h"
 #include "export/table_writers.h"
@@ -17,6 +18,7 @@ std::vector<std::string> csv_names(const ScanHeading& h, bool ranked) {
     for (const VaryAxis& a : h.grid.axes()) names.emplace_back(a.input->file_key);
     names.push_back(score_name(h.objective));
     for (double f : h.mhz) names.push_back("eff_pct_" + shortest_decimal(f) + "_mhz");
+    names.emplace_back("antenna_model");
     return names;
 }
 
@@ -26,6 +28,7 @@ std::vector<Cell> csv_cells(const ScanHeading& h, const ScanResult& r, std::size
     for (double v : h.grid.values(r.index)) cells.emplace_back(v);
     cells.push_back(number_cell(r.score));
     for (double e : r.efficiencies) cells.push_back(number_cell(e));
+    cells.emplace_back(std::string(antenna_model_name(h.antenna)));
     return cells;
 }
 
@@ -44,6 +47,7 @@ nlohmann::ordered_json json_result(const ScanHeading& h, const ScanResult& r, st
 nlohmann::ordered_json json_heading(const ScanHeading& h) {
     nlohmann::ordered_json doc;
     doc["station"] = h.station;
+    doc["antenna_model"] = std::string(antenna_model_name(h.antenna));
     doc["objective"] = h.objective == Objective::Mean ? "mean" : "worst";
     doc["frequencies_mhz"] = h.mhz;
     doc["combinations"] = static_cast<std::uint64_t>(h.grid.combinations());
@@ -55,7 +59,8 @@ std::string text_view(const ScanHeading& h, const std::vector<ScanResult>& ranke
     os << "Scan: " << h.station << ", " << shortest_decimal(h.grid.combinations())
        << " combinations at " << h.mhz.size() << " frequencies, ranked by the "
        << (h.objective == Objective::Mean ? "mean" : "worst") << " overall efficiency"
-       << " (no match counts as 0 %)\n\n";
+       << " (no match counts as 0 %)\n"
+       << antenna_model_line(h.antenna) << "\n\n";
     TextTable t{{"Rank"}, {false}, {}};
     for (const VaryAxis& a : h.grid.axes()) {
         t.header.emplace_back(a.input->file_key);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/evaluate.h"
 #include "analysis/scan.h"
 
 struct ScanHeading {
@@ -13,6 +14,7 @@ struct ScanHeading {
     const ScanGrid& grid;
     const std::vector<double>& mhz;
     Objective objective;
+    AntennaModel antenna = AntennaModel::Model;
 };
 
 /// The top results, best first, as a whole document.

@@ -10,7 +10,7 @@ namespace {
 
 struct ShowOptions {
     StationOptions station;
-    AntennaOption antenna;
+    AntennaModel antenna = AntennaModel::Model;
     ChainChoice chain;
     std::string format;
 };
@@ -21,8 +21,8 @@ void run_show(const ShowOptions& options, CliIo& io) {
         io.out << station_toml(station);
         return;
     }
-    const SystemState point = station.inputs;
-    const auto feeds = antenna_feeds(options.antenna, std::span(&point, 1));
+    const double mhz = station.inputs.FREQ;
+    const auto feeds = antenna_feeds(options.antenna, std::span(&station.inputs, 1), std::span(&mhz, 1));
     const ShownStation shown = compute_shown(station, feeds.get(), options.chain);
     if (options.format == "json") io.out << show_json(shown).dump(2) << "\n";
     if (options.format == "csv") io.out << show_csv(shown);

@@ -151,6 +151,7 @@ ShownStation compute_shown(const Station& station, const DipoleFeedTable* nec_fe
                            const ChainChoice& choice) {
     EvalOptions options = station_eval_options(station, choice.source());
     options.dipole_feed = nec_feeds;
+    if (nec_feeds) options.antenna = AntennaModel::Nec;
     const SystemState s = evaluate(station.inputs, station.inputs.FREQ, options);
     return {station, s, nec_feeds ? AntennaModel::Nec : AntennaModel::Model,
             point_report(s, options, choice.power_w, station_tuner(station))};

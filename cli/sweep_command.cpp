@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "analysis/sweep.h"
+#include "cli/antenna_option.h"
 #include "cli/chain_options.h"
 #include "cli/commands.h"
 #include "cli/run_options.h"
@@ -15,7 +16,6 @@
 #include "export/plots.h"
 #include "export/progress.h"
 #include "export/touchstone.h"
-#include "station/atomic_file.h"
 #include "station/atomic_output.h"
 #include "station/evaluation.h"
 
@@ -61,6 +61,12 @@ struct Outputs {
     std::ostream& main(CliIo& io) { return file ? file->stream() : io.out; }
 };
 
+void write_whole(const std::string& path, const std::string& text) {
+    AtomicOutput file(path);
+    file.stream() << text;
+    file.commit();
+}
+
 void run_sweep_command(const SweepOptions& o, CliIo& io) {
     // Everything is checked before any file is opened, so a refused run leaves them as
     // they were.
@@ -74,15 +80,25 @@ void run_sweep_command(const SweepOptions& o, CliIo& io) {
     const Station station = load_station(o.station, io);
     for (const std::string& w : warnings) io.err << "hfchain: warning: " << w << "\n";
     const std::string label = station_label(o.station, station, 0);
+    // NEC-2 runs for every point before any output file is opened, so a failing
+    // engine leaves them as they were.
+    std::shared_ptr<const DipoleFeedTable> feeds;
+    if (o.model.antenna == AntennaModel::Nec) {
+        std::vector<double> mhz(plan.size());
+        for (std::size_t i = 0; i < plan.size(); ++i) mhz[i] = plan.at(i);
+        feeds = antenna_feeds(o.model.antenna, std::span(&station.inputs, 1), mhz, o.run.jobs);
+    }
     EvalOptions options = station_eval_options(station, o.chain.source());
-    options.dipole_feed = o.model.dipole_feed;
+    options.antenna = o.model.antenna;
+    options.dipole_feed = feeds.get();
     const TunerSpec tuner = station_tuner(station);
 
     Outputs out;
     if (!o.output.empty()) out.file.emplace(o.output);
     if (!o.s1p.empty()) out.touchstone.emplace(o.s1p);
     const SweepFormat format = sweep_format(o.format);
-    SweepWriter writer(out.main(io), format, label, conditions(station, options, o.chain.power_w));
+    SweepWriter writer(out.main(io), format, label, conditions(station, options, o.chain.power_w),
+                       o.model.antenna);
     std::optional<TouchstoneWriter> touchstone;
     if (out.touchstone)
         touchstone.emplace(out.touchstone->stream(),
@@ -96,7 +112,8 @@ void run_sweep_command(const SweepOptions& o, CliIo& io) {
     run_sweep(
         station.inputs, plan, options,
         [&, format](double mhz, const SystemState& s) {
-            return sweep_sample(format, mhz, s, point_report(s, options, o.chain.power_w, tuner));
+            return sweep_sample(format, mhz, s, point_report(s, options, o.chain.power_w, tuner),
+                                o.model.antenna);
         },
         [&](std::size_t i, SweepSample&& p) {
             writer.point(p);
@@ -110,9 +127,8 @@ void run_sweep_command(const SweepOptions& o, CliIo& io) {
             bar.update(i + 1);
         });
     writer.finish(finder.found());
-    if (!o.svg.empty()) write_file_atomically(o.svg, sweep_plot_svg(plot, "Sweep: " + label));
-    if (!o.smith.empty())
-        write_file_atomically(o.smith, smith_chart_svg(plot, o.ref_ohm, "Coax input: " + label));
+    if (!o.svg.empty()) write_whole(o.svg, sweep_plot_svg(plot, "Sweep: " + label));
+    if (!o.smith.empty()) write_whole(o.smith, smith_chart_svg(plot, o.ref_ohm, "Coax input: " + label));
     if (out.touchstone) out.touchstone->commit();
     if (out.file) out.file->commit();
 }

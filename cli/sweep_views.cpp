@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <sstream>
 
+#include "cli/antenna_option.h"
 #include "cli/text_table.h"
 #include "export/report_fields.h"
 #include "export/result_fields.h"
@@ -52,19 +53,27 @@ std::string text_line(double mhz, const SystemState& s, const PointReport& r) {
 std::vector<std::string> csv_names() {
     std::vector<std::string> names{"mhz"};
     for (const std::string& n : result_names()) names.push_back(n);
+    names.emplace_back("antenna_model");
     for (const std::string& n : report_names()) names.push_back(n);
     return names;
 }
 
-std::string point_line(SweepFormat format, double mhz, const SystemState& s, const PointReport& r) {
+std::string point_line(SweepFormat format, double mhz, const SystemState& s, const PointReport& r,
+                       AntennaModel antenna) {
     std::vector<Cell> cells{mhz};
     if (format == SweepFormat::Text) return text_line(mhz, s, r);
     for (Cell& c : result_cells(s)) cells.push_back(std::move(c));
+    cells.emplace_back(std::string(antenna_model_name(antenna)));
     for (Cell& c : report_cells(r)) cells.push_back(std::move(c));
     if (format == SweepFormat::Json) return json_object(csv_names(), cells).dump();
-    std::ostringstream os;
-    write_csv_record(os, cells);
-    return os.str();
+    // The record as write_csv_record writes it, built without a stream per point.
+    std::string line;
+    line.reserve(640);
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        if (i) line += ',';
+        line += csv_field(cells[i]);
+    }
+    return line + "\r\n";
 }
 
 }  // namespace
@@ -76,21 +85,22 @@ SweepFormat sweep_format(std::string_view name) {
 }
 
 SweepSample sweep_sample(SweepFormat format, double mhz, const SystemState& s,
-                         const PointReport& report) {
-    return {point_line(format, mhz, s, report), mhz,    s.XIN1, s.RIN3, s.XIN3,
+                         const PointReport& report, AntennaModel antenna) {
+    return {point_line(format, mhz, s, report, antenna), mhz,    s.XIN1, s.RIN3, s.XIN3,
             s.SWR3,                     s.SWR2, overall_efficiency(s)};
 }
 
 SweepWriter::SweepWriter(std::ostream& out, SweepFormat format, std::string_view station,
-                         std::string_view conditions)
+                         std::string_view conditions, AntennaModel antenna)
     : out_(out), format_(format) {
     if (format_ == SweepFormat::Csv) write_csv_header(out_, csv_names());
     if (format_ == SweepFormat::Json)
         out_ << "{\n  \"station\": " << nlohmann::json(std::string(station)).dump()
+             << ",\n  \"antenna_model\": \"" << antenna_model_name(antenna) << "\""
              << ",\n  \"points\": [";
     if (format_ == SweepFormat::Text)
-        out_ << "Sweep: " << station << "\n" << conditions << (conditions.empty() ? "" : "\n") << "\n"
-             << kTextHeader;
+        out_ << "Sweep: " << station << "\n" << antenna_model_line(antenna) << "\n" << conditions
+             << (conditions.empty() ? "" : "\n") << "\n" << kTextHeader;
 }
 
 void SweepWriter::point(const SweepSample& sample) {

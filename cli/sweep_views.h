@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "analysis/evaluate.h"
 #include "analysis/point_report.h"
 #include "analysis/resonance.h"
 
@@ -21,16 +22,17 @@ enum class SweepFormat { Csv, Json, Text };
 
 SweepFormat sweep_format(std::string_view name);  ///< "csv", "json" or "text"
 
-/// The sample of one computed point, its line in `format` with its report's values.
+/// The sample of one computed point, its line in `format` with its report's values;
+/// CSV and JSON lines name the antenna model in every point.
 SweepSample sweep_sample(SweepFormat format, double mhz, const SystemState& s,
-                         const PointReport& report);
+                         const PointReport& report, AntennaModel antenna = AntennaModel::Model);
 
 /// Writes the parts around the points' lines.
 class SweepWriter {
 public:
     /// `conditions` (coil Q, power, line-loss sources) heads the text view.
     SweepWriter(std::ostream& out, SweepFormat format, std::string_view station,
-                std::string_view conditions = "");
+                std::string_view conditions = "", AntennaModel antenna = AntennaModel::Model);
     void point(const SweepSample& sample);
     void finish(const std::vector<Resonance>& resonances);
 

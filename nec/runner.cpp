@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -321,19 +322,34 @@ std::vector<NecResult> run_nec(std::span<const NecJob> jobs, const NecRunOptions
         unique_of[i] = it->second;
     }
 
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    // The cores this process may use (taskset, cgroups), not all the machine has.
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    const unsigned cores = sched_getaffinity(0, sizeof allowed, &allowed) == 0
+                               ? std::max(1, CPU_COUNT(&allowed))
+                               : std::max(1u, std::thread::hardware_concurrency());
     unsigned workers = options.jobs > 0 ? static_cast<unsigned>(options.jobs) : cores;
     workers = std::min({workers, cores, static_cast<unsigned>(first_job.size()),
                         static_cast<unsigned>(kSlots)});
 
     std::vector<std::optional<NecResult>> results(first_job.size());
     std::vector<std::string> errors(first_job.size());
+    // Longest first: a run's time grows with its segments, and starting the big ones
+    // early keeps one of them from finishing alone at the end.
+    std::vector<std::size_t> order(first_job.size());
+    for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
+    const auto segments_of = [&](std::size_t k) {
+        return segmentation(jobs[first_job[k]].antenna.length_m, jobs[first_job[k]].mhz).segments;
+    };
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return segments_of(a) > segments_of(b); });
     std::atomic<std::size_t> next{0};
     std::atomic<bool> failed{false};
     const auto work = [&] {
         for (;;) {
-            const std::size_t k = next.fetch_add(1);
-            if (k >= first_job.size() || failed.load() || g_signal != 0) return;
+            const std::size_t n = next.fetch_add(1);
+            if (n >= order.size() || failed.load() || g_signal != 0) return;
+            const std::size_t k = order[n];
             try {
                 results[k] = run_one(program, jobs[first_job[k]], options.timeout_s);
             } catch (const std::exception& e) {

@@ -26,9 +26,9 @@ inline constexpr int kEnd = 0550;
 
 /// The character a terminal key code stands for, or -1 when it stands for none: both
 /// Backspace keys (curses' code, DEL, Ctrl-H) as 0x08, every Enter (curses' code, CR,
-/// LF) as 0x0D, every other byte 0x00..0xFF as itself; the codes of cursor, function
-/// and other keys as none. Escape sequences that curses does not know are swallowed
-/// whole by the Terminal before this is asked.
+/// LF) as 0x0D, every other byte 0x00..0xFF (Esc included) as itself; the codes of
+/// cursor, function, mouse and other keys as none. After an Esc the Terminal itself
+/// swallows the rest of any escape sequence curses did not turn into a key code.
 int translate_key(int curses_code);
 
 /// The character a Console cell is shown as: printable ASCII itself, anything else '?'.

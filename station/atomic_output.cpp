@@ -29,6 +29,13 @@ mode_t mode_for(const std::string& path) {
 }  // namespace
 
 AtomicOutput::AtomicOutput(std::string path) : path_(std::move(path)) {
+    struct stat st;
+    if (::stat(path_.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        direct_ = done_ = true;
+        out_.open(path_, std::ios::binary);
+        if (!out_) throw FileError(path_ + ": cannot write: " + std::strerror(errno ? errno : EIO));
+        return;
+    }
     const auto slash = path_.rfind('/');
     const std::string base = slash == std::string::npos ? path_ : path_.substr(slash + 1);
     temp_ = folder_of(path_) + "/." + base + ".XXXXXX";
@@ -54,6 +61,11 @@ void AtomicOutput::fail(int err) {
 
 void AtomicOutput::commit() {
     errno = 0;
+    if (direct_) {
+        out_.flush();
+        if (!out_) throw FileError(path_ + ": cannot write: " + std::strerror(errno ? errno : EIO));
+        return;
+    }
     out_.flush();
     if (!out_) fail(errno);
     out_.close();

@@ -3,7 +3,9 @@
 // file in the same folder while it is produced, and only commit() flushes it to the
 // disk and renames it over the target. Until then the target is as it was, and an
 // output abandoned by an error or an exception leaves no temporary behind. For outputs
-// too long to hold in memory first (a sweep of a million points).
+// too long to hold in memory first (a sweep of a million points). A target that is not
+// a regular file (/dev/null, a pipe) is written directly: renaming over it would
+// replace the device or the pipe with a file.
 
 #include <fstream>
 #include <string>
@@ -26,4 +28,5 @@ private:
     std::string path_, temp_;
     std::ofstream out_;
     bool done_ = false;
+    bool direct_ = false;  ///< writing straight into a device or a pipe
 };

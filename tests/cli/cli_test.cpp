@@ -332,7 +332,10 @@ TEST_F(BadStationFile, EachKindGivesItsMessageStatus2AndTheFileUnchanged) {
         const char* says;
     } cases[] = {
         {"malformed", good + "[coax\n", ":26:6: "},
-        {"unknown key", good + "[tunner]\ncoil_q = 100\n", "unknown table [tunner]"},
+        {"unknown table", good + "[tunner]\ncoil_q = 100\n", "unknown table [tunner]"},
+        {"unknown key", good.substr(0, good.find("[balun]")) + "lenght_m = 3.0\n" +
+                            good.substr(good.find("[balun]")),
+         ":7:1: unknown key coax.lenght_m"},
         {"missing input", good.substr(0, good.find("[operating]")), "missing operating.frequency_mhz"},
         {"non-number", "name = \"x\"\n" + good.substr(0, good.find("frequency_mhz")) + "frequency_mhz = \"1.9\"\n",
          "operating.frequency_mhz must be a number"},

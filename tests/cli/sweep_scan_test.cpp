@@ -148,6 +148,16 @@ TEST(Scan, RankingEqualsABruteForceRankingOfEveryCombination) {
     }
 }
 
+TEST_F(SweepScanFiles, EachVaryTakesOneValueSoAStationFileMayFollow) {
+    const std::string station =
+        write("home.toml", run_command({"show", "--preset", "g5rv", "--format", "toml"}).out);
+    const CommandRun r = run_command({"scan", "--vary", "coax.length_m=1:3:1", "--vary",
+                                      "twinline.length_m=5:6:1", station, "--mhz", "7", "--format", "csv"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.rfind("rank,coax.length_m,twinline.length_m,mean_eff_pct,eff_pct_7_mhz", 0), 0u) << r.out;
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 7);  // the header and six combinations
+}
+
 TEST_F(SweepScanFiles, TouchstoneLeavesOutWhatCannotBeComputedAndSaysWhere) {
     const std::string s1p = path("thick.s1p");
     const CommandRun r = run_command({"sweep", "--preset", "g5rv", "--set", "dipole.height_m=0.1",

@@ -155,6 +155,8 @@ struct PresetCase {
     void (*preset)(SystemState&);
 };
 
+void PrintTo(const PresetCase& c, std::ostream* os) { *os << c.name; }
+
 class PresetPlots : public testing::TestWithParam<PresetCase> {};
 
 TEST_P(PresetPlots, SweepPlotDrawsEachCurveInItsOwnPanelOverTheShadedBands) {

@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -232,4 +235,93 @@ TEST(AntennaNec, ShowOnNecsDipoleIsTheChainOnNecsImpedanceAndEfficiency) {
         const CliRun text = hfchain({"show", "--preset", preset, "--antenna", "nec"});
         EXPECT_NE(text.out.find("\nAntenna model: NEC-2 (nec2c)"), std::string::npos) << text.out;
     }
+}
+
+namespace {
+
+json run_json(const std::vector<std::string>& args) {
+    const CliRun r = hfchain(args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    return r.status == 0 ? json::parse(r.out) : json();
+}
+
+json shown_on_nec(const std::vector<std::string>& extra) {
+    return run_json(with({"show", "--preset", "g5rv", "--antenna", "nec", "--format", "json"}, extra))["results"];
+}
+
+}  // namespace
+
+TEST(AntennaNec, BandsSweepAndScanGiveWhatShowGivesOnNecsDipole) {
+    const json bands = run_json({"bands", "--preset", "g5rv", "--bands", "20,40", "--antenna", "nec",
+                                 "--format", "json"});
+    EXPECT_EQ(bands["antenna_model"], "nec");
+    for (const json& row : bands["rows"])
+        EXPECT_EQ(row["results"], shown_on_nec({"--mhz", row["mhz"].dump()})) << row["mhz"];
+    EXPECT_EQ(run_json({"bands", "--preset", "g5rv", "--bands", "20", "--format", "json"})["antenna_model"],
+              "model");
+
+    const json sweep = run_json({"sweep", "--preset", "g5rv", "--from", "14", "--to", "14.3", "--step",
+                                 "0.1", "--antenna", "nec", "--format", "json", "--quiet"});
+    EXPECT_EQ(sweep["antenna_model"], "nec");
+    ASSERT_EQ(sweep["points"].size(), 4u);
+    for (const json& p : sweep["points"]) {
+        EXPECT_EQ(p["antenna_model"], "nec");
+        const json shown = shown_on_nec({"--mhz", p["mhz"].dump()});
+        for (const auto& [name, value] : shown.items()) EXPECT_EQ(p[name], value) << name;
+    }
+
+    const json scan = run_json({"scan", "--preset", "g5rv", "--vary", "twinline.length_m=9:11:1",
+                                "--mhz", "14.175", "--antenna", "nec", "--format", "json"});
+    EXPECT_EQ(scan["antenna_model"], "nec");
+    ASSERT_EQ(scan["results"].size(), 3u);
+    for (const json& r : scan["results"]) {
+        const double length = r["values"]["twinline.length_m"];
+        const json shown = shown_on_nec({"--mhz", "14.175", "--set",
+                                         "twinline.length_m=" + json(length).dump()});
+        EXPECT_EQ(r["eff_pct"][0], shown["overall_eff_pct"]) << length;
+    }
+}
+
+TEST(AntennaNec, Nec2cRunsOncePerDistinctDipoleAndFrequencyNotPerEvaluation) {
+    Folder bin;
+    const std::string count = bin / "count";
+    bin.script("nec2c", "echo run >> '" + count + "'\nexec /usr/bin/nec2c \"$@\"\n");
+    const std::string longer_coax = bin / "longer_coax.toml";
+    std::ofstream(longer_coax) << hfchain({"show", "--preset", "g5rv", "--set", "coax.length_m=20",
+                                           "--format", "toml"}).out;
+    ScopedEnv path("PATH", bin.path() + ":/usr/bin:/bin");
+    struct Case {
+        std::vector<std::string> args;
+        std::size_t runs;
+    };
+    const std::vector<Case> cases = {
+        // Eleven feeder lengths at two frequencies: the dipole is the same throughout.
+        {{"scan", "--preset", "g5rv", "--vary", "twinline.length_m=5:15:1", "--mhz", "7.1,14.2"}, 2},
+        // Three heights by two feeder lengths at two frequencies: three dipoles.
+        {{"scan", "--preset", "g5rv", "--vary", "dipole.height_m=8:10:1", "--vary",
+          "twinline.length_m=9:10:1", "--mhz", "7.1,14.2"},
+         6},
+        // Two stations with the same dipole, one band: three frequencies.
+        {{"bands", longer_coax, "--preset", "g5rv", "--bands", "20"}, 3},
+        {{"sweep", "--preset", "g5rv", "--from", "14", "--to", "14.3", "--points", "4", "--quiet"}, 4},
+    };
+    for (const Case& c : cases) {
+        std::remove(count.c_str());
+        const CliRun r = hfchain(with(c.args, {"--antenna", "nec"}));
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::string runs = nec_test::read_text(count);
+        EXPECT_EQ(static_cast<std::size_t>(std::count(runs.begin(), runs.end(), '\n')), c.runs)
+            << c.args[0];
+    }
+}
+
+TEST(AntennaNec, AFailingEngineLeavesNoOutputFile) {
+    Folder dir;
+    Folder empty;
+    ScopedEnv path("PATH", empty.path());
+    const std::string out = dir / "sweep.csv";
+    const CliRun r = hfchain({"sweep", "--preset", "g5rv", "--from", "14", "--to", "14.3", "--step",
+                              "0.1", "--antenna", "nec", "-o", out, "--s1p", dir / "sweep.s1p"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(dir.entries(), std::vector<std::string>{});
 }

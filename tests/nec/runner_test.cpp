@@ -3,12 +3,15 @@
 // interrupted), each leaving no temporary folder behind.
 
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <sstream>
 #include <cmath>
 #include <thread>
 #include <vector>
@@ -217,4 +220,47 @@ TEST(NecRunner, AnInterruptEndsTheEngineAndRemovesItsFolders) {
         std::istringstream pids(nec_test::read_text(pid_file));
         for (int pid = 0; pids >> pid;) EXPECT_FALSE(nec_test::process_alive(pid)) << pid;
     }
+}
+
+TEST(NecRunner, RunsInParallelUpToTheLimitAndNeverMoreThanOnePerCore) {
+    Folder dir;
+    std::filesystem::create_directory(dir / "live");
+    // Each engine notes how many others were running when it started, then runs long
+    // enough for the others to start beside it.
+    const std::string wrapper = dir.script(
+        "nec2c", "ls '" + (dir / "live") + "' | wc -l >> '" + (dir / "seen") + "'\n" +
+                     "touch '" + (dir / "live") + "/'$$\nsleep 0.2\n/usr/bin/nec2c \"$@\"\nrc=$?\n" +
+                     "rm '" + (dir / "live") + "/'$$\nexit $rc\n");
+    std::vector<NecJob> jobs;
+    for (double mhz : {3.6, 5.36, 7.1, 10.12, 14.2, 18.1, 21.2, 24.9}) jobs.push_back(job(20, 10, mhz));
+    const auto most_at_once = [&](const NecRunOptions& o) {
+        std::filesystem::remove(dir / "seen");
+        run_nec(jobs, o);
+        std::istringstream seen(nec_test::read_text(dir / "seen"));
+        int most = 0;
+        for (int others = 0; seen >> others;) most = std::max(most, others + 1);
+        return most;
+    };
+    NecRunOptions o;
+    o.program = wrapper;
+    o.jobs = 1;
+    EXPECT_EQ(most_at_once(o), 1);
+    o.jobs = 4;
+    const int four = most_at_once(o);
+    EXPECT_GE(four, 2);
+    EXPECT_LE(four, 4);
+
+    // Two cores allowed to this process: two engines at most, whatever --jobs says.
+    cpu_set_t before, two;
+    ASSERT_EQ(sched_getaffinity(0, sizeof before, &before), 0);
+    if (CPU_COUNT(&before) < 2) GTEST_SKIP() << "needs two cores";
+    CPU_ZERO(&two);
+    for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < 2; ++cpu)
+        if (CPU_ISSET(cpu, &before)) CPU_SET(cpu, &two), ++taken;
+    ASSERT_EQ(sched_setaffinity(0, sizeof two, &two), 0);
+    o.jobs = 8;
+    const int capped = most_at_once(o);
+    sched_setaffinity(0, sizeof before, &before);
+    EXPECT_LE(capped, 2);
+    EXPECT_GE(capped, 1);
 }

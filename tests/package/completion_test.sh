@@ -45,6 +45,17 @@ if has_command show; then
     expect "operating.frequency_mhz=" hfchain show --set = op
     expect "json" hfchain show --format js
 fi
+# Station files and output files complete as file names.
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+touch "$scratch/home.toml" "$scratch/home.svg"
+if has_command show; then
+    expect "$scratch/home.svg $scratch/home.toml" hfchain show "$scratch/ho"
+fi
+if has_command sweep; then
+    expect "$scratch/home.svg $scratch/home.toml" hfchain sweep --svg "$scratch/h"
+    expect "" hfchain sweep --from ""
+fi
 if has_command scan; then
     expect "twinline.length_m= twinline.velocity= twinline.wire_mm= twinline.zo_ohm=" \
         hfchain scan --vary tw

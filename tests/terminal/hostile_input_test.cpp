@@ -90,6 +90,20 @@ TEST_P(HostileInput, BracketedPasteDeliversOnlyItsText) {
     EXPECT_TRUE(wait_for_frequency("  21.500"));
 }
 
+// Bytes beyond ASCII reach the number reader, which shows one mark for the character
+// and refuses the token, instead of reading "7·5" as 75.
+TEST_P(HostileInput, ACharacterBeyondAsciiSpoilsItsNumber) {
+    tmux.send_text("f");
+    ASSERT_TRUE(tmux.wait_for_row(25, kFrequencyPrompt));
+    tmux.send_text("7\u00b75");
+    ASSERT_TRUE(tmux.wait_for_row(25, kFrequencyPrompt + "7?5"));
+    tmux.send_key("Enter");
+    tmux.send_text("8");
+    ASSERT_TRUE(tmux.wait_for_row(25, kFrequencyPrompt + "8"));
+    tmux.send_key("Enter");
+    EXPECT_TRUE(wait_for_frequency("   8.000"));
+}
+
 // Flow control would stop the program's output at Ctrl-S until Ctrl-Q; it is off, so
 // the keys after it act and Q ends the program at once.
 TEST_P(HostileInput, CtrlSFreezesNothing) {
