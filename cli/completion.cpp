@@ -30,8 +30,8 @@ void collect(const CLI::App& app, Command& cmd) {
             cmd.positional = true;
         }
     }
-    for (const CLI::App* group : app.get_subcommands([](const CLI::App* a) { return a->get_name().empty(); }))
-        collect(*group, cmd);
+    const auto is_group = [](const CLI::App* a) { return a->get_name().empty(); };
+    for (const CLI::App* group : app.get_subcommands(is_group)) collect(*group, cmd);
 }
 
 /// The program itself first, then each visible command in the parser's order.
@@ -91,7 +91,8 @@ bool has_name(const CLI::Option* opt, const char* lname) {
 /// The bash statement that completes the value of `opt` in `cur`.
 std::string value_completion(const CLI::Option* opt) {
     if (has_name(opt, "bands")) return "_hfchain_list \"$_hfchain_bands\" \"$cur\"";
-    if (has_name(opt, "set") || has_name(opt, "vary")) return "_hfchain_words \"$_hfchain_keys\" \"$cur\" nospace";
+    if (has_name(opt, "set") || has_name(opt, "vary"))
+        return "_hfchain_words \"$_hfchain_keys\" \"$cur\" nospace";
     const std::vector<std::string> list = choices(opt);
     if (!list.empty()) return "_hfchain_words \"" + joined(list) + "\" \"$cur\"";
     const std::string type = opt->get_type_name();
@@ -114,9 +115,7 @@ std::string key_words() {
 }
 
 // The fixed part of the script: the word helpers and how the words are read.
-constexpr const char* kPrologue = R"(# bash completion for hfchain; written by `hfchain --completion bash`.
-
-_hfchain_words() {  # words, current word, [nospace]
+constexpr const char* kPrologue = R"(_hfchain_words() {  # words, current word, [nospace]
     mapfile -t COMPREPLY < <(compgen -W "$1" -- "$2")
     [[ ${3:-} == nospace ]] && compopt -o nospace 2>/dev/null
     return 0
@@ -154,7 +153,8 @@ void write_option_list(const CLI::App& app, std::ostream& out) {
         const std::string name = cmd.name.empty() ? "-" : cmd.name;
         if (!cmd.name.empty()) out << "command " << name << "\n";
         for (const CLI::Option* opt : cmd.options)
-            for (const std::string& s : spellings(opt)) out << "option " << name << " " << s << "\n";
+            for (const std::string& s : spellings(opt))
+                out << "option " << name << " " << s << "\n";
     }
 }
 
@@ -164,7 +164,9 @@ void write_bash_completion(const CLI::App& app, std::ostream& out) {
     for (const Command& c : cmds)
         if (!c.name.empty()) names.push_back(c.name);
 
-    out << "_hfchain_bands=\"" << band_words() << "\"\n"
+    out << "# bash completion for hfchain, written by the program itself:\n"
+        << "#   hfchain --completion bash\n\n"
+        << "_hfchain_bands=\"" << band_words() << "\"\n"
         << "_hfchain_keys=\"" << key_words() << "\"\n\n"
         << kPrologue;
     out << "    for ((i = 1; i < COMP_CWORD; i++)); do\n"
@@ -179,8 +181,10 @@ void write_bash_completion(const CLI::App& app, std::ostream& out) {
         for (const CLI::Option* opt : c.options) {
             if (opt->get_expected_max() == 0) continue;  // a flag
             std::vector<std::string> patterns;
-            for (const std::string& s : spellings(opt)) patterns.push_back("\"" + c.name + " " + s + "\"");
-            out << "        " << joined(patterns, "|") << ") " << value_completion(opt) << "; return ;;\n";
+            for (const std::string& s : spellings(opt))
+                patterns.push_back("\"" + c.name + " " + s + "\"");
+            out << "        " << joined(patterns, "|") << ") " << value_completion(opt)
+                << "; return ;;\n";
         }
     out << "    esac\n\n";
 
@@ -190,13 +194,15 @@ void write_bash_completion(const CLI::App& app, std::ostream& out) {
         std::vector<std::string> words;
         for (const CLI::Option* opt : c.options)
             for (const std::string& s : spellings(opt)) words.push_back(s);
-        out << "            \"" << c.name << "\") _hfchain_words \"" << joined(words) << "\" \"$cur\" ;;\n";
+        out << "            \"" << c.name << "\") _hfchain_words \"" << joined(words)
+            << "\" \"$cur\" ;;\n";
     }
     out << "        esac\n        return 0\n    fi\n"
         << "    case \"$cmd\" in\n"
         << "        \"\") _hfchain_words \"" << joined(names) << "\" \"$cur\" ;;\n";
     for (const Command& c : cmds)
-        if (!c.name.empty() && c.positional) out << "        " << c.name << ") _hfchain_files \"$cur\" ;;\n";
+        if (!c.name.empty() && c.positional)
+            out << "        " << c.name << ") _hfchain_files \"$cur\" ;;\n";
     out << "        *) COMPREPLY=() ;;\n    esac\n    return 0\n}\n\n"
         << "complete -F _hfchain hfchain\n";
 }

@@ -7,12 +7,12 @@
 //   manual_tables TEMPLATE COMMANDS_DIR OPTION_LIST EXAMPLE_STATION VERSION OUTPUT
 //
 // A line that is exactly @STATION_KEYS@, @INPUT_KEYS@, @RESULT_NAMES@, @CABLE_TYPES@ or
-// @BANDS@ is replaced by that list, @EXAMPLE_STATION@ by the file EXAMPLE_STATION (a station file the program
-// wrote); @VERSION@ anywhere by VERSION. OPTION_LIST is `hfchain --list-options`;
-// for each "command NAME" in it, COMMANDS_DIR/NAME.scd (its synopsis line, a blank
-// line, its description) gives a synopsis line at @SYNOPSES@ and a subsection at
-// @COMMANDS@. A command without a file is left out here and reported by the manual's
-// option check.
+// @BANDS@ is replaced by that list, @EXAMPLE_STATION@ by the file EXAMPLE_STATION (a
+// station file the program wrote); @VERSION@ anywhere by VERSION. OPTION_LIST is the
+// output of `hfchain --list-options`; for each "command NAME" in it,
+// COMMANDS_DIR/NAME.scd (its synopsis line, a blank line, its description) gives a
+// synopsis line at @SYNOPSES@ and a subsection at @COMMANDS@. A command without a file
+// is left out here and reported by the manual's option check.
 
 #include <charconv>
 #include <cstdio>
@@ -45,13 +45,16 @@ std::string meaning(std::string_view prompt) {
     if (p.substr(0, 6) == "Enter ") p.remove_prefix(6);
     while (!p.empty() && (p.back() == ' ' || p.back() == '.')) p.remove_suffix(1);
     std::string out(p);
-    if (!out.empty() && out[0] >= 'a' && out[0] <= 'z') out[0] = static_cast<char>(out[0] - 'a' + 'A');
+    if (!out.empty() && out[0] >= 'a' && out[0] <= 'z')
+        out[0] = static_cast<char>(out[0] - 'a' + 'A');
     return out;
 }
 
 /// The first letter in lower case, unless it starts an abbreviation ("HF impedance").
 std::string lowered(std::string text) {
-    const auto upper = [&](std::size_t i) { return i < text.size() && text[i] >= 'A' && text[i] <= 'Z'; };
+    const auto upper = [&](std::size_t i) {
+        return i < text.size() && text[i] >= 'A' && text[i] <= 'Z';
+    };
     if (upper(0) && !upper(1)) text[0] = static_cast<char>(text[0] - 'A' + 'a');
     return text;
 }
@@ -118,7 +121,8 @@ void input_keys(std::ostream& out) {
 void bands(std::ostream& out) {
     for (std::size_t i = 0; i < kBands.size(); ++i) {
         const Band& b = kBands[i];
-        out << (i == 0 ? "\t\t*" : "*") << b.name << "* m: " << shortest(b.low_mhz) << " to " << shortest(b.high_mhz)
+        out << (i == 0 ? "\t\t*" : "*") << b.name << "* m: " << shortest(b.low_mhz) << " to "
+            << shortest(b.high_mhz)
             << " MHz" << (i + 1 < kBands.size() ? "++" : "") << "\n";
     }
 }
@@ -176,7 +180,8 @@ std::vector<CommandPage> command_pages(const std::string& dir, std::istream& lis
 
 int main(int argc, char** argv) {
     if (argc != 7) {
-        std::fputs("usage: manual_tables TEMPLATE COMMANDS_DIR OPTION_LIST EXAMPLE_STATION VERSION OUTPUT\n",
+        std::fputs("usage: manual_tables TEMPLATE COMMANDS_DIR OPTION_LIST EXAMPLE_STATION "
+                   "VERSION OUTPUT\n",
                    stderr);
         return 2;
     }

@@ -67,6 +67,20 @@ bool write_all(int fd, std::string_view content) {
 
 void write_file_atomically(const std::string& named, std::string_view content) {
     const std::string path = followed(named);
+    // A device or a pipe (/dev/null, /dev/stdout) is written into: renaming over it
+    // would put a plain file in its place, for every program on the machine.
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+        if (fd < 0) fail(named, errno);
+        if (!write_all(fd, content)) {
+            const int err = errno;
+            ::close(fd);
+            fail(named, err);
+        }
+        if (::close(fd) != 0) fail(named, errno);
+        return;
+    }
     const std::string folder = folder_of(path);
     std::string temp = folder + "/." + base_of(path) + ".XXXXXX";
     const int fd = ::mkstemp(temp.data());

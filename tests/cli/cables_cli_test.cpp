@@ -187,6 +187,16 @@ TEST_F(StationFile, BandsAndSweepFlagTheTunersLimitsAndStateItsQ) {
     EXPECT_NE(text.out.find("Outside the tuner's limits:\n  80m 3.750 MHz: series coil"), std::string::npos)
         << text.out;
 
+    // A comparison states each station's coil Q, limits and line-loss sources.
+    const nlohmann::json compared =
+        json_of(run({"bands", file, "--preset", "g5rv", "--bands", "80", "--format", "json"}));
+    const nlohmann::json& first = compared["rows"][1]["stations"][0];
+    EXPECT_EQ(first["tuner_coil_q"], 150.0);
+    EXPECT_NE(first["tuner_limits"].get<std::string>().find("series coil"), std::string::npos);
+    EXPECT_EQ(first["coax_loss_source"], "model");
+    EXPECT_EQ(compared["rows"][1]["stations"][1]["tuner_coil_q"], 220.0);
+    EXPECT_TRUE(compared["rows"][1]["stations"][1]["tuner_limits"].is_null());
+
     const CliRun sweep = run({"sweep", file, "--from", "3.7", "--to", "3.8", "--points", "3", "--format",
                               "text", "--line-loss", "datasheet"});
     ASSERT_EQ(sweep.status, 0) << sweep.err;

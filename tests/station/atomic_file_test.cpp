@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "station/atomic_file.h"
 #include "station/station.h"
@@ -80,3 +81,16 @@ TEST_F(AtomicFile, FailedRenameLeavesTheTargetAndNoTemporary) {
 }
 
 }  // namespace
+
+// A pipe or a device (as /dev/null) is written into, never replaced by a plain file.
+TEST_F(AtomicFile, APipeIsWrittenIntoAndStaysAPipe) {
+    const std::string pipe = (dir_ / "pipe").string();
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    std::string received;
+    std::thread reader([&] { received = read(pipe); });
+    write_file_atomically(pipe, "through the pipe\n");
+    reader.join();
+    EXPECT_EQ(received, "through the pipe\n");
+    EXPECT_TRUE(fs::is_fifo(pipe));
+    EXPECT_EQ(entries(), 1u) << "no temporary left";
+}
