@@ -223,7 +223,7 @@ std::string bands_csv(const BandTable& t) {
     }
     write_csv_header(os, {"band", "mhz", "station", "tuner_shunt_at", "overall_loss_db",
                           "loss_difference_db", "antenna_model", "radiated_w", "tuner_coil_q",
-                          "tuner_limits"});
+                          "tuner_limits", "coax_loss_source", "twinline_loss_source"});
     for (std::size_t i = 0; i < t.rows.size(); ++i) {
         const BandRow& row = t.rows[i];
         for (std::size_t k = 0; k < row.computed.size(); ++k)
@@ -234,7 +234,9 @@ std::string bands_csv(const BandTable& t) {
                                   std::string(antenna_model_name(t.antenna)),
                                   report_cell(t.reports[i][k], "radiated_w"),
                                   report_cell(t.reports[i][k], "tuner_coil_q"),
-                                  report_cell(t.reports[i][k], "tuner_limits")});
+                                  report_cell(t.reports[i][k], "tuner_limits"),
+                                  report_cell(t.reports[i][k], "coax_loss_source"),
+                                  report_cell(t.reports[i][k], "twinline_loss_source")});
     }
     return os.str();
 }
@@ -267,12 +269,15 @@ nlohmann::ordered_json bands_json(const BandTable& t) {
             for (std::size_t k = 0; k < row.computed.size(); ++k)
                 r["stations"].push_back(json_object(
                     {"station", "tuner_shunt_at", "overall_loss_db", "loss_difference_db",
-                     "radiated_w", "tuner_coil_q", "tuner_limits"},
+                     "radiated_w", "tuner_coil_q", "tuner_limits", "coax_loss_source",
+                     "twinline_loss_source"},
                     {t.labels[k], std::string(tuner_shunt_at(row.computed[k])),
                      number_cell(row.computed[k].DBTOT), number_cell(loss_difference_db(row, k)),
                      report_cell(t.reports[i][k], "radiated_w"),
                      report_cell(t.reports[i][k], "tuner_coil_q"),
-                     report_cell(t.reports[i][k], "tuner_limits")}));
+                     report_cell(t.reports[i][k], "tuner_limits"),
+                     report_cell(t.reports[i][k], "coax_loss_source"),
+                     report_cell(t.reports[i][k], "twinline_loss_source")}));
             rows.push_back(std::move(r));
         }
     }

@@ -212,5 +212,8 @@ std::string show_markdown(const ShownStation& shown) {
     for (const ViewRow& row : view_rows(shown))
         os << "| " << row.part << " | " << row.quantity << " | " << row.value << " | " << row.unit
            << " |\n";
+    // The line-loss sources, power and tuner parts as the text view gives them.
+    os << "\n```" << report_text(shown.report, shown.s, shown.station.coax_type, shown.station.twinline_type)
+       << "```\n";
     return os.str();
 }

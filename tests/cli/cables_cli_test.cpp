@@ -153,6 +153,19 @@ TEST_F(StationFile, TunerTableSetsTheQAndItsLimitsAreReported) {
     EXPECT_LT(doc["results"]["tuner_eff_pct"].get<double>(), screen["results"]["tuner_eff_pct"].get<double>());
 }
 
+TEST_F(StationFile, ScanRanksWithTheStationsOwnCoilQAsShowComputesIt) {
+    const std::string file = g5rv_with_coax("zo_ohm = 75.0\ninner_mm = 0.7\nvelocity = 0.665",
+                                            "\n[tuner]\ncoil_q = 60\n");
+    const nlohmann::json scan = json_of(
+        run({"scan", file, "--vary", "coax.length_m=10:12:2", "--mhz", "3.6", "--format", "json"}));
+    for (const nlohmann::json& r : scan["results"]) {
+        const std::string length = nlohmann::json(r["values"]["coax.length_m"].get<double>()).dump();
+        const nlohmann::json show = json_of(
+            run({"show", file, "--set", "coax.length_m=" + length, "--mhz", "3.6", "--format", "json"}));
+        EXPECT_EQ(r["eff_pct"][0], show["results"]["overall_eff_pct"]) << length;
+    }
+}
+
 // bands and sweep carry the same report as show at each frequency, flag each point
 // that breaks the tuner's limits, naming which, and state the coil Q used.
 TEST_F(StationFile, BandsAndSweepFlagTheTunersLimitsAndStateItsQ) {
@@ -186,6 +199,16 @@ TEST_F(StationFile, BandsAndSweepFlagTheTunersLimitsAndStateItsQ) {
         << text.out;
     EXPECT_NE(text.out.find("Outside the tuner's limits:\n  80m 3.750 MHz: series coil"), std::string::npos)
         << text.out;
+
+    // A comparison states each station's coil Q, limits and line-loss sources.
+    const nlohmann::json compared =
+        json_of(run({"bands", file, "--preset", "g5rv", "--bands", "80", "--format", "json"}));
+    const nlohmann::json& first = compared["rows"][1]["stations"][0];
+    EXPECT_EQ(first["tuner_coil_q"], 150.0);
+    EXPECT_NE(first["tuner_limits"].get<std::string>().find("series coil"), std::string::npos);
+    EXPECT_EQ(first["coax_loss_source"], "model");
+    EXPECT_EQ(compared["rows"][1]["stations"][1]["tuner_coil_q"], 220.0);
+    EXPECT_TRUE(compared["rows"][1]["stations"][1]["tuner_limits"].is_null());
 
     const CliRun sweep = run({"sweep", file, "--from", "3.7", "--to", "3.8", "--points", "3", "--format",
                               "text", "--line-loss", "datasheet"});

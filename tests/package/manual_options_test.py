@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Every command and option the parser knows is in the manual, so the page cannot fall
 behind the program: each command has its own subsection under COMMANDS, and each of its
-options is named there or under OPTIONS (the program's own options under OPTIONS).
+options is described there (its synopsis line does not count) or under OPTIONS (the
+program's own options under OPTIONS).
 
     manual_options_test.py HFCHAIN PAGE
 """
@@ -11,9 +12,11 @@ import sys
 
 
 def sections(page_text):
-    """{section: text} and {command: text} of the roff page, by its .SH and .SS lines."""
+    """{section: text} and {command: text} of the roff page, by its .SH and .SS lines;
+    a command's text leaves out its synopsis, the first line after its heading."""
     top, sub = {}, {}
     section = subsection = None
+    synopsis_next = False
     for line in page_text.splitlines():
         heading = re.match(r'^\.(SH|SS) "?([^"]*)"?$', line)
         if heading and heading.group(1) == "SH":
@@ -23,9 +26,13 @@ def sections(page_text):
             subsection = heading.group(2)
             if section == "COMMANDS":
                 sub[subsection] = ""
+                synopsis_next = True
         elif section:
             top[section] += line + "\n"
             if section == "COMMANDS" and subsection:
+                if synopsis_next and line.startswith("hfchain"):
+                    synopsis_next = False
+                    continue
                 sub[subsection] += line + "\n"
     return top, sub
 
