@@ -10,6 +10,7 @@
 #include "cli/antenna_option.h"
 #include "cli/commands.h"
 #include "cli/run_options.h"
+#include "station/evaluation.h"
 #include "cli/scan_views.h"
 #include "export/progress.h"
 #include "export/result_fields.h"
@@ -83,8 +84,11 @@ void run_scan_command(const ScanOptions& o, CliIo& io) {
                            ? antenna_feeds(o.model.antenna, dipoles_of(station.inputs, plan.grid), plan.mhz,
                                            o.run.jobs)
                            : nullptr;
+    // The station's own tuner Q, as show and bands use it.
+    EvalOptions options = station_eval_options(station, LineLossSource::model);
+    options.antenna = o.model.antenna;
     const ScanSpec spec{plan.grid, plan.mhz, efficiency_or_zero, heading.objective,
-                        with_feeds(o.model, feeds)};
+                        with_feeds(options, feeds)};
 
     std::optional<AtomicOutput> file;
     if (!o.output.empty()) file.emplace(o.output);

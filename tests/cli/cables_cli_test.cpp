@@ -153,6 +153,19 @@ TEST_F(StationFile, TunerTableSetsTheQAndItsLimitsAreReported) {
     EXPECT_LT(doc["results"]["tuner_eff_pct"].get<double>(), screen["results"]["tuner_eff_pct"].get<double>());
 }
 
+TEST_F(StationFile, ScanRanksWithTheStationsOwnCoilQAsShowComputesIt) {
+    const std::string file = g5rv_with_coax("zo_ohm = 75.0\ninner_mm = 0.7\nvelocity = 0.665",
+                                            "\n[tuner]\ncoil_q = 60\n");
+    const nlohmann::json scan = json_of(
+        run({"scan", file, "--vary", "coax.length_m=10:12:2", "--mhz", "3.6", "--format", "json"}));
+    for (const nlohmann::json& r : scan["results"]) {
+        const std::string length = nlohmann::json(r["values"]["coax.length_m"].get<double>()).dump();
+        const nlohmann::json show = json_of(
+            run({"show", file, "--set", "coax.length_m=" + length, "--mhz", "3.6", "--format", "json"}));
+        EXPECT_EQ(r["eff_pct"][0], show["results"]["overall_eff_pct"]) << length;
+    }
+}
+
 // bands and sweep carry the same report as show at each frequency, flag each point
 // that breaks the tuner's limits, naming which, and state the coil Q used.
 TEST_F(StationFile, BandsAndSweepFlagTheTunersLimitsAndStateItsQ) {
