@@ -171,11 +171,26 @@ TEST(Scan, RankingEqualsABruteForceRankingOfEveryCombination) {
                 }
                 brute.push_back({s.L2, s.L3, objective[0] == 'm' ? sum / 3 : worst});
             }
+        const std::vector<std::string> scan = {"scan", "--preset", "g5rv", "--vary", "twinline.length_m=4:20:2",
+                                               "--vary", "coax.length_m=5:25:5", "--mhz", "1.9,3.6,7.1",
+                                               "--objective", objective, "--format", "json"};
+        // --all: every combination, the first key slowest, each with its score.
+        std::vector<std::string> all = scan;
+        all.push_back("--all");
+        const CommandRun every = run_command(all);
+        ASSERT_EQ(every.status, 0) << every.err;
+        const json listed = json::parse(every.out).at("results");
+        ASSERT_EQ(listed.size(), brute.size());
+        for (std::size_t i = 0; i < brute.size(); ++i) {
+            EXPECT_EQ(listed[i].at("values").at("twinline.length_m"), brute[i].twin) << i;
+            EXPECT_EQ(listed[i].at("values").at("coax.length_m"), brute[i].coax) << i;
+            EXPECT_EQ(listed[i].at(std::string(objective) + "_eff_pct"), brute[i].score) << i;
+        }
         std::stable_sort(brute.begin(), brute.end(),
                          [](const Choice& a, const Choice& b) { return a.score > b.score; });
-        const CommandRun r = run_command({"scan", "--preset", "g5rv", "--vary", "twinline.length_m=4:20:2",
-                                          "--vary", "coax.length_m=5:25:5", "--mhz", "1.9,3.6,7.1",
-                                          "--objective", objective, "--top", "12", "--format", "json"});
+        std::vector<std::string> top = scan;
+        top.insert(top.end(), {"--top", "12"});
+        const CommandRun r = run_command(top);
         ASSERT_EQ(r.status, 0) << r.err;
         const json results = json::parse(r.out).at("results");
         ASSERT_EQ(results.size(), 12u);
