@@ -5,6 +5,7 @@
 #include "cli/antenna_option.h"
 #include "cli/text_table.h"
 #include "export/number_text.h"
+#include "export/printable_text.h"
 #include "export/report_fields.h"
 #include "export/result_fields.h"
 #include "export/table_writers.h"
@@ -77,10 +78,10 @@ TextTable comparison_table(const BandTable& t) {
 
 std::string heading(const BandTable& t) {
     const std::string antenna = antenna_model_line(t.antenna) + "\n";
-    if (!t.comparison()) return "Bands: " + t.labels.front() + "\n" + antenna + "\n";
+    if (!t.comparison()) return "Bands: " + printable_text(t.labels.front()) + "\n" + antenna + "\n";
     std::string text = "Bands: overall loss compared with station 1 (positive: more loss)\n";
     for (std::size_t k = 0; k < t.labels.size(); ++k)
-        text += "  " + std::to_string(k + 1) + "  " + t.labels[k] + "\n";
+        text += "  " + std::to_string(k + 1) + "  " + printable_text(t.labels[k]) + "\n";
     return text + antenna + "\n";
 }
 

@@ -68,7 +68,9 @@ void run_bands(const BandsOptions& o, CliIo& io) {
     if (o.format == "text") io.out << bands_text(table);
     if (o.format == "markdown") io.out << bands_markdown(table);
     if (o.format == "csv") io.out << bands_csv(table);
-    if (o.format == "json") io.out << bands_json(table).dump(2) << "\n";
+    // A file name need not be UTF-8; its broken bytes are replaced, not fatal.
+    if (o.format == "json")
+        io.out << bands_json(table).dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
 }
 
 }  // namespace

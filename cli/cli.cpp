@@ -4,6 +4,7 @@
 
 #include "cli/commands.h"
 #include "cli/completion.h"
+#include "export/printable_text.h"
 
 namespace {
 
@@ -20,7 +21,9 @@ constexpr AddCommand kCommands[] = {
     add_cables_command,
 };
 
-std::string first_line(const std::string& text) { return text.substr(0, text.find('\n')); }
+/// The first line of a message, as it may go to a terminal: a message can quote a file
+/// name, a key or a value as the user or the file gave it.
+std::string first_line(const std::string& text) { return printable_text(text.substr(0, text.find('\n'))); }
 
 /// The command the user was running when an error came, for the hint to its --help.
 std::string command_path(const CLI::App& app) {
@@ -45,10 +48,23 @@ int runtime_failure(const std::string& message, CliIo& io) {
     return kStatusFailure;
 }
 
+/// An empty value ("--mhz ''", as `--mhz "$F"` gives with F unset) is refused rather than
+/// taken as if the option were not there: a script would otherwise run on defaults it
+/// did not ask for.
+void refuse_empty_values(CLI::App& app) {
+    const CLI::Validator non_empty(
+        [](std::string& value) { return value.empty() ? std::string("needs a value, not an empty string") : ""; },
+        "");
+    for (CLI::Option* opt : app.get_options())
+        if (opt->get_type_size_max() > 0) opt->check(non_empty);
+    for (CLI::App* sub : app.get_subcommands(std::function<bool(CLI::App*)>())) refuse_empty_values(*sub);
+}
+
 void build_parser(CLI::App& app, CliIo& io) {
     app.set_version_flag("--version", version_text(), "Print the program's version and exit");
     app.require_subcommand(0, 1);
     for (AddCommand add : kCommands) add(app, io);
+    refuse_empty_values(app);
     add_introspection_options(app, io.out);
 }
 
@@ -95,7 +111,7 @@ int run_cli(int argc, const char* const* argv, CliIo io) {
     } catch (const UsageError& e) {
         return usage_failure(app, e.what(), io);
     } catch (const StationError& e) {
-        io.err << "hfchain: " << e.what() << "\n";
+        io.err << "hfchain: " << printable_text(e.what()) << "\n";
         return kStatusUsage;
     } catch (const FileError& e) {
         return runtime_failure(e.what(), io);

@@ -11,6 +11,7 @@
 
 #include "cli/commands.h"
 #include "cli/screen_session.h"
+#include "export/printable_text.h"
 #include "state/inputs.h"
 #include "station/atomic_file.h"
 
@@ -64,7 +65,7 @@ int run_edit(const EditOptions& options, CliIo& io) {
     const bool exists = file_exists(options.file);
     std::vector<std::string> warnings;
     Station station = exists ? read_station_file(options.file, warnings) : preset_station("160m");
-    for (const std::string& w : warnings) io.err << "hfchain: warning: " << w << "\n";
+    for (const std::string& w : warnings) io.err << "hfchain: warning: " << printable_text(w) << "\n";
     io.err.flush();
     SystemState s = station.inputs;
     const int status = run_screen(s, ScreenStart::MainScreen);

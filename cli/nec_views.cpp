@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "export/number_text.h"
+#include "export/printable_text.h"
 #include "export/table_writers.h"
 
 namespace {
@@ -71,7 +72,7 @@ std::string ground_text(const NecView& v) {
 std::vector<std::string> heading_lines(const NecView& v) {
     const SystemState& s = v.inputs;
     std::vector<std::string> lines;
-    lines.push_back("NEC-2 cross-check of the dipole" + (v.name.empty() ? "" : ": " + v.name));
+    lines.push_back("NEC-2 cross-check of the dipole" + (v.name.empty() ? "" : ": " + printable_text(v.name)));
     lines.push_back("Antenna: our dipole model beside NEC-2 (nec2c) on a straight wire " +
                     readable(s.LX) + " m long, " + readable(s.D1) + " mm copper, " +
                     readable(s.H1) + " m high, fed at its centre");

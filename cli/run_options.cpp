@@ -4,6 +4,7 @@
 #include "cli/antenna_option.h"
 #include "cli/cli.h"
 #include "export/number_text.h"
+#include "export/printable_text.h"
 #include "export/progress.h"
 
 #include <sys/stat.h>
@@ -68,7 +69,7 @@ std::vector<double> checked_mhz_list(const std::string& list, CliIo& io) {
     }
     std::vector<std::string> warnings;
     for (double& f : mhz) f = checked_input("operating.frequency_mhz", f, "--mhz", warnings);
-    for (const std::string& w : warnings) io.err << "hfchain: warning: " << w << "\n";
+    for (const std::string& w : warnings) io.err << "hfchain: warning: " << printable_text(w) << "\n";
     return mhz;
 }
 

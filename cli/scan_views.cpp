@@ -6,6 +6,7 @@
 #include "cli/antenna_option.h"
 #include "cli/text_table.h"
 #include "export/number_text.h"
+#include "export/printable_text.h"
 #include "export/table_writers.h"
 
 namespace {
@@ -56,7 +57,7 @@ nlohmann::ordered_json json_heading(const ScanHeading& h) {
 
 std::string text_view(const ScanHeading& h, const std::vector<ScanResult>& ranked) {
     std::ostringstream os;
-    os << "Scan: " << h.station << ", " << shortest_decimal(h.grid.combinations())
+    os << "Scan: " << printable_text(h.station) << ", " << shortest_decimal(h.grid.combinations())
        << " combinations at " << h.mhz.size() << " frequencies, ranked by the "
        << (h.objective == Objective::Mean ? "mean" : "worst") << " overall efficiency"
        << " (no match counts as 0 %)\n"
@@ -93,7 +94,7 @@ std::string scan_ranked(const ScanHeading& h, const std::vector<ScanResult>& ran
         doc["results"] = nlohmann::ordered_json::array();
         for (std::size_t k = 0; k < ranked.size(); ++k)
             doc["results"].push_back(json_result(h, ranked[k], k + 1));
-        return doc.dump(2) + "\n";
+        return doc.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
     }
     std::ostringstream os;
     write_csv_header(os, csv_names(h, true));
@@ -107,7 +108,9 @@ ScanStream::ScanStream(std::ostream& out, const ScanHeading& heading, bool json)
         write_csv_header(out_, csv_names(heading_, false));
         return;
     }
-    std::string head = json_heading(heading_).dump(2);
+    // A file name as the label need not be UTF-8: its broken bytes are replaced, not fatal.
+    std::string head =
+        json_heading(heading_).dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
     head.pop_back();  // reopen the object after its last member
     while (!head.empty() && (head.back() == '\n' || head.back() == ' ')) head.pop_back();
     out_ << head << ",\n  \"results\": [";

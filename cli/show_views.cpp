@@ -7,6 +7,7 @@
 #include "analysis/evaluate.h"
 #include "cli/antenna_option.h"
 #include "export/number_text.h"
+#include "export/printable_text.h"
 #include "export/report_fields.h"
 #include "export/result_fields.h"
 #include "station/evaluation.h"
@@ -126,7 +127,7 @@ std::vector<ViewRow> view_rows(const ShownStation& shown) {
 
 std::string heading(const ShownStation& shown) {
     const std::string at = "at " + readable(shown.s.FREQ) + " MHz";
-    return shown.station.name.empty() ? "At" + at.substr(2) : shown.station.name + ", " + at;
+    return shown.station.name.empty() ? "At" + at.substr(2) : printable_text(shown.station.name) + ", " + at;
 }
 
 /// Text that Markdown would read as markup or as a cell border, escaped.

@@ -6,6 +6,7 @@
 
 #include "cli/cli.h"
 #include "export/number_text.h"
+#include "export/printable_text.h"
 #include "state/inputs.h"
 
 namespace {
@@ -26,7 +27,7 @@ std::optional<double> parse_number(std::string_view text) {
 }
 
 void print_warnings(const std::vector<std::string>& warnings, CliIo& io) {
-    for (const std::string& w : warnings) io.err << "hfchain: warning: " << w << "\n";
+    for (const std::string& w : warnings) io.err << "hfchain: warning: " << printable_text(w) << "\n";
 }
 
 void apply_overrides(Station& station, const StationOptions& options, CliIo& io) {

@@ -14,6 +14,7 @@
 #include "cli/sweep_views.h"
 #include "export/number_text.h"
 #include "export/plots.h"
+#include "export/printable_text.h"
 #include "export/progress.h"
 #include "export/touchstone.h"
 #include "station/atomic_output.h"
@@ -79,7 +80,7 @@ void run_sweep_command(const SweepOptions& o, CliIo& io) {
     check_evaluations(static_cast<double>(plan.size()), o.run);
     check_outputs(o.station, {{"-o", o.output}, {"--s1p", o.s1p}, {"--svg", o.svg}, {"--smith", o.smith}});
     const Station station = load_station(o.station, io);
-    for (const std::string& w : warnings) io.err << "hfchain: warning: " << w << "\n";
+    for (const std::string& w : warnings) io.err << "hfchain: warning: " << printable_text(w) << "\n";
     const std::string label = station_label(o.station, station, 0);
     // NEC-2 runs for every point before any output file is opened, so a failing
     // engine leaves them as they were.
@@ -122,7 +123,7 @@ void run_sweep_command(const SweepOptions& o, CliIo& io) {
             if (touchstone && !touchstone->add(p.mhz, p.coax_r, p.coax_x))
                 io.err << "hfchain: warning: " << shortest_decimal(p.mhz)
                        << " MHz: the coax input impedance cannot be computed; left out of "
-                       << o.s1p << "\n";
+                       << printable_text(o.s1p) << "\n";
             if (plotting)
                 plot.push_back({p.mhz, p.coax_swr, p.twinline_swr, p.coax_r, p.coax_x, p.overall_eff_pct});
             bar.update(i + 1);

@@ -5,6 +5,7 @@
 
 #include "cli/antenna_option.h"
 #include "cli/text_table.h"
+#include "export/printable_text.h"
 #include "export/report_fields.h"
 #include "export/result_fields.h"
 #include "export/table_writers.h"
@@ -94,12 +95,15 @@ SweepWriter::SweepWriter(std::ostream& out, SweepFormat format, std::string_view
                          std::string_view conditions, AntennaModel antenna)
     : out_(out), format_(format) {
     if (format_ == SweepFormat::Csv) write_csv_header(out_, csv_names());
+    // A file name as the label need not be UTF-8: its broken bytes are replaced.
+    constexpr auto replaced = nlohmann::json::error_handler_t::replace;
     if (format_ == SweepFormat::Json)
-        out_ << "{\n  \"station\": " << nlohmann::json(std::string(station)).dump()
+        out_ << "{\n  \"station\": " << nlohmann::json(std::string(station)).dump(-1, ' ', false, replaced)
              << ",\n  \"antenna_model\": \"" << antenna_model_name(antenna) << "\""
              << ",\n  \"points\": [";
     if (format_ == SweepFormat::Text)
-        out_ << "Sweep: " << station << "\n" << antenna_model_line(antenna) << "\n" << conditions
+        out_ << "Sweep: " << printable_text(station) << "\n" << antenna_model_line(antenna) << "\n"
+             << conditions
              << (conditions.empty() ? "" : "\n") << "\n" << kTextHeader;
 }
 

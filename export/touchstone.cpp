@@ -4,6 +4,8 @@
 #include <cmath>
 #include <string>
 
+#include "export/printable_text.h"
+
 namespace {
 
 // The reference in its shortest exact form ("50"); every number of a data line in
@@ -33,7 +35,7 @@ TouchstoneWriter::TouchstoneWriter(std::ostream& out, const TouchstoneHeader& he
     std::string ref;
     put_number(ref, header.ref_ohm);
     out_ << "! " << header.program << ' ' << header.version << '\n'
-         << "! station: " << header.station << '\n'
+         << "! station: " << printable_text(header.station) << '\n'
          << "! reflection at the coax input (shack end), referred to " << ref << " ohms\n"
          << "# MHz S RI R " << ref << '\n';
 }

@@ -94,6 +94,13 @@ TEST(Options, StatusAndFirstLineOfEachKindOfCall) {
          "hfchain show: give either a STATION file or --preset, not both"},
         {{"show", "/nonexistent/a.toml"}, 1, nullptr,
          "hfchain: /nonexistent/a.toml: cannot read: No such file or directory"},
+        // An empty value, as `--mhz "$F"` with F unset, is not taken as no option.
+        {{"show", "--preset", "g5rv", "--mhz", ""}, 2, nullptr,
+         "hfchain show: --mhz: needs a value, not an empty string"},
+        {{"bands", "--preset", "g5rv", "--bands", ""}, 2, nullptr,
+         "hfchain bands: --bands: needs a value, not an empty string"},
+        {{"sweep", "--preset", "g5rv", "--from", "7", "--to", "7.3", "--step", "0.1", "-o", ""}, 2, nullptr,
+         "hfchain sweep: --output: needs a value, not an empty string"},
     };
     for (const auto& c : cases) {
         const CliRun r = run(c.args);
@@ -104,6 +111,82 @@ TEST(Options, StatusAndFirstLineOfEachKindOfCall) {
         if (c.status == 2) {
             EXPECT_NE(r.err.find("--help"), std::string::npos) << call << ": no hint";
         }
+    }
+}
+
+// ---- Text from outside on a terminal -----------------------------------------------------
+
+/// The first byte sequence a terminal would act on rather than show: a control byte
+/// other than a newline, DEL, a C1 control in UTF-8, or a bidirectional override.
+std::string::size_type terminal_command_at(const std::string& text) {
+    for (std::string::size_type i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        const auto next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0;
+        if ((c < 0x20 && c != '\n') || c == 0x7F || (c == 0xC2 && next >= 0x80 && next <= 0x9F) ||
+            text.compare(i, 3, "\xE2\x80\xAE") == 0)
+            return i;
+    }
+    return std::string::npos;
+}
+
+class OutsideText : public TempFolder {};
+
+TEST_F(OutsideText, NamesKeysAndFileNamesReachTextViewsAndMessagesWithoutTerminalCommands) {
+    const std::string body = run({"show", "--preset", "g5rv", "--format", "toml"}).out;
+    // Clear screen, bell, a line break, a C1 CSI (U+009B), a right-to-left override.
+    const std::string hostile = write("hostile.toml",
+        "name = \"ham\\u001b[2J\\u0007\\r\\nshack\\u009b31m \\u202Eevil\"\n" + body);
+    const std::string plain = write("plain.toml", body);
+    const std::string bad_key = write("key.toml", "[coax]\n\"\\u001b]0;title\\u0007\" = 1\n");
+    const std::string esc_path = (dir_ / "\x1b[2Jgone.toml").string();
+    const std::vector<std::string> sweep = {"sweep", hostile, "--from", "7", "--to", "7.2", "--step", "0.1"};
+    const std::vector<std::vector<std::string>> calls = {
+        {"show", hostile},
+        {"show", hostile, "--format", "markdown"},
+        {"bands", hostile, "--bands", "40"},
+        {"bands", hostile, "--bands", "40", "--format", "markdown"},
+        {"bands", plain, hostile, "--bands", "40"},
+        {"sweep", hostile, "--from", "7", "--to", "7.2", "--step", "0.1", "--format", "text"},
+        {"scan", hostile, "--vary", "coax.length_m=5:6:1", "--mhz", "7"},
+        {"nec", hostile, "--mhz", "7"},
+        {"show", bad_key},
+        {"show", esc_path},
+        {"show", "--preset", "\x1b[2J"},
+        {"show", hostile, "--set", "\x1b[2J=1"},
+    };
+    for (const auto& args : calls) {
+        SCOPED_TRACE(::testing::PrintToString(args));
+        const CliRun r = run(args);
+        EXPECT_NE(r.out + r.err, "");
+        EXPECT_EQ(terminal_command_at(r.out), std::string::npos) << r.out;
+        EXPECT_EQ(terminal_command_at(r.err), std::string::npos) << r.err;
+    }
+    // The name stays recognisable, and on one line.
+    EXPECT_EQ(first_line(run({"show", hostile}).out), "ham?[2J?  shack?31m ?evil, at 14.15 MHz");
+    // A Touchstone comment stays one comment: the name cannot start an option line.
+    const std::string s1p = (dir_ / "coax.s1p").string();
+    std::vector<std::string> args = sweep;
+    args.insert(args.end(), {"--s1p", s1p});
+    ASSERT_EQ(run(args).status, 0);
+    const std::string touchstone = read(s1p);
+    EXPECT_EQ(terminal_command_at(touchstone), std::string::npos);
+    EXPECT_NE(touchstone.find("\n! station: ham?[2J?  shack?31m ?evil\n"), std::string::npos) << touchstone;
+}
+
+TEST_F(OutsideText, AFileNameThatIsNotUtf8StillGivesValidJson) {
+    const std::string file = write("\xff\xfe.toml", run({"show", "--preset", "g5rv", "--format", "toml"}).out);
+    const std::vector<std::vector<std::string>> calls = {
+        {"bands", file, "--bands", "40", "--format", "json"},
+        {"sweep", file, "--from", "7", "--to", "7.2", "--step", "0.1", "--format", "json"},
+        {"scan", file, "--vary", "coax.length_m=5:6:1", "--mhz", "7", "--format", "json"},
+    };
+    for (const auto& args : calls) {
+        SCOPED_TRACE(::testing::PrintToString(args));
+        const CliRun r = run(args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        const nlohmann::json doc = nlohmann::json::parse(r.out);
+        const std::string label = doc.contains("station") ? doc["station"].get<std::string>() : "";
+        EXPECT_NE(label.find(".toml"), std::string::npos) << r.out.substr(0, 200);
     }
 }
 
