@@ -3,20 +3,21 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
-#include <map>
 #include <set>
 #include <utility>
 
 #include "nec/cross_check.h"
 
 void add_antenna_option(CLI::App& sub, AntennaModel& antenna) {
-    const std::map<std::string, AntennaModel> names = {{"model", AntennaModel::Model},
-                                                       {"nec", AntennaModel::Nec}};
-    sub.add_option("--antenna", antenna,
-                   "Antenna under the chain: our dipole model (default), or NEC-2 (nec2c) "
-                   "over the station's soil")
-        ->type_name("model|nec")
-        ->transform(CLI::CheckedTransformer(names, CLI::ignore_case));
+    sub.add_option_function<std::string>(
+           "--antenna",
+           [&antenna](const std::string& name) {
+               antenna = name == "nec" ? AntennaModel::Nec : AntennaModel::Model;
+           },
+           "Antenna under the chain: our dipole model (default), or NEC-2 (nec2c) over the "
+           "station's soil")
+        ->type_name("NAME")
+        ->check(CLI::IsMember({"model", "nec"}));
 }
 
 std::shared_ptr<const DipoleFeedTable> antenna_feeds(AntennaModel antenna,

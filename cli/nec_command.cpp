@@ -6,6 +6,7 @@
 #include "analysis/frequency_points.h"
 #include "cli/commands.h"
 #include "cli/nec_views.h"
+#include "cli/run_options.h"
 #include "station/atomic_file.h"
 
 namespace {
@@ -43,6 +44,7 @@ std::vector<double> frequencies(const std::string& bands, const std::string& mhz
 }
 
 void run_nec_command(const NecOptions& o, CliIo& io) {
+    check_outputs(o.station, {{"--deck", o.deck}});
     const Station station = load_station(o.station, io);
     const std::vector<double> mhz = frequencies(o.bands, o.mhz);
     const DeckOptions deck{ground_of(o.ground), o.eps, false};
@@ -71,19 +73,25 @@ void add_nec_command(CLI::App& app, CliIo& io) {
         "nec", "The dipole through the NEC-2 engine (nec2c) beside our own dipole model");
     add_station_options(*sub, o->station, StationCount::One, false);
     CLI::Option* bands = sub->add_option("--bands", o->bands,
-                                         "Bands to check, as 160,80,40 (edges and centre of each)");
-    CLI::Option* mhz = sub->add_option("--mhz", o->mhz, "Frequencies to check, as 3.6,7.1 (MHz)");
+                                         "Bands to check, as 160,80,40 (edges and centre of each)")
+                             ->type_name("LIST");
+    CLI::Option* mhz = sub->add_option("--mhz", o->mhz, "Frequencies to check, as 3.6,7.1 (MHz)")
+                           ->type_name("LIST");
     bands->excludes(mhz);
     sub->add_option("--eps", o->eps, "Relative permittivity of the soil (default 13, average soil)")
+        ->type_name("E")
         ->check(CLI::Range(1.0, 100.0));
     sub->add_option("--ground", o->ground,
                     "Ground under the wire: the station's soil, perfect, or free space")
+        ->type_name("GROUND")
         ->check(CLI::IsMember({"soil", "perfect", "free"}));
     sub->add_option("--jobs", o->jobs, "nec2c processes at once (default one per core)")
+        ->type_name("N")
         ->check(CLI::Range(1, 1024));
     sub->add_option("--deck", o->deck, "Also write the NEC-2 deck of every frequency to FILE")
         ->type_name("FILE");
     sub->add_option("--timeout", o->timeout_s, "Seconds each nec2c run may take (default 60)")
+        ->type_name("S")
         ->check(CLI::Range(0.001, 86400.0));
     add_format_option(*sub, o->format, {"text", "csv", "json", "markdown"});
     sub->callback([o, &io] { run_nec_command(*o, io); });

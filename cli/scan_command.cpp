@@ -10,6 +10,7 @@
 #include "cli/antenna_option.h"
 #include "cli/commands.h"
 #include "cli/run_options.h"
+#include "station/evaluation.h"
 #include "cli/scan_views.h"
 #include "export/progress.h"
 #include "export/result_fields.h"
@@ -75,6 +76,7 @@ void run_scan_command(const ScanOptions& o, CliIo& io) {
     // Everything is checked before the output file is opened.
     const ScanPlan plan = checked_plan(o, io);
     check_evaluations(plan.grid.combinations() * static_cast<double>(plan.mhz.size()), o.run);
+    check_outputs(o.station, {{"-o", o.output}});
     const Station station = load_station(o.station, io);
     const ScanHeading heading{station_label(o.station, station, 0), plan.grid, plan.mhz,
                               o.objective == "worst" ? Objective::Worst : Objective::Mean,
@@ -83,8 +85,11 @@ void run_scan_command(const ScanOptions& o, CliIo& io) {
                            ? antenna_feeds(o.model.antenna, dipoles_of(station.inputs, plan.grid), plan.mhz,
                                            o.run.jobs)
                            : nullptr;
+    // The station's own tuner Q, as show and bands use it.
+    EvalOptions options = station_eval_options(station, LineLossSource::model);
+    options.antenna = o.model.antenna;
     const ScanSpec spec{plan.grid, plan.mhz, efficiency_or_zero, heading.objective,
-                        with_feeds(o.model, feeds)};
+                        with_feeds(options, feeds)};
 
     std::optional<AtomicOutput> file;
     if (!o.output.empty()) file.emplace(o.output);

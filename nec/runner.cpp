@@ -15,14 +15,11 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <cmath>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <map>
-#include <mutex>
 #include <optional>
 #include <sstream>
 #include <thread>
@@ -42,7 +39,9 @@ constexpr std::size_t kSlots = 256;
 
 std::array<std::atomic<pid_t>, kSlots> g_children{};
 std::array<std::atomic<bool>, kSlots> g_slot_used{};
-volatile std::sig_atomic_t g_signal = 0;
+// Lock-free, so the handler may set it and every thread may read it.
+std::atomic<int> g_signal{0};
+static_assert(std::atomic<int>::is_always_lock_free && std::atomic<pid_t>::is_always_lock_free);
 
 void kill_group(pid_t pid) {
     kill(-pid, SIGKILL);  // its own process group: anything it started goes too

@@ -153,6 +153,19 @@ TEST_F(StationFile, TunerTableSetsTheQAndItsLimitsAreReported) {
     EXPECT_LT(doc["results"]["tuner_eff_pct"].get<double>(), screen["results"]["tuner_eff_pct"].get<double>());
 }
 
+TEST_F(StationFile, ScanRanksWithTheStationsOwnCoilQAsShowComputesIt) {
+    const std::string file = g5rv_with_coax("zo_ohm = 75.0\ninner_mm = 0.7\nvelocity = 0.665",
+                                            "\n[tuner]\ncoil_q = 60\n");
+    const nlohmann::json scan = json_of(
+        run({"scan", file, "--vary", "coax.length_m=10:12:2", "--mhz", "3.6", "--format", "json"}));
+    for (const nlohmann::json& r : scan["results"]) {
+        const std::string length = nlohmann::json(r["values"]["coax.length_m"].get<double>()).dump();
+        const nlohmann::json show = json_of(
+            run({"show", file, "--set", "coax.length_m=" + length, "--mhz", "3.6", "--format", "json"}));
+        EXPECT_EQ(r["eff_pct"][0], show["results"]["overall_eff_pct"]) << length;
+    }
+}
+
 // bands and sweep carry the same report as show at each frequency, flag each point
 // that breaks the tuner's limits, naming which, and state the coil Q used.
 TEST_F(StationFile, BandsAndSweepFlagTheTunersLimitsAndStateItsQ) {
@@ -196,6 +209,12 @@ TEST_F(StationFile, BandsAndSweepFlagTheTunersLimitsAndStateItsQ) {
     EXPECT_EQ(first["coax_loss_source"], "model");
     EXPECT_EQ(compared["rows"][1]["stations"][1]["tuner_coil_q"], 220.0);
     EXPECT_TRUE(compared["rows"][1]["stations"][1]["tuner_limits"].is_null());
+    // With the datasheet asked for, the typed station follows it; the preset keeps the model.
+    const nlohmann::json mixed = json_of(run({"bands", file, "--preset", "g5rv", "--bands", "20",
+                                              "--format", "json", "--line-loss", "datasheet"}));
+    EXPECT_EQ(mixed["rows"][0]["stations"][0]["coax_loss_source"], "datasheet");
+    EXPECT_EQ(mixed["rows"][0]["stations"][1]["coax_loss_source"], "model");
+    EXPECT_EQ(run({"bands", "--preset", "g5rv", "--line-loss", "datasheet"}).status, 2);
 
     const CliRun sweep = run({"sweep", file, "--from", "3.7", "--to", "3.8", "--points", "3", "--format",
                               "text", "--line-loss", "datasheet"});
