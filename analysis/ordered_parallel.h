@@ -11,16 +11,20 @@
 #include <vector>
 
 #include <tbb/global_control.h>
+#include <tbb/info.h>
 #include <tbb/parallel_pipeline.h>
 
 /// Limits the threads of every ordered_parallel run while it lives (--jobs N);
-/// 0 leaves all cores.
+/// 0 leaves all cores. More jobs than the cores this process may use run on those
+/// cores: threads beyond them would add nothing, and the pipeline's buffers grow with
+/// the limit.
 class JobLimit {
 public:
     explicit JobLimit(std::size_t jobs) {
+        const auto cores = static_cast<std::size_t>(std::max(tbb::info::default_concurrency(), 1));
         if (jobs > 0)
             control_ = std::make_unique<tbb::global_control>(
-                tbb::global_control::max_allowed_parallelism, jobs);
+                tbb::global_control::max_allowed_parallelism, std::min(jobs, cores));
     }
     /// Threads a run may use now.
     static std::size_t threads() {

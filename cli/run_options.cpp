@@ -42,10 +42,20 @@ void add_model_options(CLI::App& sub, EvalOptions& options) {
     add_antenna_option(sub, options.antenna);
 }
 
+CLI::Validator at_least_one() {
+    return CLI::Validator(
+        [](std::string& value) {
+            double n = 0;
+            return CLI::detail::lexical_cast(value, n) && n >= 1 ? std::string()
+                                                                  : value + " is not a count of at least 1";
+        },
+        "POSITIVE");
+}
+
 void add_run_options(CLI::App& sub, RunOptions& options) {
     sub.add_option("--jobs", options.jobs, "Threads to use (default: all cores)")
         ->type_name("N")
-        ->check(CLI::PositiveNumber);
+        ->check(at_least_one());
     sub.add_flag("--quiet", options.quiet, "No progress bar on stderr");
     sub.add_flag("--force", options.force, "Allow more than ten million evaluations");
 }

@@ -16,6 +16,10 @@
 /// Adds the flags that fill EvalOptions: --antenna, and each further choice of model.
 void add_model_options(CLI::App& sub, EvalOptions& options);
 
+/// A count of at least one (--jobs, --top), said so when it is not; described as
+/// POSITIVE in the help.
+CLI::Validator at_least_one();
+
 /// --jobs, --quiet and --force.
 struct RunOptions {
     std::size_t jobs = 0;  ///< 0: all cores

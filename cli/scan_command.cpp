@@ -132,7 +132,7 @@ void add_scan_command(CLI::App& app, CliIo& io) {
         ->check(CLI::IsMember({"mean", "worst"}));
     sub->add_option("--top", o->top, "How many combinations to show (default 10)")
         ->type_name("N")
-        ->check(CLI::PositiveNumber);
+        ->check(at_least_one());
     sub->add_flag("--all", o->all, "Write every combination, in order, instead of the best");
     add_format_option(*sub, o->format, {"text", "csv", "json"});
     sub->add_option("-o,--output", o->output, "Write to FILE instead of stdout")->type_name("FILE");

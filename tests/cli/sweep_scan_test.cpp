@@ -43,6 +43,8 @@ TEST_F(SweepScanFiles, BadArgumentsExit2WithoutCreatingOrTruncatingAFile) {
         {scan, {"--vary", "coax.length_m=1:2:1", "--bands", "80,99"}, "no band \"99\""},
         {scan, {"--vary", "coax.length_m=1:2:1"}, "scan needs --bands LIST or --mhz LIST"},
         {scan, {"--vary", "coax.length_m=1:2:1", "--mhz", "7", "--all"}, "--all writes CSV or JSON"},
+        {scan, {"--vary", "coax.length_m=1:2:1", "--mhz", "7", "--jobs", "0"}, "--jobs: 0 is not a count of at least 1"},
+        {scan, {"--vary", "coax.length_m=1:2:1", "--mhz", "7", "--top", "-1"}, "--top: -1 is not a count of at least 1"},
         {{"bands", "--preset", "g5rv"}, {"--bands", "80,11"}, "no band \"11\""},
     };
     for (const auto& c : cases) {
@@ -115,7 +117,8 @@ TEST_F(SweepScanFiles, OneCoreAndAllCoresWriteTheSameBytes) {
     for (const auto& command : commands) {
         SCOPED_TRACE(::testing::PrintToString(command));
         std::vector<std::string> outputs;
-        for (const char* jobs : {"1", "3", ""}) {
+        // Far more jobs than cores runs on the cores there are.
+        for (const char* jobs : {"1", "3", "", "99999999999"}) {
             std::vector<std::string> args = command;
             std::replace(args.begin(), args.end(), std::string("S1P"), path(std::string("s") + jobs));
             args.insert(args.end(), {"-o", path(std::string("o") + jobs)});
@@ -130,6 +133,7 @@ TEST_F(SweepScanFiles, OneCoreAndAllCoresWriteTheSameBytes) {
         EXPECT_GT(outputs[0].size(), 1000u);
         EXPECT_TRUE(outputs[0] == outputs[1]) << "--jobs 3 differs from --jobs 1";
         EXPECT_TRUE(outputs[0] == outputs[2]) << "all cores differ from --jobs 1";
+        EXPECT_TRUE(outputs[0] == outputs[3]) << "--jobs 99999999999 differs from --jobs 1";
     }
 }
 
