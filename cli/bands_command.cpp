@@ -1,5 +1,6 @@
 // bands: one installation (or several, compared) at the edges and centre of each band.
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 
@@ -46,9 +47,11 @@ void run_bands(const BandsOptions& o, CliIo& io) {
     const auto feeds = antenna_feeds(o.model.antenna, inputs, mhz);
     table.antenna = o.model.antenna;
     std::vector<EvalOptions> options;
+    // --line-loss datasheet needs a type somewhere; a station without one keeps the model.
+    const bool any_type = std::any_of(stations.begin(), stations.end(), has_line_type);
     for (std::size_t k = 0; k < stations.size(); ++k) {
         table.labels.push_back(station_label(o.station, stations[k], k));
-        EvalOptions own = station_eval_options(stations[k], o.chain.source());
+        EvalOptions own = station_eval_options(stations[k], o.chain.source(), any_type);
         own.antenna = o.model.antenna;
         own.dipole_feed = feeds.get();
         options.push_back(own);

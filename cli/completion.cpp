@@ -91,8 +91,8 @@ bool has_name(const CLI::Option* opt, const char* lname) {
 /// The bash statement that completes the value of `opt` in `cur`.
 std::string value_completion(const CLI::Option* opt) {
     if (has_name(opt, "bands")) return "_hfchain_list \"$_hfchain_bands\" \"$cur\"";
-    if (has_name(opt, "set") || has_name(opt, "vary"))
-        return "_hfchain_words \"$_hfchain_keys\" \"$cur\" nospace";
+    if (has_name(opt, "set")) return "_hfchain_words \"$_hfchain_keys\" \"$cur\" nospace";
+    if (has_name(opt, "vary")) return "_hfchain_words \"$_hfchain_vary_keys\" \"$cur\" nospace";
     const std::vector<std::string> list = choices(opt);
     if (!list.empty()) return "_hfchain_words \"" + joined(list) + "\" \"$cur\"";
     const std::string type = opt->get_type_name();
@@ -108,9 +108,13 @@ std::string band_words() {
     return joined(names);
 }
 
-std::string key_words() {
+/// Every station key, as "coax.length_m="; with `varied`, those --vary takes (the
+/// frequency is set by the frequencies asked for, never varied).
+std::string key_words(bool varied) {
     std::vector<std::string> keys;
-    for (const InputSpec& in : kInputs) keys.push_back(std::string(in.file_key) + "=");
+    for (const InputSpec& in : kInputs)
+        if (!varied || in.member != &SystemState::FREQ)
+            keys.push_back(std::string(in.file_key) + "=");
     return joined(keys);
 }
 
@@ -167,7 +171,8 @@ void write_bash_completion(const CLI::App& app, std::ostream& out) {
     out << "# bash completion for hfchain, written by the program itself:\n"
         << "#   hfchain --completion bash\n\n"
         << "_hfchain_bands=\"" << band_words() << "\"\n"
-        << "_hfchain_keys=\"" << key_words() << "\"\n\n"
+        << "_hfchain_keys=\"" << key_words(false) << "\"\n"
+        << "_hfchain_vary_keys=\"" << key_words(true) << "\"\n\n"
         << kPrologue;
     out << "    for ((i = 1; i < COMP_CWORD; i++)); do\n"
         << "        case \"${COMP_WORDS[i]}\" in\n"

@@ -6,6 +6,7 @@
 #include "analysis/frequency_points.h"
 #include "cli/commands.h"
 #include "cli/nec_views.h"
+#include "cli/run_options.h"
 #include "station/atomic_file.h"
 
 namespace {
@@ -43,6 +44,7 @@ std::vector<double> frequencies(const std::string& bands, const std::string& mhz
 }
 
 void run_nec_command(const NecOptions& o, CliIo& io) {
+    check_outputs(o.station, {{"--deck", o.deck}});
     const Station station = load_station(o.station, io);
     const std::vector<double> mhz = frequencies(o.bands, o.mhz);
     const DeckOptions deck{ground_of(o.ground), o.eps, false};

@@ -6,7 +6,36 @@
 #include "export/number_text.h"
 #include "export/progress.h"
 
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <optional>
 #include <stdexcept>
+
+namespace {
+
+/// What a path names, so that two spellings of one file (./a.csv, a link, a hard link)
+/// compare equal. Empty for a device, a pipe or a folder, which never clash.
+struct FileIdentity {
+    bool exists = false;
+    dev_t dev = 0;
+    ino_t ino = 0;
+    std::string path;  ///< for a file not there yet: its absolute, normalised name
+    bool operator==(const FileIdentity&) const = default;
+};
+
+std::optional<FileIdentity> identity_of(const std::string& path) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0) {
+        if (!S_ISREG(st.st_mode)) return std::nullopt;
+        return FileIdentity{true, st.st_dev, st.st_ino, {}};
+    }
+    std::error_code ec;
+    const std::filesystem::path full = std::filesystem::weakly_canonical(path, ec);
+    return FileIdentity{false, 0, 0, ec ? path : full.string()};
+}
+
+}  // namespace
 
 void add_model_options(CLI::App& sub, EvalOptions& options) {
     add_antenna_option(sub, options.antenna);
@@ -47,4 +76,22 @@ std::string station_label(const StationOptions& options, const Station& station,
     if (!station.name.empty()) return station.name;
     if (k < options.files.size()) return options.files[k];
     return "preset " + options.preset;
+}
+
+void check_outputs(const StationOptions& station, std::initializer_list<NamedOutput> outputs) {
+    std::vector<std::pair<std::string_view, FileIdentity>> seen;
+    for (const NamedOutput& out : outputs) {
+        if (out.path.empty()) continue;
+        const auto id = identity_of(out.path);
+        if (!id) continue;
+        for (const std::string& file : station.files)
+            if (identity_of(file) == id)
+                throw UsageError(std::string(out.option) + " " + out.path +
+                                 " is the station file read; it would be overwritten");
+        for (const auto& [option, other] : seen)
+            if (other == *id)
+                throw UsageError(std::string(option) + " and " + std::string(out.option) +
+                                 " both name " + out.path + "; give each its own file");
+        seen.emplace_back(out.option, *id);
+    }
 }

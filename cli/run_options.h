@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "analysis/evaluate.h"
@@ -36,3 +37,14 @@ std::vector<double> checked_mhz_list(const std::string& list, CliIo& io);
 
 /// The label of the k-th station for tables: its name, else its file, else the preset.
 std::string station_label(const StationOptions& options, const Station& station, std::size_t k);
+
+/// A file a command writes, by the option that names it ("" when not asked for).
+struct NamedOutput {
+    std::string_view option;
+    const std::string& path;
+};
+
+/// Refuses (UsageError) an output that would overwrite one of the station files read,
+/// or two outputs that name the same file (one would silently replace the other).
+/// Devices and pipes (/dev/null) may be named more than once.
+void check_outputs(const StationOptions& station, std::initializer_list<NamedOutput> outputs);

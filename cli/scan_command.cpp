@@ -76,6 +76,7 @@ void run_scan_command(const ScanOptions& o, CliIo& io) {
     // Everything is checked before the output file is opened.
     const ScanPlan plan = checked_plan(o, io);
     check_evaluations(plan.grid.combinations() * static_cast<double>(plan.mhz.size()), o.run);
+    check_outputs(o.station, {{"-o", o.output}});
     const Station station = load_station(o.station, io);
     const ScanHeading heading{station_label(o.station, station, 0), plan.grid, plan.mhz,
                               o.objective == "worst" ? Objective::Worst : Objective::Mean,

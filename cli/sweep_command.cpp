@@ -77,6 +77,7 @@ void run_sweep_command(const SweepOptions& o, CliIo& io) {
     if (!(o.ref_ohm > 0) || !std::isfinite(o.ref_ohm))
         throw UsageError("--ref-ohm must be a resistance above zero");
     check_evaluations(static_cast<double>(plan.size()), o.run);
+    check_outputs(o.station, {{"-o", o.output}, {"--s1p", o.s1p}, {"--svg", o.svg}, {"--smith", o.smith}});
     const Station station = load_station(o.station, io);
     for (const std::string& w : warnings) io.err << "hfchain: warning: " << w << "\n";
     const std::string label = station_label(o.station, station, 0);

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "station/station.h"
+#include "station/temp_files.h"
 
 namespace {
 
@@ -85,6 +86,7 @@ void write_file_atomically(const std::string& named, std::string_view content) {
     std::string temp = folder + "/." + base_of(path) + ".XXXXXX";
     const int fd = ::mkstemp(temp.data());
     if (fd < 0) fail(named, errno);
+    const TempFileGuard guard(temp.c_str());
     const auto abandon = [&] {
         const int err = errno;
         ::close(fd);

@@ -41,6 +41,7 @@ AtomicOutput::AtomicOutput(std::string path) : path_(std::move(path)) {
     temp_ = folder_of(path_) + "/." + base + ".XXXXXX";
     const int fd = ::mkstemp(temp_.data());
     if (fd < 0) throw FileError(path_ + ": cannot write: " + std::strerror(errno));
+    guard_ = std::make_unique<TempFileGuard>(temp_.c_str());
     const bool moded = ::fchmod(fd, mode_for(path_)) == 0;
     const int err = errno;
     ::close(fd);

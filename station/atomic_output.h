@@ -8,7 +8,10 @@
 // replace the device or the pipe with a file.
 
 #include <fstream>
+#include <memory>
 #include <string>
+
+#include "station/temp_files.h"
 
 class AtomicOutput {
 public:
@@ -27,6 +30,7 @@ private:
 
     std::string path_, temp_;
     std::ofstream out_;
+    std::unique_ptr<TempFileGuard> guard_;  ///< removes the temporary on Ctrl-C
     bool done_ = false;
     bool direct_ = false;  ///< writing straight into a device or a pipe
 };

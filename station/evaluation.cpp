@@ -11,9 +11,13 @@ std::span<const LossPoint> datasheet_of(const std::string& type) {
 
 }  // namespace
 
-EvalOptions station_eval_options(const Station& station, LineLossSource source) {
-    if (source == LineLossSource::datasheet && station.coax_type.empty() &&
-        station.twinline_type.empty())
+bool has_line_type(const Station& station) {
+    return !station.coax_type.empty() || !station.twinline_type.empty();
+}
+
+EvalOptions station_eval_options(const Station& station, LineLossSource source,
+                                 bool untyped_keeps_model) {
+    if (source == LineLossSource::datasheet && !has_line_type(station) && !untyped_keeps_model)
         throw StationError("--line-loss datasheet needs a line type: type = \"...\" in [coax] (" +
                            known_cable_names(LineKind::coax) + ") or [twinline] (" +
                            known_cable_names(LineKind::twinline) + ")");

@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include <filesystem>
 #include <fstream>
@@ -52,6 +56,26 @@ TEST_F(AtomicOutputFiles, APipeIsWrittenIntoNotReplaced) {
     ASSERT_EQ(::stat(fifo.c_str(), &st), 0);
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
     EXPECT_EQ(listing(), std::vector<std::string>{"pipe"});
+}
+
+TEST_F(AtomicOutputFiles, ASignalMidWriteRemovesTheTemporaryAndStillEndsTheProgram) {
+    const std::string target = write("out.csv", "old\n");
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            AtomicOutput out(target);
+            out.stream() << "half a file" << std::flush;
+            ::raise(sig);
+            ::_exit(0);  // reached only if the signal did not end the program
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "signal " << sig << ", status " << status;
+        EXPECT_EQ(WTERMSIG(status), sig);
+        EXPECT_EQ(read(target), "old\n");
+        EXPECT_EQ(listing(), std::vector<std::string>{"out.csv"}) << "signal " << sig;
+    }
 }
 
 }  // namespace

@@ -209,6 +209,12 @@ TEST_F(StationFile, BandsAndSweepFlagTheTunersLimitsAndStateItsQ) {
     EXPECT_EQ(first["coax_loss_source"], "model");
     EXPECT_EQ(compared["rows"][1]["stations"][1]["tuner_coil_q"], 220.0);
     EXPECT_TRUE(compared["rows"][1]["stations"][1]["tuner_limits"].is_null());
+    // With the datasheet asked for, the typed station follows it; the preset keeps the model.
+    const nlohmann::json mixed = json_of(run({"bands", file, "--preset", "g5rv", "--bands", "20",
+                                              "--format", "json", "--line-loss", "datasheet"}));
+    EXPECT_EQ(mixed["rows"][0]["stations"][0]["coax_loss_source"], "datasheet");
+    EXPECT_EQ(mixed["rows"][0]["stations"][1]["coax_loss_source"], "model");
+    EXPECT_EQ(run({"bands", "--preset", "g5rv", "--line-loss", "datasheet"}).status, 2);
 
     const CliRun sweep = run({"sweep", file, "--from", "3.7", "--to", "3.8", "--points", "3", "--format",
                               "text", "--line-loss", "datasheet"});

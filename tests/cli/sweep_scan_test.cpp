@@ -61,6 +61,47 @@ TEST_F(SweepScanFiles, BadArgumentsExit2WithoutCreatingOrTruncatingAFile) {
     EXPECT_EQ(listing(), std::vector<std::string>{"kept.csv"});
 }
 
+TEST_F(SweepScanFiles, AnOutputNamingTheStationFileOrAnotherOutputIsRefused) {
+    const std::string station = write("my.toml", run_command({"show", "--preset", "g5rv", "--format", "toml"}).out);
+    const std::string before = read(station);
+    const std::string link = path("link.toml");
+    std::filesystem::create_hard_link(station, link);
+    const std::string csv = path("out.csv");
+    const std::string csv_again = dir_.string() + "/./out.csv";
+    const std::vector<std::string> sweep = {"sweep", station, "--from", "7", "--to", "7.3", "--step", "0.1"};
+    const struct {
+        std::vector<std::string> base, args;
+        const char* message;
+    } cases[] = {
+        {sweep, {"-o", station}, "is the station file read"},
+        {sweep, {"--svg", link}, "is the station file read"},
+        {sweep, {"--s1p", station}, "is the station file read"},
+        {sweep, {"-o", csv, "--smith", csv_again}, "-o and --smith both name"},
+        {sweep, {"-o", csv, "--s1p", csv}, "-o and --s1p both name"},
+        {sweep, {"--svg", csv, "--smith", csv}, "--svg and --smith both name"},
+        {{"scan", station, "--vary", "coax.length_m=1:2:1", "--mhz", "7"}, {"-o", station},
+         "is the station file read"},
+        {{"nec", station, "--mhz", "7"}, {"--deck", link}, "is the station file read"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = c.base;
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        SCOPED_TRACE(::testing::PrintToString(args));
+        const CommandRun r = run_command(args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(read(station), before);
+        EXPECT_EQ(listing(), (std::vector<std::string>{"link.toml", "my.toml"}));
+    }
+    // A device may take several outputs.
+    std::vector<std::string> args = sweep;
+    for (const char* option : {"-o", "--svg", "--s1p"}) args.insert(args.end(), {option, "/dev/null"});
+    const CommandRun r = run_command(args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(read(station), before);
+}
+
 TEST_F(SweepScanFiles, OneCoreAndAllCoresWriteTheSameBytes) {
     const std::vector<std::vector<std::string>> commands = {
         {"sweep", "--preset", "g5rv", "--from", "1.8", "--to", "54", "--points", "20001", "--s1p",

@@ -59,6 +59,7 @@ fi
 if has_command scan; then
     expect "twinline.length_m= twinline.velocity= twinline.wire_mm= twinline.zo_ohm=" \
         hfchain scan --vary tw
+    expect "" hfchain scan --vary operating.  # the frequencies asked for set it
 fi
 [ $failed -eq 0 ] && echo "completion_test: offers as expected for: $commands"
 exit $failed
