@@ -1,5 +1,6 @@
 #include "analysis/frequency_points.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <stdexcept>
@@ -99,7 +100,7 @@ SweepPlan SweepPlan::by_step(double from, double to, double step) {
     if (!(from < to)) throw std::invalid_argument("--from must be below --to");
     if (!(step > 0)) throw std::invalid_argument("--step must be above zero");
     // A relative allowance so that 3.5 to 4.0 in 0.1 ends on 4.0, not at 3.9.
-    const double steps = std::floor((to - from) / step * (1 + 1e-9) + 1e-9);
+    const double steps = grid_steps(from, to, step);
     if (steps + 1 > kMaxEvaluations * 100)  // beyond any --force: refuse before sizing
         throw std::invalid_argument("--step is too small for the span");
     return SweepPlan(from, to, step, static_cast<std::size_t>(steps) + 1);
@@ -113,19 +114,49 @@ SweepPlan SweepPlan::by_points(double from, double to, double count) {
     return SweepPlan(from, to, (to - from) / static_cast<double>(n - 1), n);
 }
 
-double grid_value(double from, std::size_t i, double step) {
-    const double raw = from + static_cast<double>(i) * step;
+namespace {
+
+// Decimals of a number's shortest form: 1.5 has 1, 0.05 has 2, 1e-05 has 5, 300 none.
+int decimals_of(double v) {
     char buf[32];
-    const auto end = std::to_chars(buf, buf + sizeof buf, raw, std::chars_format::general, 12).ptr;
+    const auto end = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific).ptr;
+    const std::string_view s(buf, static_cast<std::size_t>(end - buf));
+    const std::size_t e = s.find('e');
+    const std::size_t dot = s.find('.');
+    const int mantissa = dot == std::string_view::npos ? 0 : static_cast<int>(e - dot - 1);
+    int exponent = 0;
+    std::from_chars(s.data() + e + (s[e + 1] == '+' ? 2 : 1), s.data() + s.size(), exponent);
+    return std::max(0, mantissa - exponent);
+}
+
+}  // namespace
+
+double grid_value(double from, std::size_t i, double step) {
+    if (i == 0) return from;
+    const double raw = from + static_cast<double>(i) * step;
+    const int decimals = std::max(decimals_of(from), decimals_of(step));
+    char buf[400];  // room for the widest double in fixed form
+    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, raw, std::chars_format::fixed, decimals);
     double tidy = raw;
-    std::from_chars(buf, end, tidy);
+    if (ec == std::errc()) std::from_chars(buf, end, tidy);
     return std::abs(tidy - raw) <= 1e-6 * step ? tidy : raw;
 }
 
-double SweepPlan::at(std::size_t i) const {
-    const double f = grid_value(from_, i, step_);
+double grid_steps(double from, double to, double step) {
+    double n = std::floor((to - from) / step);
+    if (!(n < 1e15)) return n;  // far beyond any limit: refused as it stands
+    // The division rounds either way; the points themselves decide.
+    while (n > 0 && from + n * step > to + 1e-6 * step) --n;
+    while (from + (n + 1) * step <= to + 1e-6 * step) ++n;
+    return n;
+}
+
+double grid_point(double from, double to, double step, std::size_t i, std::size_t count) {
+    const double v = grid_value(from, i, step);
     // The last point lands on `to` when the step divides the span; rounding may leave
     // it a few ulps off, or a hair beyond.
-    if (i + 1 == count_ && std::abs(f - to_) <= 1e-6 * step_) return to_;
-    return f;
+    if (i + 1 == count && count > 1 && (std::abs(v - to) <= 1e-6 * step || v > to)) return to;
+    return v;
 }
+
+double SweepPlan::at(std::size_t i) const { return grid_point(from_, to_, step_, i, count_); }

@@ -54,10 +54,20 @@ private:
     std::size_t count_;
 };
 
-/// `from + i * step` as the user meant it: rounded to twelve significant digits, so
-/// that 1.5 + 3 * 0.05 is 1.65 and not 1.6500000000000001, unless that would move
-/// it by more than a millionth of the step.
+/// `from + i * step` as the user meant it: rounded to as many decimals as `from` and
+/// `step` have between them, so that 1.5 + 3 * 0.05 is 1.65 and not
+/// 1.6500000000000001, unless that would move it by more than a millionth of the step.
+/// The first point is `from` itself.
 double grid_value(double from, std::size_t i, double step);
+
+/// Steps of `step` from `from` that stay within `to`, allowing a millionth of a step
+/// for rounding (0.5 / 0.1 is 4.999... in binary), as a double so that an absurd
+/// count is still a number to refuse.
+double grid_steps(double from, double to, double step);
+
+/// Point `i` of `count` on the grid: grid_value, and the last one exactly `to` when
+/// it lies within that allowance of it.
+double grid_point(double from, double to, double step, std::size_t i, std::size_t count);
 
 /// The most evaluations a command starts without --force.
 inline constexpr double kMaxEvaluations = 10'000'000;

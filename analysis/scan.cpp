@@ -31,8 +31,7 @@ void check_value(const InputSpec& in, double v) {
 }  // namespace
 
 double VaryAxis::at(std::size_t i) const {
-    const double v = grid_value(from, i, step);
-    return i + 1 == count && count > 1 && std::abs(v - to) <= 1e-6 * step ? to : v;
+    return grid_point(from, to, step, i, count);
 }
 
 VaryAxis parse_vary(std::string_view text) {
@@ -63,7 +62,7 @@ VaryAxis parse_vary(std::string_view text) {
         throw std::invalid_argument("--vary " + std::string(key) + ": STEP must be above zero");
     check_value(*in, axis.from);
     check_value(*in, axis.to);
-    const double steps = std::floor((axis.to - axis.from) / axis.step * (1 + 1e-9) + 1e-9);
+    const double steps = grid_steps(axis.from, axis.to, axis.step);
     if (steps >= kMaxEvaluations * 100)
         throw std::invalid_argument("--vary " + std::string(key) + ": STEP is too small");
     axis.count = static_cast<std::size_t>(steps) + 1;

@@ -81,6 +81,7 @@ TEST(SweepPlan, EndsOnTheUpperFrequencyWhenTheStepDividesTheSpan) {
         {7.0, 7.3, 0.001, 301, 7.3},
         {1.0, 2.0, 0.3, 4, 1.9},      // does not divide: stops below
         {14.0, 14.35, 1.0, 1, 14.0},  // a step wider than the span
+        {1.8, 220, 8e8, 1, 1.8},      // ... by far: the one point stays at the start
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.from << " to " << c.to << " step " << c.step);
@@ -96,8 +97,12 @@ TEST(SweepPlan, EndsOnTheUpperFrequencyWhenTheStepDividesTheSpan) {
     // Points are the decimals typed, not their binary sums: 1.5 + 3 * 0.05 is 1.65.
     EXPECT_EQ(SweepPlan::by_step(1.5, 2.2, 0.05).at(3), 1.65);
     EXPECT_EQ(SweepPlan::by_step(3.5, 4.0, 0.1).at(3), 3.8);
-    // ... unless the step is finer than twelve digits can say.
-    EXPECT_EQ(SweepPlan::by_step(14, 14.0001, 1e-12).at(3), 14 + 3 * 1e-12);
+    EXPECT_EQ(SweepPlan::by_step(14, 14.0001, 1e-5).at(7), 14.00007);
+    EXPECT_EQ(SweepPlan::by_step(1, 300, 12.5).at(3), 38.5);
+    // A start typed with every digit is kept, and its points are not shortened.
+    const double third = 2.0 / 3;
+    EXPECT_EQ(SweepPlan::by_step(third, 1.2, 0.1).at(0), third);
+    EXPECT_EQ(SweepPlan::by_step(third, 1.2, 0.1).at(2), third + 2 * 0.1);
     const SweepPlan even = SweepPlan::by_points(1, 2, 5);
     ASSERT_EQ(even.size(), 5u);
     EXPECT_EQ(even.at(1), 1.25);

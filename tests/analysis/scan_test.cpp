@@ -19,6 +19,11 @@ TEST(Scan, VaryParsesAKeyAndItsValues) {
     EXPECT_EQ(a.at(0), 5.0);
     EXPECT_EQ(a.at(10), 6.0);
     EXPECT_EQ(parse_vary("balun.ratio=4:4:1").count, 1u);
+    // Forty million steps: the count is where the points stop, not the quotient's rounding.
+    const VaryAxis wide = parse_vary("twinline.length_m=3:39999999951:999");
+    EXPECT_EQ(wide.count, 40040040u);
+    EXPECT_LE(wide.at(wide.count - 1), 39999999951.0);
+    EXPECT_GT(wide.at(wide.count - 1) + 999, 39999999951.0);
 }
 
 TEST(Scan, BadVaryIsRefusedNamingKeyValueAndRange) {

@@ -1,0 +1,85 @@
+// The lists a band table, sweep or scan is given, from arbitrary text: one line each
+// for --bands, --mhz, --vary and a sweep's FROM:TO:STEP. Each is refused with a message
+// or accepted, and what is accepted keeps its promises: known bands, frequencies of at
+// least 1 MHz, varied values within the input's limits and ending on TO, sweep points
+// rising from FROM to at most TO.
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "analysis/frequency_points.h"
+#include "analysis/scan.h"
+
+namespace {
+
+[[noreturn]] void fail(const char* what, std::string_view input) {
+    std::fprintf(stderr, "%s: %.*s\n", what, static_cast<int>(input.size()), input.data());
+    std::abort();
+}
+
+template <class F>
+void refused_or(std::string_view input, F check) {
+    try {
+        check();
+    } catch (const std::invalid_argument& e) {
+        if (std::string_view(e.what()).empty()) fail("a refusal without a message", input);
+    }
+}
+
+void check_vary(std::string_view line) {
+    refused_or(line, [&] {
+        const VaryAxis a = parse_vary(line);
+        if (a.count < 1) fail("no values", line);
+        if (a.at(0) != a.from) fail("the first value is not FROM", line);
+        const std::size_t n = std::min<std::size_t>(a.count, 2000);
+        for (std::size_t i = 0; i < n; ++i)
+            if (!within_entry_limits(*a.input, a.at(i))) fail("a value outside its limits", line);
+        if (a.at(a.count - 1) > a.to) fail("beyond TO", line);
+    });
+}
+
+void check_sweep(std::string_view line) {
+    refused_or(line, [&] {
+        const std::size_t c1 = line.find(':'), c2 = line.find(':', c1 + 1);
+        if (c1 == std::string_view::npos || c2 == std::string_view::npos) return;
+        const double from = parse_number(line.substr(0, c1), "from");
+        const double to = parse_number(line.substr(c1 + 1, c2 - c1 - 1), "to");
+        const double step = parse_number(line.substr(c2 + 1), "step");
+        const SweepPlan plan = SweepPlan::by_step(from, to, step);
+        if (plan.size() < 1 || plan.at(0) != from) fail("the first point is not FROM", line);
+        if (plan.size() > 100000) return;  // kept short; the size is what was asked
+        for (std::size_t i = 1; i < plan.size(); ++i)
+            if (!(plan.at(i) > plan.at(i - 1))) fail("points that do not rise", line);
+        if (plan.at(plan.size() - 1) > to) fail("beyond TO", line);
+    });
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    std::vector<std::string_view> lines;
+    for (std::size_t start = 0; start <= text.size() && lines.size() < 4;) {
+        const std::size_t end = std::min(text.find('\n', start), text.size());
+        lines.push_back(std::string_view(text).substr(start, end - start));
+        start = end + 1;
+    }
+    lines.resize(4);
+    refused_or(lines[0], [&] {
+        for (const Band* b : parse_band_list(lines[0]))
+            if (!b || !find_band(b->name)) fail("an unknown band accepted", lines[0]);
+    });
+    refused_or(lines[1], [&] {
+        for (double f : parse_mhz_list(lines[1]))
+            if (!(f >= 1) || !std::isfinite(f)) fail("a frequency below 1 MHz accepted", lines[1]);
+    });
+    check_vary(lines[2]);
+    check_sweep(lines[3]);
+    return 0;
+}
