@@ -37,7 +37,7 @@ nlohmann::json json_of(const CliRun& r) {
 }
 
 /// A station file: the G5RV preset with its coax table's keys replaced by `coax`.
-class StationFile : public ::testing::Test {
+class TypedStation : public ::testing::Test {
 protected:
     void SetUp() override {
         char tmpl[] = "/tmp/hfchain-cables-XXXXXX";
@@ -79,7 +79,7 @@ TEST(CablesCommand, EveryFormatListsEveryEntryWithItsSource) {
     EXPECT_EQ(run({"cables", "--format", "toml"}).status, 2);
 }
 
-TEST_F(StationFile, TypeFillsTheLineAndShowWritesItBack) {
+TEST_F(TypedStation, TypeFillsTheLineAndShowWritesItBack) {
     const std::string file = g5rv_with_coax("type = \"RG-213\"\nvelocity = 0.7");
     const nlohmann::json doc = json_of(run({"show", file, "--format", "json"}));
     EXPECT_EQ(doc["inputs"]["coax"]["zo_ohm"], 50.0);
@@ -92,7 +92,7 @@ TEST_F(StationFile, TypeFillsTheLineAndShowWritesItBack) {
         << toml.out;
 }
 
-TEST_F(StationFile, UnknownTypeNamesTheKnownOnesWithStatus2) {
+TEST_F(TypedStation, UnknownTypeNamesTheKnownOnesWithStatus2) {
     const CliRun r = run({"show", g5rv_with_coax("type = \"RG-8U\""), "--format", "json"});
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.out, "");
@@ -102,7 +102,7 @@ TEST_F(StationFile, UnknownTypeNamesTheKnownOnesWithStatus2) {
         << r.err;
 }
 
-TEST_F(StationFile, DatasheetLossIsUsedAndLabelledOnlyWhenAsked) {
+TEST_F(TypedStation, DatasheetLossIsUsedAndLabelledOnlyWhenAsked) {
     const std::string file = g5rv_with_coax("type = \"RG-213\"");
     const nlohmann::json model = json_of(run({"show", file, "--format", "json"}));
     const nlohmann::json sheet =
@@ -141,7 +141,7 @@ TEST(PowerOption, WattsScaleTheFlowAndBadValuesAreRefused) {
     }
 }
 
-TEST_F(StationFile, TunerTableSetsTheQAndItsLimitsAreReported) {
+TEST_F(TypedStation, TunerTableSetsTheQAndItsLimitsAreReported) {
     const std::string file = g5rv_with_coax("zo_ohm = 75.0\ninner_mm = 0.7\nvelocity = 0.665",
                                             "\n[tuner]\ncoil_q = 110\ninductor_uh_max = 0.1\n");
     const nlohmann::json doc = json_of(run({"show", file, "--format", "json"}));
@@ -153,7 +153,7 @@ TEST_F(StationFile, TunerTableSetsTheQAndItsLimitsAreReported) {
     EXPECT_LT(doc["results"]["tuner_eff_pct"].get<double>(), screen["results"]["tuner_eff_pct"].get<double>());
 }
 
-TEST_F(StationFile, ScanRanksWithTheStationsOwnCoilQAsShowComputesIt) {
+TEST_F(TypedStation, ScanRanksWithTheStationsOwnCoilQAsShowComputesIt) {
     const std::string file = g5rv_with_coax("zo_ohm = 75.0\ninner_mm = 0.7\nvelocity = 0.665",
                                             "\n[tuner]\ncoil_q = 60\n");
     const nlohmann::json scan = json_of(
@@ -168,7 +168,7 @@ TEST_F(StationFile, ScanRanksWithTheStationsOwnCoilQAsShowComputesIt) {
 
 // bands and sweep carry the same report as show at each frequency, flag each point
 // that breaks the tuner's limits, naming which, and state the coil Q used.
-TEST_F(StationFile, BandsAndSweepFlagTheTunersLimitsAndStateItsQ) {
+TEST_F(TypedStation, BandsAndSweepFlagTheTunersLimitsAndStateItsQ) {
     const std::string file = g5rv_with_coax("type = \"RG-213\"",
                                             "\n[tuner]\ncoil_q = 150\ninductor_uh_max = 2.0\n");
     const nlohmann::json bands = json_of(run({"bands", file, "--bands", "80,20", "--format", "json",
