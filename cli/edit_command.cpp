@@ -49,14 +49,14 @@ int save_elsewhere(const Station& station, const std::string& path, const std::s
     if (!elsewhere.empty()) {
         try {
             write_file_atomically(elsewhere, text);
-            io.err << "hfchain: " << reason << "; the inputs were written to " << elsewhere
-                   << " instead\n";
+            io.err << "hfchain: " << printable_text(reason) << "; the inputs were written to "
+                   << printable_text(elsewhere) << " instead\n";
             return kStatusFailure;
         } catch (const FileError&) {
             ::unlink(elsewhere.c_str());
         }
     }
-    io.err << "hfchain: " << reason << "; no file could be written, so here are the inputs:\n"
+    io.err << "hfchain: " << printable_text(reason) << "; no file could be written, so here are the inputs:\n"
            << text;
     return kStatusFailure;
 }
@@ -70,7 +70,7 @@ int run_edit(const EditOptions& options, CliIo& io) {
     SystemState s = station.inputs;
     const int status = run_screen(s, ScreenStart::MainScreen);
     if (status != 0) {
-        io.err << "hfchain: " << options.file << (exists ? " left as it was" : " not created")
+        io.err << "hfchain: " << printable_text(options.file) << (exists ? " left as it was" : " not created")
                << " (the program did not end by Q)\n";
         return status;
     }
@@ -80,7 +80,7 @@ int run_edit(const EditOptions& options, CliIo& io) {
     } catch (const FileError& e) {
         return save_elsewhere(station, options.file, e.what(), io);
     }
-    io.out << "saved " << options.file << "\n";
+    io.out << "saved " << printable_text(options.file) << "\n";
     return kStatusOk;
 }
 

@@ -80,6 +80,7 @@ void add_nec_command(CLI::App& app, CliIo& io) {
     bands->excludes(mhz);
     sub->add_option("--eps", o->eps, "Relative permittivity of the soil (default 13, average soil)")
         ->type_name("E")
+        ->check(finite_number())
         ->check(CLI::Range(1.0, 100.0));
     sub->add_option("--ground", o->ground,
                     "Ground under the wire: the station's soil, perfect, or free space")
@@ -92,6 +93,7 @@ void add_nec_command(CLI::App& app, CliIo& io) {
         ->type_name("FILE");
     sub->add_option("--timeout", o->timeout_s, "Seconds each nec2c run may take (default 60)")
         ->type_name("S")
+        ->check(finite_number())
         ->check(CLI::Range(0.001, 86400.0));
     add_format_option(*sub, o->format, {"text", "csv", "json", "markdown"});
     sub->callback([o, &io] { run_nec_command(*o, io); });

@@ -9,6 +9,7 @@
 
 #include <sys/stat.h>
 
+#include <cmath>
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
@@ -50,6 +51,16 @@ CLI::Validator at_least_one() {
                                                                   : value + " is not a count of at least 1";
         },
         "POSITIVE");
+}
+
+CLI::Validator finite_number() {
+    return CLI::Validator(
+        [](std::string& value) {
+            double v = 0;
+            return CLI::detail::lexical_cast(value, v) && !std::isfinite(v) ? value + " is not a finite number"
+                                                                            : std::string();
+        },
+        "");
 }
 
 void add_run_options(CLI::App& sub, RunOptions& options) {

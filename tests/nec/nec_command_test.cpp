@@ -193,6 +193,8 @@ TEST(NecCommand, WrongArgumentsAreUsageErrors) {
         {"--bands", "20", "--mhz", "14.1"}, {"--ground", "mud"}, {"--eps", "0.5"},
         {"--bands", "11"},                  {"--mhz", "14,x"},   {"--timeout", "0"},
         {"--jobs", "0"},                    {"--format", "toml"},
+        // A range check alone lets NaN through, and it would reach the deck.
+        {"--eps", "nan"},                   {"--timeout", "nan"},
     };
     for (const auto& extra : cases) {
         const CliRun r = hfchain(with({"nec", "--preset", "g5rv"}, extra));
