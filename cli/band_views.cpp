@@ -199,7 +199,7 @@ std::string bands_text(const BandTable& t) {
 }
 
 std::string bands_markdown(const BandTable& t) {
-    return "**" + heading(t).substr(0, heading(t).find('\n')) + "**\n\n" +
+    return "**" + markdown_escaped(heading(t).substr(0, heading(t).find('\n'))) + "**\n\n" +
            antenna_model_line(t.antenna) + "\n\n" + table_markdown(view_table(t)) + footnote(t) +
            reports_text(t, true);
 }

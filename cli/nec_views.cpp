@@ -5,6 +5,7 @@
 #include <sstream>
 #include <vector>
 
+#include "cli/text_table.h"
 #include "export/number_text.h"
 #include "export/printable_text.h"
 #include "export/table_writers.h"
@@ -170,7 +171,7 @@ std::string nec_text(const NecView& v) {
 std::string nec_markdown(const NecView& v) {
     std::ostringstream os;
     const std::vector<std::string> lines = heading_lines(v);
-    os << "**" << lines.front() << "**\n\n";
+    os << "**" << markdown_escaped(lines.front()) << "**\n\n";
     for (std::size_t i = 1; i < lines.size(); ++i) os << lines[i] << "\n\n";
     const std::vector<std::string> h = table_headings();
     os << "|";

@@ -6,6 +6,7 @@
 
 #include "analysis/evaluate.h"
 #include "cli/antenna_option.h"
+#include "cli/text_table.h"
 #include "export/number_text.h"
 #include "export/printable_text.h"
 #include "export/report_fields.h"
@@ -128,17 +129,6 @@ std::vector<ViewRow> view_rows(const ShownStation& shown) {
 std::string heading(const ShownStation& shown) {
     const std::string at = "at " + readable(shown.s.FREQ) + " MHz";
     return shown.station.name.empty() ? "At" + at.substr(2) : printable_text(shown.station.name) + ", " + at;
-}
-
-/// Text that Markdown would read as markup or as a cell border, escaped.
-std::string markdown_escaped(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        if (c == '\n' || c == '\r') c = ' ';
-        if (std::string_view("\\`*_[]<>|#").find(c) != std::string_view::npos) out += '\\';
-        out += c;
-    }
-    return out;
 }
 
 std::string padded(std::string text, std::size_t width) {

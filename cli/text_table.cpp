@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <charconv>
+#include <string_view>
 
 std::string table_text(const TextTable& t) {
     std::vector<std::size_t> width(t.header.size());
@@ -34,6 +35,16 @@ std::string table_markdown(const TextTable& t) {
     for (bool left : t.left) out += left ? "---|" : "---:|";
     out += "\n";
     for (const auto& row : t.rows) out += line(row);
+    return out;
+}
+
+std::string markdown_escaped(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '\n' || c == '\r') c = ' ';
+        if (std::string_view("\\`*_[]<>|#").find(c) != std::string_view::npos) out += '\\';
+        out += c;
+    }
     return out;
 }
 

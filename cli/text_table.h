@@ -14,6 +14,10 @@ struct TextTable {
 std::string table_text(const TextTable& table);
 std::string table_markdown(const TextTable& table);
 
+/// Text as Markdown shows it literally, on one line: a station's name in a heading
+/// must not turn into emphasis, a link or a table cell.
+std::string markdown_escaped(const std::string& text);
+
 /// A value for people with `decimals` decimals; "***" where it cannot be computed, as
 /// the screen marks such a value.
 std::string fixed_text(double value, int decimals);

@@ -173,6 +173,25 @@ TEST_F(OutsideText, NamesKeysAndFileNamesReachTextViewsAndMessagesWithoutTermina
     EXPECT_NE(touchstone.find("\n! station: ham?[2J?  shack?31m ?evil\n"), std::string::npos) << touchstone;
 }
 
+TEST_F(OutsideText, AMarkdownHeadingShowsTheNameLiterally) {
+    const std::string file = write("md.toml", "name = \"G5RV *portable* | 10_m\"\n" +
+                                                  run({"show", "--preset", "g5rv", "--format", "toml"}).out);
+    const std::string name = "G5RV \\*portable\\* \\| 10\\_m";
+    const struct {
+        std::vector<std::string> args;
+        std::string heading;
+    } cases[] = {
+        {{"show", file, "--format", "markdown"}, "**" + name + ", at 14.15 MHz**"},
+        {{"bands", file, "--bands", "20", "--format", "markdown"}, "**Bands: " + name + "**"},
+        {{"nec", file, "--mhz", "14.15", "--format", "markdown"}, "**NEC-2 cross-check of the dipole: " + name + "**"},
+    };
+    for (const auto& c : cases) {
+        const CliRun r = run(c.args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(first_line(r.out), c.heading);
+    }
+}
+
 TEST_F(OutsideText, AFileNameThatIsNotUtf8StillGivesValidJson) {
     const std::string file = write("\xff\xfe.toml", run({"show", "--preset", "g5rv", "--format", "toml"}).out);
     const std::vector<std::vector<std::string>> calls = {
