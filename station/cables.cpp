@@ -11,6 +11,7 @@ namespace {
 #define NA5N "P. Harden NA5N, \"Coaxial Cable Specifications\" data sheet (scribd.com/document/288288424)"
 #define ARRL "ARRL General Class License Manual, Table 6-1 Feedline Characteristics, corrected (arrl.org/Chapter-6-Antennas)"
 #define SCC "Santa Clara County ARES/RACES, Coaxial Cable, Cable Attenuation table (scc-ares-races.org/operations/equipment/antenna/cable)"
+#define RG6TABLE "the RG6 Cabling table of github.com/herereadthis/timballisto, docs/antennas.md, row Belden 1694A (linked to belden.com/techdatas/english/1694A.pdf)"
 
 constexpr LossPoint kRg58Loss[] = {per_100ft(10, 1.2), per_100ft(30, 2.47), per_100ft(150, 5.63)};
 constexpr LossPoint kRg8xLoss[] = {per_100ft(10, 1.0), per_100ft(30, 2.0), per_100ft(50, 2.3),
@@ -20,14 +21,18 @@ constexpr LossPoint kRg213Loss[] = {per_100ft(10, 0.5), per_100ft(30, 1.08),
 constexpr LossPoint kBelden9913Loss[] = {per_100ft(10, 0.5),  per_100ft(30, 0.8),
                                          per_100ft(50, 1.0),  per_100ft(150, 1.6),
                                          per_100ft(220, 1.9), per_100ft(450, 2.8)};
+constexpr LossPoint kLmr400Loss[] = {per_100ft(10, 0.4),  per_100ft(30, 0.7),
+                                    per_100ft(50, 0.9),  per_100ft(150, 1.5),
+                                    per_100ft(220, 1.9), per_100ft(450, 2.7)};
 constexpr LossPoint kRg59Loss[] = {per_100ft(10, 1.1), per_100ft(30, 1.79), per_100ft(150, 4.11)};
+constexpr LossPoint kRg6Loss[] = {per_100ft(270, 3.17), per_100ft(1000, 6.30)};
 constexpr LossPoint kRg11Loss[] = {per_100ft(10, 0.4)};
 constexpr LossPoint kWireman553Loss[] = {{3.6, 0.75}};
 constexpr LossPoint kTwinlead300Loss[] = {per_100ft(100, 1.4)};
 
 }  // namespace
 
-const std::array<Cable, 8> kCables = {{
+const std::array<Cable, 10> kCables = {{
     {"RG-58", LineKind::coax, "50-ohm, solid PE, solid copper inner", 50, 0.66, 0.8128,
      kRg58Loss,
      "Zo, 30 and 150 MHz loss: " ARRL ". Velocity, inner 0.032 in (printed 0.32 inside a "
@@ -44,10 +49,19 @@ const std::array<Cable, 8> kCables = {{
     {"Belden-9913", LineKind::coax, "50-ohm low-loss 10 mm, semi-solid PE, solid inner", 50,
      0.84, 2.7432, kBelden9913Loss,
      "Zo: " ARRL ". Velocity, inner 0.108 in: " NA5N ", row 9913. Loss 10-450 MHz: " SCC "."},
+    {"LMR-400", LineKind::coax, "50-ohm low-loss 10 mm, 0.405 in, foil and braid shield", 50,
+     std::nullopt, std::nullopt, kLmr400Loss,
+     "Zo 50 (the LMR family is 50-ohm): github.com/jintonic/jintonic.github.io, "
+     "learning/_posts/2015-02-19-introduction-to-coaxial-cable.md. Diameter, shield and loss "
+     "10-450 MHz: " SCC ". No velocity factor or inner diameter found first-hand: give "
+     "coax.velocity and coax.inner_mm."},
     {"RG-59", LineKind::coax, "75-ohm, solid PE, solid copper inner", 75, 0.66, 0.5842,
      kRg59Loss,
      "Zo, 30 and 150 MHz loss: " ARRL ". Velocity, inner 0.023 in and 10 MHz loss: " NA5N
      ", row RG-59."},
+    {"RG-6", LineKind::coax, "75-ohm, 18 AWG inner (Belden 1694A)", 75, 0.81, 1.024, kRg6Loss,
+     "Zo 75, 18 AWG inner, velocity 81 % and loss at 270 and 1000 MHz: " RG6TABLE
+     "; 18 AWG is 1.024 mm."},
     {"RG-11", LineKind::coax, "75-ohm, foam PE, solid copper inner", 75, 0.78, 1.6256,
      kRg11Loss,
      "Velocity, inner 0.064 in, 17 pF/ft (1/(v C) = 77 ohms, the 75-ohm type) and 10 MHz "
@@ -67,6 +81,7 @@ const std::array<Cable, 8> kCables = {{
 #undef NA5N
 #undef ARRL
 #undef SCC
+#undef RG6TABLE
 
 namespace {
 

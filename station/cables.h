@@ -28,7 +28,7 @@ struct Cable {
 };
 
 /// Every entry, coaxial cables first.
-extern const std::array<Cable, 8> kCables;
+extern const std::array<Cable, 10> kCables;
 
 /// The entry named `name` (letter case ignored), or nullptr.
 const Cable* find_cable(std::string_view name);

@@ -97,7 +97,7 @@ TEST_F(TypedStation, UnknownTypeNamesTheKnownOnesWithStatus2) {
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.out, "");
     EXPECT_NE(r.err.find("coax.type \"RG-8U\" is not in the cable library (known: RG-58, RG-8X, "
-                         "RG-213, Belden-9913, RG-59, RG-11)"),
+                         "RG-213, Belden-9913, LMR-400, RG-59, RG-6, RG-11)"),
               std::string::npos)
         << r.err;
 }

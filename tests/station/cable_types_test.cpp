@@ -74,13 +74,15 @@ TEST(CableTypes, WrongTypesAreRefusedNamingTheKnownOnes) {
     } cases[] = {
         {"unknown coax", g5rv_lines("type = \"RG-214\"", kG5rvTwin),
          "test.toml:3:1: coax.type \"RG-214\" is not in the cable library (known: RG-58, RG-8X, "
-         "RG-213, Belden-9913, RG-59, RG-11)"},
+         "RG-213, Belden-9913, LMR-400, RG-59, RG-6, RG-11)"},
         {"coax in the twin line", g5rv_lines(kG5rvCoax, "type = \"RG-58\""),
          "twinline.type \"RG-58\" is a coaxial cable, not for [twinline] (known: Wireman-553, "
          "Twinlead-300)"},
         {"not a string", g5rv_lines("type = 213", kG5rvTwin), "coax.type must be a string"},
         {"a figure no source gives", g5rv_lines("type = \"RG-8X\"", kG5rvTwin),
          "test.toml: missing coax.inner_mm (RG-8X has no published inner diameter)"},
+        {"a velocity no source gives", g5rv_lines("type = \"LMR-400\"\ninner_mm = 2.7", kG5rvTwin),
+         "test.toml: missing coax.velocity (LMR-400 has no published velocity factor)"},
         {"type elsewhere", g5rv_lines(kG5rvCoax, kG5rvTwin, "[dipole_extra]\n"),
          "unknown table [dipole_extra]"},
     };

@@ -51,6 +51,12 @@ TEST(Cables, TabulatedFiguresAreTheSourcesNumbers) {
     EXPECT_NEAR(datasheet_loss(find_cable("RG-213")->loss, 30).db_per_100m, 1.08 / 0.3048, 1e-12);
     EXPECT_NEAR(datasheet_loss(find_cable("Wireman-553")->loss, 3.6).db_per_100m, 0.75, 1e-12);
     EXPECT_NEAR(*find_cable("RG-58")->conductor_mm, 0.8128, 1e-12);
+    // RG-6 (Belden 1694A): 3.17 dB per 100 ft at 270 MHz, 18 AWG; LMR-400: 0.7 at 30 MHz.
+    const Cable& rg6 = *find_cable("RG-6");
+    EXPECT_NEAR(datasheet_loss(rg6.loss, 270).db_per_100m, 3.17 / 0.3048, 1e-12);
+    EXPECT_EQ(rg6.zo_ohm, 75);
+    EXPECT_NEAR(*rg6.conductor_mm, 1.024, 1e-12);
+    EXPECT_NEAR(datasheet_loss(find_cable("LMR-400")->loss, 30).db_per_100m, 0.7 / 0.3048, 1e-12);
 }
 
 }  // namespace
