@@ -39,6 +39,8 @@ void apply_overrides(Station& station, const StationOptions& options, CliIo& io)
 }
 
 Station read_file(const std::string& path, CliIo& io) {
+    // An empty name is what `hfchain show "$FILE"` gives with FILE unset.
+    if (path.empty()) throw UsageError("STATION: needs a value, not an empty string");
     std::vector<std::string> warnings;
     Station station = read_station_file(path, warnings);
     print_warnings(warnings, io);

@@ -101,6 +101,8 @@ TEST(Options, StatusAndFirstLineOfEachKindOfCall) {
          "hfchain bands: --bands: needs a value, not an empty string"},
         {{"sweep", "--preset", "g5rv", "--from", "7", "--to", "7.3", "--step", "0.1", "-o", ""}, 2, nullptr,
          "hfchain sweep: --output: needs a value, not an empty string"},
+        {{"show", ""}, 2, nullptr, "hfchain show: STATION: needs a value, not an empty string"},
+        {{"bands", "--preset", "g5rv", ""}, 2, nullptr, "hfchain bands: STATION: needs a value, not an empty string"},
     };
     for (const auto& c : cases) {
         const CliRun r = run(c.args);
