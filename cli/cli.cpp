@@ -86,7 +86,11 @@ int parse_and_run(CLI::App& app, int argc, const char* const* argv, CliIo& io) {
     try {
         app.parse(argc, argv);
     } catch (const CLI::Success& e) {
-        return app.exit(e, io.out, io.err);
+        // --help and --version are output too: a full disk is a failure, not a success.
+        const int status = app.exit(e, io.out, io.err);
+        io.out.flush();
+        if (!io.out) return runtime_failure("cannot write the output: standard output failed", io);
+        return status;
     } catch (const CLI::ParseError& e) {
         return usage_failure(app, e.what(), io);
     }

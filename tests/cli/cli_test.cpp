@@ -114,6 +114,30 @@ TEST(Options, StatusAndFirstLineOfEachKindOfCall) {
     }
 }
 
+/// Standard output on a full disk: every write fails.
+class FullOutput : public std::streambuf {
+protected:
+    int_type overflow(int_type) override { return traits_type::eof(); }
+    std::streamsize xsputn(const char*, std::streamsize) override { return 0; }
+};
+
+TEST(Options, OutputThatCannotBeWrittenIsAFailureEvenForHelpAndVersion) {
+    const std::vector<std::vector<std::string>> calls = {
+        {"--help"}, {"--version"}, {"show", "--help"}, {"show", "--preset", "g5rv"},
+        {"bands", "--preset", "g5rv", "--bands", "40", "--format", "json"}, {"cables"},
+    };
+    for (const auto& args : calls) {
+        SCOPED_TRACE(::testing::PrintToString(args));
+        std::vector<const char*> argv{"hfchain"};
+        for (const std::string& a : args) argv.push_back(a.c_str());
+        FullOutput full;
+        std::ostream out(&full);
+        std::ostringstream err;
+        EXPECT_EQ(run_cli(static_cast<int>(argv.size()), argv.data(), CliIo{out, err}), 1);
+        EXPECT_EQ(err.str(), "hfchain: cannot write the output: standard output failed\n");
+    }
+}
+
 // ---- Text from outside on a terminal -----------------------------------------------------
 
 /// The first byte sequence a terminal would act on rather than show: a control byte
