@@ -99,6 +99,7 @@ std::vector<FrequencyPoint> mhz_points(const std::vector<double>& mhz) {
 SweepPlan SweepPlan::by_step(double from, double to, double step) {
     if (!(from < to)) throw std::invalid_argument("--from must be below --to");
     if (!(step > 0)) throw std::invalid_argument("--step must be above zero");
+    if (!(from + step > from)) throw std::invalid_argument("--step is too small for --from to change");
     // A relative allowance so that 3.5 to 4.0 in 0.1 ends on 4.0, not at 3.9.
     const double steps = grid_steps(from, to, step);
     if (steps + 1 > kMaxEvaluations * 100)  // beyond any --force: refuse before sizing
@@ -145,9 +146,15 @@ double grid_value(double from, std::size_t i, double step) {
 double grid_steps(double from, double to, double step) {
     double n = std::floor((to - from) / step);
     if (!(n < 1e15)) return n;  // far beyond any limit: refused as it stands
-    // The division rounds either way; the points themselves decide.
-    while (n > 0 && from + n * step > to + 1e-6 * step) --n;
-    while (from + (n + 1) * step <= to + 1e-6 * step) ++n;
+    // The division rounds either way; the points themselves decide, a few steps at most.
+    // A next point that rounds to the last one is no step at all (a step far below the
+    // resolution of `from`), so it ends the count instead of repeating it forever.
+    for (int k = 0; k < 4 && n > 0 && from + n * step > to + 1e-6 * step; ++k) --n;
+    for (int k = 0; k < 4; ++k) {
+        const double next = from + (n + 1) * step;
+        if (!(next <= to + 1e-6 * step) || !(next > from + n * step)) break;
+        ++n;
+    }
     return n;
 }
 

@@ -109,12 +109,20 @@ TEST(SweepPlan, EndsOnTheUpperFrequencyWhenTheStepDividesTheSpan) {
     EXPECT_EQ(even.at(4), 2.0);
 }
 
+// A step far below the resolution of the start once counted forever.
+TEST(GridSteps, AStepBelowTheStartsResolutionEndsTheCount) {
+    EXPECT_EQ(grid_steps(1, 1, 1e-86), 0);
+    EXPECT_EQ(grid_steps(1, 1, 1), 0);
+    EXPECT_EQ(grid_steps(3.5, 4.0, 0.1), 5);
+}
+
 TEST(SweepPlan, BadSpansAndStepsAreRefused) {
     EXPECT_THROW(SweepPlan::by_step(4, 3.5, 0.1), std::invalid_argument);
     EXPECT_THROW(SweepPlan::by_step(3.5, 3.5, 0.1), std::invalid_argument);
     EXPECT_THROW(SweepPlan::by_step(3.5, 4, 0), std::invalid_argument);
     EXPECT_THROW(SweepPlan::by_step(3.5, 4, -0.1), std::invalid_argument);
     EXPECT_THROW(SweepPlan::by_step(1, 60, 1e-300), std::invalid_argument);
+    EXPECT_THROW(SweepPlan::by_step(14, 14.000000000001, 1e-17), std::invalid_argument);
     EXPECT_THROW(SweepPlan::by_points(3.5, 4, 1), std::invalid_argument);
     EXPECT_THROW(SweepPlan::by_points(3.5, 4, 2.5), std::invalid_argument);
 }

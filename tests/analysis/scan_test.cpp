@@ -19,6 +19,7 @@ TEST(Scan, VaryParsesAKeyAndItsValues) {
     EXPECT_EQ(a.at(0), 5.0);
     EXPECT_EQ(a.at(10), 6.0);
     EXPECT_EQ(parse_vary("balun.ratio=4:4:1").count, 1u);
+    EXPECT_EQ(parse_vary("balun.ratio=1:1:1e-86").count, 1u);  // once counted forever
     // Forty million steps: the count is where the points stop, not the quotient's rounding.
     const VaryAxis wide = parse_vary("twinline.length_m=3:39999999951:999");
     EXPECT_EQ(wide.count, 40040040u);
