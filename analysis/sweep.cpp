@@ -6,6 +6,8 @@ namespace {
 
 // A combination is several evaluations, so its chunks are smaller than a sweep's.
 constexpr std::size_t kScanChunk = 64;
+// A ranked scan hands over only each chunk's best, so its chunks can be larger.
+constexpr std::size_t kRankedChunk = 1024;
 
 ScanResult score_combination(const SystemState& inputs, const ScanSpec& spec, std::size_t index) {
     const SystemState varied = spec.grid.apply(inputs, index);
@@ -33,17 +35,17 @@ void run_scan(const SystemState& inputs, const ScanSpec& spec,
 std::vector<ScanResult> scan_top(const SystemState& inputs, const ScanSpec& spec, std::size_t top,
                                  const std::function<void(std::size_t)>& progress) {
     const auto combinations = static_cast<std::size_t>(spec.grid.combinations());
-    const std::size_t chunks = (combinations + kScanChunk - 1) / kScanChunk;
+    const std::size_t chunks = (combinations + kRankedChunk - 1) / kRankedChunk;
     TopResults best(top);
     std::size_t done = 0;
     ordered_parallel(
         chunks, 1,
         [&](std::size_t chunk) {
             TopResults local(top);
-            const std::size_t last = std::min(combinations, (chunk + 1) * kScanChunk);
-            for (std::size_t i = chunk * kScanChunk; i < last; ++i)
+            const std::size_t last = std::min(combinations, (chunk + 1) * kRankedChunk);
+            for (std::size_t i = chunk * kRankedChunk; i < last; ++i)
                 local.offer(score_combination(inputs, spec, i));
-            return std::pair(last - chunk * kScanChunk, local.take_ranked());
+            return std::pair(last - chunk * kRankedChunk, local.take_ranked());
         },
         [&](std::size_t, std::pair<std::size_t, std::vector<ScanResult>>&& kept) {
             for (ScanResult& r : kept.second) best.offer(std::move(r));
