@@ -44,6 +44,7 @@ std::atomic<int> g_signal{0};
 static_assert(std::atomic<int>::is_always_lock_free && std::atomic<pid_t>::is_always_lock_free);
 
 void kill_group(pid_t pid) {
+    if (pid <= 0) return;  // kill(0) or kill(-1) would reach far more than our child
     kill(-pid, SIGKILL);  // its own process group: anything it started goes too
     kill(pid, SIGKILL);
 }
