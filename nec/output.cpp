@@ -1,5 +1,6 @@
 #include "nec/output.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstddef>
 #include <cmath>
@@ -85,9 +86,14 @@ ParsedOutput parse_nec_output(std::string_view text, double expected_solid_angle
     // The deck's comment cards are echoed first; reading starts after them, so no
     // station name can pass for a figure or an error.
     auto lines = split_lines(text);
-    const std::size_t structure = find_line(lines, "STRUCTURE SPECIFICATION");
-    if (structure == lines.size()) return fail("not a nec2c output file (no structure specification)");
-    lines.erase(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(structure));
+    // nec2c opens its geometry echo with this line, right after the comments; a comment
+    // card always starts with its own label, so it never is this line whole.
+    const auto geometry = static_cast<std::size_t>(
+        std::find_if(lines.begin(), lines.end(),
+                     [](std::string_view l) { return trim(l) == "COORDINATES MUST BE INPUT IN"; }) -
+        lines.begin());
+    if (geometry == lines.size()) return fail("not a nec2c output file (no geometry echo)");
+    lines.erase(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(geometry));
 
     // nec2c reports a rejected deck in its output file and stops there.
     for (std::string_view line : lines)

@@ -85,7 +85,7 @@ TEST(NecOutput, DamagedOrIncompleteFilesAreRefusedWithTheReason) {
     std::string huge_gain = good;
     replace(huge_gain, "1.4408E+00", "3.4408E+00");
     const Case cases[] = {
-        {"", 2, "not a nec2c output file (no structure specification)"},
+        {"", 2, "not a nec2c output file (no geometry echo)"},
         {good.substr(0, good.find("ANTENNA INPUT PARAMETERS")), 2,
          "no antenna input parameters in the output"},
         {good.substr(0, good.find("POWER BUDGET")), 2, "no power budget in the output"},
@@ -107,9 +107,10 @@ TEST(NecOutput, DamagedOrIncompleteFilesAreRefusedWithTheReason) {
 
 TEST(NecOutput, TextInTheEchoedCommentsIsNeverReadAsAFigure) {
     std::string text = fixture("soil.out");
-    // A station named like an error or a gain line is echoed among the comments.
+    // A station named like the geometry echo, an error or a gain line is echoed among
+    // the comments.
     replace(text, "G5RV over soil",
-            "GEOMETRY DATA ERROR\n  AVERAGE POWER GAIN:  9.9E+00 - SOLID ANGLE (+2.0000)*PI");
+            "COORDINATES MUST BE INPUT IN\nGEOMETRY DATA ERROR\n  AVERAGE POWER GAIN:  9.9E+00 - SOLID ANGLE (+2.0000)*PI");
     const ParsedOutput p = parse_nec_output(text, 2);
     ASSERT_TRUE(p.result) << p.error;
     EXPECT_DOUBLE_EQ(p.result->average_gain, 1.4408);

@@ -177,8 +177,8 @@ TEST(NecRunner, AnUnreadableOutputIsKeptWhereTheMessageSays) {
         message = e.what();
     }
     const std::string prefix =
-        "cannot read nec2c's output at 7.1 MHz: not a nec2c output file (no structure "
-        "specification); the output is kept in " + tmp.path() + "/";
+        "cannot read nec2c's output at 7.1 MHz: not a nec2c output file (no geometry "
+        "echo); the output is kept in " + tmp.path() + "/";
     ASSERT_EQ(message.substr(0, prefix.size()), prefix) << message;
     const std::string kept = message.substr(prefix.size());
     EXPECT_EQ(tmp.entries(), std::vector<std::string>{kept});
