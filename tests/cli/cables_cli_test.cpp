@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "cli/cli.h"
+#include "command_run.h"
 #include "station/cables.h"
 #include "station/station.h"
 
@@ -17,21 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct CliRun {
-    int status;
-    std::string out, err;
-};
-
-CliRun run(std::vector<std::string> args) {
-    args.insert(args.begin(), "hfchain");
-    std::vector<const char*> argv;
-    for (const std::string& a : args) argv.push_back(a.c_str());
-    std::ostringstream out, err;
-    const int status = run_cli(static_cast<int>(argv.size()), argv.data(), CliIo{out, err});
-    return {status, out.str(), err.str()};
-}
-
-nlohmann::json json_of(const CliRun& r) {
+nlohmann::json json_of(const CommandRun& r) {
     EXPECT_EQ(r.status, 0) << r.err;
     return nlohmann::json::parse(r.out);
 }
@@ -59,7 +46,7 @@ protected:
 };
 
 TEST(CablesCommand, EveryFormatListsEveryEntryWithItsSource) {
-    const nlohmann::json list = json_of(run({"cables", "--format", "json"}));
+    const nlohmann::json list = json_of(run_command({"cables", "--format", "json"}));
     ASSERT_EQ(list.size(), kCables.size());
     std::size_t points = 0;
     for (std::size_t i = 0; i < kCables.size(); ++i) {
@@ -69,23 +56,23 @@ TEST(CablesCommand, EveryFormatListsEveryEntryWithItsSource) {
         EXPECT_EQ(list[i]["conductor_mm"].is_null(), !kCables[i].conductor_mm);
         points += kCables[i].loss.size();
     }
-    const CliRun csv = run({"cables", "--format", "csv"});
+    const CommandRun csv = run_command({"cables", "--format", "csv"});
     ASSERT_EQ(csv.status, 0);
     std::size_t records = 0;
     for (std::size_t at = 0; (at = csv.out.find("\r\n", at)) != std::string::npos; at += 2) ++records;
     EXPECT_EQ(records, 1 + points);  // the header and one record per published figure
-    const CliRun text = run({"cables"});
+    const CommandRun text = run_command({"cables"});
     for (const Cable& c : kCables) EXPECT_NE(text.out.find(c.source), std::string::npos) << c.name;
-    EXPECT_EQ(run({"cables", "--format", "toml"}).status, 2);
+    EXPECT_EQ(run_command({"cables", "--format", "toml"}).status, 2);
 }
 
 TEST_F(TypedStation, TypeFillsTheLineAndShowWritesItBack) {
     const std::string file = g5rv_with_coax("type = \"RG-213\"\nvelocity = 0.7");
-    const nlohmann::json doc = json_of(run({"show", file, "--format", "json"}));
+    const nlohmann::json doc = json_of(run_command({"show", file, "--format", "json"}));
     EXPECT_EQ(doc["inputs"]["coax"]["zo_ohm"], 50.0);
     EXPECT_EQ(doc["inputs"]["coax"]["inner_mm"], *find_cable("RG-213")->conductor_mm);
     EXPECT_EQ(doc["inputs"]["coax"]["velocity"], 0.7);  // explicit keys win
-    const CliRun toml = run({"show", file, "--format", "toml"});
+    const CommandRun toml = run_command({"show", file, "--format", "toml"});
     EXPECT_NE(toml.out.find("[coax]\ntype = 'RG-213'\nlength_m = 10.62\nzo_ohm = 50.0\ninner_mm = 2.159\n"
                             "velocity = 0.7\n"),
               std::string::npos)
@@ -93,7 +80,7 @@ TEST_F(TypedStation, TypeFillsTheLineAndShowWritesItBack) {
 }
 
 TEST_F(TypedStation, UnknownTypeNamesTheKnownOnesWithStatus2) {
-    const CliRun r = run({"show", g5rv_with_coax("type = \"RG-8U\""), "--format", "json"});
+    const CommandRun r = run_command({"show", g5rv_with_coax("type = \"RG-8U\""), "--format", "json"});
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.out, "");
     EXPECT_NE(r.err.find("coax.type \"RG-8U\" is not in the cable library (known: RG-58, RG-8X, "
@@ -104,9 +91,9 @@ TEST_F(TypedStation, UnknownTypeNamesTheKnownOnesWithStatus2) {
 
 TEST_F(TypedStation, DatasheetLossIsUsedAndLabelledOnlyWhenAsked) {
     const std::string file = g5rv_with_coax("type = \"RG-213\"");
-    const nlohmann::json model = json_of(run({"show", file, "--format", "json"}));
+    const nlohmann::json model = json_of(run_command({"show", file, "--format", "json"}));
     const nlohmann::json sheet =
-        json_of(run({"show", file, "--format", "json", "--line-loss", "datasheet"}));
+        json_of(run_command({"show", file, "--format", "json", "--line-loss", "datasheet"}));
     const double published = datasheet_loss(find_cable("RG-213")->loss, 14.15).db_per_100m * 0.3;
     EXPECT_EQ(model["line_loss"]["coax_loss_source"], "model");
     EXPECT_EQ(sheet["line_loss"]["coax_loss_source"], "datasheet");
@@ -116,26 +103,26 @@ TEST_F(TypedStation, DatasheetLossIsUsedAndLabelledOnlyWhenAsked) {
     EXPECT_EQ(sheet["line_loss"]["coax_model_db_per_30m"], model["results"]["coax_db_per_30m"]);
     EXPECT_LT(sheet["results"]["coax_eff_pct"].get<double>(), model["results"]["coax_eff_pct"].get<double>());
     EXPECT_EQ(sheet["results"]["twinline_eff_pct"], model["results"]["twinline_eff_pct"]);
-    const CliRun text = run({"show", file, "--line-loss", "datasheet"});
+    const CommandRun text = run_command({"show", file, "--line-loss", "datasheet"});
     EXPECT_NE(text.out.find("datasheet RG-213"), std::string::npos) << text.out;
     EXPECT_NE(text.out.find("the chain uses the datasheet"), std::string::npos);
 
-    const CliRun untyped = run({"show", "--preset", "g5rv", "--line-loss", "datasheet"});
+    const CommandRun untyped = run_command({"show", "--preset", "g5rv", "--line-loss", "datasheet"});
     EXPECT_EQ(untyped.status, 2);
     EXPECT_NE(untyped.err.find("--line-loss datasheet needs a line type"), std::string::npos) << untyped.err;
 }
 
 TEST(PowerOption, WattsScaleTheFlowAndBadValuesAreRefused) {
-    const nlohmann::json w100 = json_of(run({"show", "--preset", "160m", "--format", "json"}));
+    const nlohmann::json w100 = json_of(run_command({"show", "--preset", "160m", "--format", "json"}));
     const nlohmann::json w400 =
-        json_of(run({"show", "--preset", "160m", "--format", "json", "--power", "400"}));
+        json_of(run_command({"show", "--preset", "160m", "--format", "json", "--power", "400"}));
     EXPECT_EQ(w100["power"]["transmitter_w"], 100.0);
     EXPECT_NEAR(w400["power"]["radiated_w"].get<double>(), 4 * w100["power"]["radiated_w"].get<double>(), 1e-9);
     EXPECT_NEAR(w400["power"]["coax_v_max_v"].get<double>(), 2 * w100["power"]["coax_v_max_v"].get<double>(), 1e-9);
     EXPECT_EQ(w100["tuner"]["tuner_coil_q"], 220.0);
     EXPECT_TRUE(w100["tuner"]["tuner_limits"].is_null());  // no [tuner] limits to check
     for (const char* bad : {"0", "-5", "lots", "inf"}) {
-        const CliRun r = run({"show", "--preset", "160m", "--power", bad});
+        const CommandRun r = run_command({"show", "--preset", "160m", "--power", bad});
         EXPECT_EQ(r.status, 2) << bad;
         EXPECT_NE(r.err.find("--power"), std::string::npos) << r.err;
     }
@@ -144,12 +131,12 @@ TEST(PowerOption, WattsScaleTheFlowAndBadValuesAreRefused) {
 TEST_F(TypedStation, TunerTableSetsTheQAndItsLimitsAreReported) {
     const std::string file = g5rv_with_coax("zo_ohm = 75.0\ninner_mm = 0.7\nvelocity = 0.665",
                                             "\n[tuner]\ncoil_q = 110\ninductor_uh_max = 0.1\n");
-    const nlohmann::json doc = json_of(run({"show", file, "--format", "json"}));
+    const nlohmann::json doc = json_of(run_command({"show", file, "--format", "json"}));
     EXPECT_EQ(doc["tuner"]["tuner_coil_q"], 110.0);
     const std::string limits = doc["tuner"]["tuner_limits"].get<std::string>();
     EXPECT_NE(limits.find("coil"), std::string::npos) << limits;
     EXPECT_NE(limits.find("above 0.1 uH"), std::string::npos) << limits;
-    const nlohmann::json screen = json_of(run({"show", "--preset", "g5rv", "--format", "json"}));
+    const nlohmann::json screen = json_of(run_command({"show", "--preset", "g5rv", "--format", "json"}));
     EXPECT_LT(doc["results"]["tuner_eff_pct"].get<double>(), screen["results"]["tuner_eff_pct"].get<double>());
 }
 
@@ -157,11 +144,11 @@ TEST_F(TypedStation, ScanRanksWithTheStationsOwnCoilQAsShowComputesIt) {
     const std::string file = g5rv_with_coax("zo_ohm = 75.0\ninner_mm = 0.7\nvelocity = 0.665",
                                             "\n[tuner]\ncoil_q = 60\n");
     const nlohmann::json scan = json_of(
-        run({"scan", file, "--vary", "coax.length_m=10:12:2", "--mhz", "3.6", "--format", "json"}));
+        run_command({"scan", file, "--vary", "coax.length_m=10:12:2", "--mhz", "3.6", "--format", "json"}));
     for (const nlohmann::json& r : scan["results"]) {
         const std::string length = nlohmann::json(r["values"]["coax.length_m"].get<double>()).dump();
         const nlohmann::json show = json_of(
-            run({"show", file, "--set", "coax.length_m=" + length, "--mhz", "3.6", "--format", "json"}));
+            run_command({"show", file, "--set", "coax.length_m=" + length, "--mhz", "3.6", "--format", "json"}));
         EXPECT_EQ(r["eff_pct"][0], show["results"]["overall_eff_pct"]) << length;
     }
 }
@@ -171,12 +158,12 @@ TEST_F(TypedStation, ScanRanksWithTheStationsOwnCoilQAsShowComputesIt) {
 TEST_F(TypedStation, BandsAndSweepFlagTheTunersLimitsAndStateItsQ) {
     const std::string file = g5rv_with_coax("type = \"RG-213\"",
                                             "\n[tuner]\ncoil_q = 150\ninductor_uh_max = 2.0\n");
-    const nlohmann::json bands = json_of(run({"bands", file, "--bands", "80,20", "--format", "json",
+    const nlohmann::json bands = json_of(run_command({"bands", file, "--bands", "80,20", "--format", "json",
                                               "--line-loss", "datasheet", "--power", "400"}));
     int flagged = 0;
     for (const nlohmann::json& row : bands["rows"]) {
         const std::string mhz = nlohmann::json(row["mhz"].get<double>()).dump();
-        const nlohmann::json show = json_of(run({"show", file, "--mhz", mhz, "--format", "json",
+        const nlohmann::json show = json_of(run_command({"show", file, "--mhz", mhz, "--format", "json",
                                                  "--line-loss", "datasheet", "--power", "400"}));
         EXPECT_EQ(row["power"], show["power"]) << mhz;
         EXPECT_EQ(row["tuner"], show["tuner"]) << mhz;
@@ -194,7 +181,7 @@ TEST_F(TypedStation, BandsAndSweepFlagTheTunersLimitsAndStateItsQ) {
         }
     }
     EXPECT_GT(flagged, 0);  // 80 m needs more than 2 uH in series
-    const CliRun text = run({"bands", file, "--bands", "80"});
+    const CommandRun text = run_command({"bands", file, "--bands", "80"});
     EXPECT_NE(text.out.find("Coils of Q 150; line loss from the model on the coax"), std::string::npos)
         << text.out;
     EXPECT_NE(text.out.find("Outside the tuner's limits:\n  80m 3.750 MHz: series coil"), std::string::npos)
@@ -202,7 +189,7 @@ TEST_F(TypedStation, BandsAndSweepFlagTheTunersLimitsAndStateItsQ) {
 
     // A comparison states each station's coil Q, limits and line-loss sources.
     const nlohmann::json compared =
-        json_of(run({"bands", file, "--preset", "g5rv", "--bands", "80", "--format", "json"}));
+        json_of(run_command({"bands", file, "--preset", "g5rv", "--bands", "80", "--format", "json"}));
     const nlohmann::json& first = compared["rows"][1]["stations"][0];
     EXPECT_EQ(first["tuner_coil_q"], 150.0);
     EXPECT_NE(first["tuner_limits"].get<std::string>().find("series coil"), std::string::npos);
@@ -210,19 +197,19 @@ TEST_F(TypedStation, BandsAndSweepFlagTheTunersLimitsAndStateItsQ) {
     EXPECT_EQ(compared["rows"][1]["stations"][1]["tuner_coil_q"], 220.0);
     EXPECT_TRUE(compared["rows"][1]["stations"][1]["tuner_limits"].is_null());
     // With the datasheet asked for, the typed station follows it; the preset keeps the model.
-    const nlohmann::json mixed = json_of(run({"bands", file, "--preset", "g5rv", "--bands", "20",
+    const nlohmann::json mixed = json_of(run_command({"bands", file, "--preset", "g5rv", "--bands", "20",
                                               "--format", "json", "--line-loss", "datasheet"}));
     EXPECT_EQ(mixed["rows"][0]["stations"][0]["coax_loss_source"], "datasheet");
     EXPECT_EQ(mixed["rows"][0]["stations"][1]["coax_loss_source"], "model");
-    EXPECT_EQ(run({"bands", "--preset", "g5rv", "--line-loss", "datasheet"}).status, 2);
+    EXPECT_EQ(run_command({"bands", "--preset", "g5rv", "--line-loss", "datasheet"}).status, 2);
 
-    const CliRun sweep = run({"sweep", file, "--from", "3.7", "--to", "3.8", "--points", "3", "--format",
+    const CommandRun sweep = run_command({"sweep", file, "--from", "3.7", "--to", "3.8", "--points", "3", "--format",
                               "text", "--line-loss", "datasheet"});
     ASSERT_EQ(sweep.status, 0) << sweep.err;
     EXPECT_NE(sweep.out.find("Coils of Q 150; 100 W at the transmitter"), std::string::npos) << sweep.out;
     EXPECT_NE(sweep.out.find("line loss from the datasheet of RG-213 on the coax"), std::string::npos);
     EXPECT_NE(sweep.out.find("series coil"), std::string::npos);
-    const CliRun csv = run({"sweep", file, "--from", "3.5", "--to", "3.6", "--points", "3"});
+    const CommandRun csv = run_command({"sweep", file, "--from", "3.5", "--to", "3.6", "--points", "3"});
     EXPECT_NE(csv.out.find(",radiated_w,"), std::string::npos);
     EXPECT_NE(csv.out.find(",tuner_limits\r\n"), std::string::npos);
 }

@@ -13,6 +13,7 @@
 
 #include "analysis/evaluate.h"
 #include "cli/cli.h"
+#include "command_run.h"
 #include "export/report_fields.h"
 #include "export/result_fields.h"
 #include "state/inputs.h"
@@ -22,46 +23,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct CliRun {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-CliRun run(std::vector<std::string> args) {
-    args.insert(args.begin(), "hfchain");
-    std::vector<const char*> argv;
-    for (const std::string& a : args) argv.push_back(a.c_str());
-    std::ostringstream out, err;
-    const int status = run_cli(static_cast<int>(argv.size()), argv.data(), CliIo{out, err});
-    return {status, out.str(), err.str()};
-}
-
 std::string first_line(const std::string& text) { return text.substr(0, text.find('\n')); }
-
-class TempFolder : public ::testing::Test {
-protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/hfchain-cli-XXXXXX";
-        ASSERT_NE(::mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
-    std::string write(const std::string& name, const std::string& text) {
-        const fs::path p = dir_ / name;
-        std::ofstream(p, std::ios::binary) << text;
-        return p.string();
-    }
-    static std::string read(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::ostringstream os;
-        os << in.rdbuf();
-        return os.str();
-    }
-
-    fs::path dir_;
-};
 
 // ---- Option handling -------------------------------------------------------------------
 
@@ -105,7 +67,7 @@ TEST(Options, StatusAndFirstLineOfEachKindOfCall) {
         {{"bands", "--preset", "g5rv", ""}, 2, nullptr, "hfchain bands: STATION: needs a value, not an empty string"},
     };
     for (const auto& c : cases) {
-        const CliRun r = run(c.args);
+        const CommandRun r = run_command(c.args);
         const std::string call = ::testing::PrintToString(c.args);
         EXPECT_EQ(r.status, c.status) << call << "\n" << r.err;
         EXPECT_EQ(c.out_first ? first_line(r.out) : r.out, c.out_first ? c.out_first : "") << call;
@@ -155,10 +117,10 @@ std::string::size_type terminal_command_at(const std::string& text) {
     return std::string::npos;
 }
 
-class OutsideText : public TempFolder {};
+class OutsideText : public CommandFolder {};
 
 TEST_F(OutsideText, NamesKeysAndFileNamesReachTextViewsAndMessagesWithoutTerminalCommands) {
-    const std::string body = run({"show", "--preset", "g5rv", "--format", "toml"}).out;
+    const std::string body = run_command({"show", "--preset", "g5rv", "--format", "toml"}).out;
     // Clear screen, bell, a line break, a C1 CSI (U+009B), a right-to-left override.
     const std::string hostile = write("hostile.toml",
         "name = \"ham\\u001b[2J\\u0007\\r\\nshack\\u009b31m \\u202Eevil\"\n" + body);
@@ -182,18 +144,18 @@ TEST_F(OutsideText, NamesKeysAndFileNamesReachTextViewsAndMessagesWithoutTermina
     };
     for (const auto& args : calls) {
         SCOPED_TRACE(::testing::PrintToString(args));
-        const CliRun r = run(args);
+        const CommandRun r = run_command(args);
         EXPECT_NE(r.out + r.err, "");
         EXPECT_EQ(terminal_command_at(r.out), std::string::npos) << r.out;
         EXPECT_EQ(terminal_command_at(r.err), std::string::npos) << r.err;
     }
     // The name stays recognisable, and on one line.
-    EXPECT_EQ(first_line(run({"show", hostile}).out), "ham?[2J?  shack?31m ?evil, at 14.15 MHz");
+    EXPECT_EQ(first_line(run_command({"show", hostile}).out), "ham?[2J?  shack?31m ?evil, at 14.15 MHz");
     // A Touchstone comment stays one comment: the name cannot start an option line.
     const std::string s1p = (dir_ / "coax.s1p").string();
     std::vector<std::string> args = sweep;
     args.insert(args.end(), {"--s1p", s1p});
-    ASSERT_EQ(run(args).status, 0);
+    ASSERT_EQ(run_command(args).status, 0);
     const std::string touchstone = read(s1p);
     EXPECT_EQ(terminal_command_at(touchstone), std::string::npos);
     EXPECT_NE(touchstone.find("\n! station: ham?[2J?  shack?31m ?evil\n"), std::string::npos) << touchstone;
@@ -201,7 +163,7 @@ TEST_F(OutsideText, NamesKeysAndFileNamesReachTextViewsAndMessagesWithoutTermina
 
 TEST_F(OutsideText, AMarkdownHeadingShowsTheNameLiterally) {
     const std::string file = write("md.toml", "name = \"G5RV *portable* | 10_m\"\n" +
-                                                  run({"show", "--preset", "g5rv", "--format", "toml"}).out);
+                                                  run_command({"show", "--preset", "g5rv", "--format", "toml"}).out);
     const std::string name = "G5RV \\*portable\\* \\| 10\\_m";
     const struct {
         std::vector<std::string> args;
@@ -212,14 +174,14 @@ TEST_F(OutsideText, AMarkdownHeadingShowsTheNameLiterally) {
         {{"nec", file, "--mhz", "14.15", "--format", "markdown"}, "**NEC-2 cross-check of the dipole: " + name + "**"},
     };
     for (const auto& c : cases) {
-        const CliRun r = run(c.args);
+        const CommandRun r = run_command(c.args);
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(first_line(r.out), c.heading);
     }
 }
 
 TEST_F(OutsideText, AFileNameThatIsNotUtf8StillGivesValidJson) {
-    const std::string file = write("\xff\xfe.toml", run({"show", "--preset", "g5rv", "--format", "toml"}).out);
+    const std::string file = write("\xff\xfe.toml", run_command({"show", "--preset", "g5rv", "--format", "toml"}).out);
     const std::vector<std::vector<std::string>> calls = {
         {"bands", file, "--bands", "40", "--format", "json"},
         {"sweep", file, "--from", "7", "--to", "7.2", "--step", "0.1", "--format", "json"},
@@ -227,7 +189,7 @@ TEST_F(OutsideText, AFileNameThatIsNotUtf8StillGivesValidJson) {
     };
     for (const auto& args : calls) {
         SCOPED_TRACE(::testing::PrintToString(args));
-        const CliRun r = run(args);
+        const CommandRun r = run_command(args);
         ASSERT_EQ(r.status, 0) << r.err;
         const nlohmann::json doc = nlohmann::json::parse(r.out);
         const std::string label = doc.contains("station") ? doc["station"].get<std::string>() : "";
@@ -259,7 +221,7 @@ void expect_json_equals_models(const nlohmann::json& results, const SystemState&
 
 TEST(Show, JsonOfBothPresetsEqualsTheModelsExactly) {
     for (std::string_view preset : kPresetNames) {
-        const CliRun r = run({"show", "--preset", std::string(preset), "--format", "json"});
+        const CommandRun r = run_command({"show", "--preset", std::string(preset), "--format", "json"});
         ASSERT_EQ(r.status, 0) << r.err;
         const nlohmann::json doc = nlohmann::json::parse(r.out);
         const Station st = preset_station(preset);
@@ -276,7 +238,7 @@ TEST(Show, JsonOfBothPresetsEqualsTheModelsExactly) {
 
 // A dipole wire a kilometre thick leaves the chain without a load the tuner can match.
 TEST(Show, NoMatchIsNoneWithNullTunerValues) {
-    const CliRun r = run({"show", "--preset", "160m", "--set", "dipole.wire_mm=1e9", "--format", "json"});
+    const CommandRun r = run_command({"show", "--preset", "160m", "--set", "dipole.wire_mm=1e9", "--format", "json"});
     ASSERT_EQ(r.status, 0) << r.err;
     const nlohmann::json res = nlohmann::json::parse(r.out).at("results");
     Station st = preset_station("160m");
@@ -288,7 +250,7 @@ TEST(Show, NoMatchIsNoneWithNullTunerValues) {
                              "tuner_series_uh", "tuner_series_pf", "tuner_shunt_uh", "tuner_shunt_pf"})
         EXPECT_TRUE(res.at(name).is_null()) << name;
     expect_json_equals_models(res, s);
-    const CliRun csv = run({"show", "--preset", "160m", "--set", "dipole.wire_mm=1e9", "--format", "csv"});
+    const CommandRun csv = run_command({"show", "--preset", "160m", "--set", "dipole.wire_mm=1e9", "--format", "csv"});
     EXPECT_NE(csv.out.find(",none,,,,,,,,,"), std::string::npos) << csv.out;
     EXPECT_EQ(csv.out.find("nan"), std::string::npos);
 }
@@ -305,8 +267,8 @@ std::vector<std::string> csv_fields(const std::string& line) {
 TEST(Show, CsvAndJsonAgree) {
     for (const char* preset : {"g5rv", "160m"}) {
         for (const char* mhz : {"1.85", "7.1", "14.15", "29"}) {
-            const CliRun js = run({"show", "--preset", preset, "--mhz", mhz, "--format", "json"});
-            const CliRun csv = run({"show", "--preset", preset, "--mhz", mhz, "--format", "csv"});
+            const CommandRun js = run_command({"show", "--preset", preset, "--mhz", mhz, "--format", "json"});
+            const CommandRun csv = run_command({"show", "--preset", preset, "--mhz", mhz, "--format", "csv"});
             ASSERT_EQ(js.status, 0);
             ASSERT_EQ(csv.status, 0);
             const nlohmann::json doc = nlohmann::json::parse(js.out);
@@ -347,8 +309,8 @@ TEST(Show, TextAndMarkdownShowEveryResult) {
     for (std::string_view preset : kPresetNames) {
         const Station st = preset_station(preset);
         const SystemState s = evaluate(st.inputs, st.inputs.FREQ);
-        const CliRun text = run({"show", "--preset", std::string(preset)});
-        const CliRun md = run({"show", "--preset", std::string(preset), "--format", "markdown"});
+        const CommandRun text = run_command({"show", "--preset", std::string(preset)});
+        const CommandRun md = run_command({"show", "--preset", std::string(preset), "--format", "markdown"});
         ASSERT_EQ(text.status, 0);
         ASSERT_EQ(md.status, 0);
         for (const ResultField& f : kResultFields) {
@@ -364,12 +326,12 @@ TEST(Show, TextAndMarkdownShowEveryResult) {
             EXPECT_NE(text.out.find(std::string("\n") + part + "\n"), std::string::npos) << part;
         EXPECT_EQ(text.out.find("n/a"), std::string::npos) << "a matched tuner has every value";
     }
-    const CliRun named = run({"show", "--preset", "g5rv", "--set", "dipole.wire_mm=1e9"});
+    const CommandRun named = run_command({"show", "--preset", "g5rv", "--set", "dipole.wire_mm=1e9"});
     EXPECT_NE(named.out.find("The tuner finds no match at this frequency."), std::string::npos);
 }
 
 TEST(Show, TomlIsAStationFileOfTheOverriddenInputs) {
-    const CliRun r = run({"show", "--preset", "g5rv", "--set", "coax.length_m=20.25", "--mhz", "7.05",
+    const CommandRun r = run_command({"show", "--preset", "g5rv", "--set", "coax.length_m=20.25", "--mhz", "7.05",
                        "--format", "toml"});
     ASSERT_EQ(r.status, 0) << r.err;
     std::vector<std::string> warnings;
@@ -381,7 +343,7 @@ TEST(Show, TomlIsAStationFileOfTheOverriddenInputs) {
 
 // ---- The file's checks, through the options --------------------------------------------
 
-class StationOptionsTest : public TempFolder {};
+class StationOptionsTest : public CommandFolder {};
 
 // Each value is tried as --set (or --mhz) and as the same line in a station file: both
 // must be accepted or refused alike, with the same words about the range.
@@ -414,7 +376,7 @@ TEST_F(StationOptionsTest, SetAndMhzApplyTheFilesLimits) {
         if (std::string(c.key) == "operating.frequency_mhz")
             calls.push_back({"show", "--preset", "g5rv", "--mhz", c.value, "--format", "json"});
         for (const auto& args : calls) {
-            const CliRun r = run(args);
+            const CommandRun r = run_command(args);
             const std::string call = ::testing::PrintToString(args);
             EXPECT_EQ(r.status, c.status) << call << "\n" << r.err;
             if (c.says) {
@@ -443,14 +405,14 @@ TEST(StationOptionsSet, WrongAssignmentsAreUsageErrors) {
         {"coax.length_m=nan", "hfchain: --set: coax.length_m = nan is not a finite number"},
     };
     for (const auto& c : cases) {
-        const CliRun r = run({"show", "--preset", "g5rv", "--set", c.set});
+        const CommandRun r = run_command({"show", "--preset", "g5rv", "--set", c.set});
         EXPECT_EQ(r.status, 2) << c.set;
         EXPECT_EQ(r.err.substr(0, std::strlen(c.says)), c.says) << r.err;
         EXPECT_EQ(r.out, "");
     }
 }
 
-class BadStationFile : public TempFolder {};
+class BadStationFile : public CommandFolder {};
 
 TEST_F(BadStationFile, EachKindGivesItsMessageStatus2AndTheFileUnchanged) {
     const std::string good = station_toml(preset_station("160m"));
@@ -473,7 +435,7 @@ TEST_F(BadStationFile, EachKindGivesItsMessageStatus2AndTheFileUnchanged) {
     };
     for (const auto& c : cases) {
         const std::string file = write("bad.toml", c.text);
-        const CliRun r = run({"show", file, "--format", "json"});
+        const CommandRun r = run_command({"show", file, "--format", "json"});
         EXPECT_EQ(r.status, 2) << c.what;
         EXPECT_EQ(r.out, "") << c.what;
         EXPECT_EQ(first_line(r.err).rfind("hfchain: " + file + ":", 0), 0u) << c.what << ": " << r.err;
@@ -486,7 +448,7 @@ TEST_F(BadStationFile, FrequencyAbove60IsShownWithAWarning) {
     std::string text = station_toml(preset_station("g5rv"));
     text.replace(text.find("14.15"), 5, "61.5");
     const std::string file = write("high.toml", text);
-    const CliRun r = run({"show", file, "--format", "json"});
+    const CommandRun r = run_command({"show", file, "--format", "json"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(first_line(r.err),
               "hfchain: warning: " + file + ":25:1: operating.frequency_mhz = 61.5 is above 60 MHz; "

@@ -18,9 +18,7 @@
 #include "nec_support.h"
 #include "station/station.h"
 
-using nec_test::CliRun;
 using nec_test::Folder;
-using nec_test::hfchain;
 using nec_test::ScopedEnv;
 using nlohmann::json;
 
@@ -29,7 +27,7 @@ namespace {
 json points_of(const std::vector<std::string>& args) {
     std::vector<std::string> all = {"nec", "--format", "json"};
     all.insert(all.end(), args.begin(), args.end());
-    const CliRun r = hfchain(all);
+    const CommandRun r = run_command(all);
     EXPECT_EQ(r.status, 0) << r.err;
     return r.status == 0 ? json::parse(r.out).at("points") : json::array();
 }
@@ -92,7 +90,7 @@ TEST(NecCommand, OverSoilTheEfficiencyFallsAsTheHeightFalls) {
 }
 
 TEST(NecCommand, RowsHoldOurModelNecAndTheirDifferencesInEveryFormat) {
-    const CliRun js = hfchain({"nec", "--preset", "g5rv", "--bands", "20,40", "--format", "json"});
+    const CommandRun js = run_command({"nec", "--preset", "g5rv", "--bands", "20,40", "--format", "json"});
     ASSERT_EQ(js.status, 0) << js.err;
     const json doc = json::parse(js.out);
     EXPECT_EQ(doc["ground"], "soil");
@@ -119,7 +117,7 @@ TEST(NecCommand, RowsHoldOurModelNecAndTheirDifferencesInEveryFormat) {
     EXPECT_NEAR(doc["points"][1]["dipole_eff_pct"].get<double>(), 97, 1);
     EXPECT_NEAR(doc["points"][1]["nec_eff_pct"].get<double>(), 72, 1.5);
 
-    const CliRun csv = hfchain({"nec", "--preset", "g5rv", "--bands", "20,40", "--format", "csv"});
+    const CommandRun csv = run_command({"nec", "--preset", "g5rv", "--bands", "20,40", "--format", "csv"});
     ASSERT_EQ(csv.status, 0) << csv.err;
     EXPECT_TRUE(csv.out.starts_with(
         "name,ground,eps,band,mhz,dipole_r_in_ohm,nec_r_in_ohm,diff_r_in_ohm,dipole_x_in_ohm,"
@@ -128,10 +126,10 @@ TEST(NecCommand, RowsHoldOurModelNecAndTheirDifferencesInEveryFormat) {
         << csv.out;
     EXPECT_NE(csv.out.find("\r\n,soil,13,20,14.175,"), std::string::npos) << csv.out;
 
-    const CliRun text = hfchain({"nec", "--preset", "g5rv", "--ground", "perfect", "--mhz", "14.15"});
+    const CommandRun text = run_command({"nec", "--preset", "g5rv", "--ground", "perfect", "--mhz", "14.15"});
     ASSERT_EQ(text.status, 0) << text.err;
     EXPECT_NE(text.out.find("Ground: perfectly conducting\n"), std::string::npos) << text.out;
-    const CliRun md = hfchain({"nec", "--preset", "g5rv", "--eps", "5", "--mhz", "14.15",
+    const CommandRun md = run_command({"nec", "--preset", "g5rv", "--eps", "5", "--mhz", "14.15",
                                "--format", "markdown"});
     ASSERT_EQ(md.status, 0) << md.err;
     EXPECT_NE(md.out.find("relative permittivity 5\n"), std::string::npos) << md.out;
@@ -139,7 +137,7 @@ TEST(NecCommand, RowsHoldOurModelNecAndTheirDifferencesInEveryFormat) {
 }
 
 TEST(NecCommand, AVeryLongWireIsBoundedAndSaysSo) {
-    const CliRun r = hfchain({"nec", "--preset", "160m", "--set", "dipole.length_m=2000",
+    const CommandRun r = run_command({"nec", "--preset", "160m", "--set", "dipole.length_m=2000",
                               "--ground", "free", "--mhz", "1.9,29"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("NEC-2 ran with at most 1001 segments"), std::string::npos) << r.out;
@@ -151,7 +149,7 @@ TEST(NecCommand, TheDeckFileHoldsEveryProblemRunAndIsWrittenEvenWithoutNec2c) {
     const std::string deck = dir / "g5rv.nec";
     Folder empty;
     ScopedEnv path("PATH", empty.path());
-    const CliRun r = hfchain({"nec", "--preset", "g5rv", "--mhz", "14.15,7.1", "--deck", deck});
+    const CommandRun r = run_command({"nec", "--preset", "g5rv", "--mhz", "14.15,7.1", "--deck", deck});
     EXPECT_EQ(r.status, 1);
     const std::vector<double> mhz = {14.15, 7.1};
     EXPECT_EQ(nec_test::read_text(deck),
@@ -167,12 +165,12 @@ TEST(NecCommand, WithoutNec2cTheMessageSaysHowToInstallItAndNothingElseNeedsIt) 
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"nec", "--preset", "g5rv"},
           std::vector<std::string>{"show", "--preset", "g5rv", "--antenna", "nec"}}) {
-        const CliRun r = hfchain(args);
+        const CommandRun r = run_command(args);
         EXPECT_EQ(r.status, 1) << args[0];
         EXPECT_EQ(r.err, message) << args[0];
         EXPECT_EQ(r.out, "") << args[0];
     }
-    EXPECT_EQ(hfchain({"show", "--preset", "g5rv"}).status, 0);
+    EXPECT_EQ(run_command({"show", "--preset", "g5rv"}).status, 0);
 }
 
 TEST(NecCommand, ARunPastTheTimeLimitFailsWithStatusOneAndNoTemporaryFolder) {
@@ -181,7 +179,7 @@ TEST(NecCommand, ARunPastTheTimeLimitFailsWithStatusOneAndNoTemporaryFolder) {
     bin.script("nec2c", "exec sleep 30\n");
     ScopedEnv path("PATH", bin.path() + ":/usr/bin:/bin");
     ScopedEnv tmpdir("TMPDIR", tmp.path());
-    const CliRun r = hfchain({"nec", "--preset", "g5rv", "--mhz", "7.1,14.2", "--timeout", "0.3"});
+    const CommandRun r = run_command({"nec", "--preset", "g5rv", "--mhz", "7.1,14.2", "--timeout", "0.3"});
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(r.err.starts_with("hfchain: nec2c did not finish within 0.3 s at ")) << r.err;
     EXPECT_EQ(r.out, "");
@@ -197,7 +195,7 @@ TEST(NecCommand, WrongArgumentsAreUsageErrors) {
         {"--eps", "nan"},                   {"--timeout", "nan"},
     };
     for (const auto& extra : cases) {
-        const CliRun r = hfchain(with({"nec", "--preset", "g5rv"}, extra));
+        const CommandRun r = run_command(with({"nec", "--preset", "g5rv"}, extra));
         EXPECT_EQ(r.status, 2) << extra[0] << " " << extra[1];
         EXPECT_NE(r.err.find("--help"), std::string::npos) << r.err;
         EXPECT_EQ(r.out, "");
@@ -207,7 +205,7 @@ TEST(NecCommand, WrongArgumentsAreUsageErrors) {
 TEST(AntennaNec, ShowOnNecsDipoleIsTheChainOnNecsImpedanceAndEfficiency) {
     for (const char* preset : {"g5rv", "160m"}) {
         const Station st = preset_station(preset);
-        const CliRun shown = hfchain({"show", "--preset", preset, "--antenna", "nec", "--format", "json"});
+        const CommandRun shown = run_command({"show", "--preset", preset, "--antenna", "nec", "--format", "json"});
         ASSERT_EQ(shown.status, 0) << shown.err;
         const json doc = json::parse(shown.out);
         EXPECT_EQ(doc["antenna_model"], "nec");
@@ -232,9 +230,9 @@ TEST(AntennaNec, ShowOnNecsDipoleIsTheChainOnNecsImpedanceAndEfficiency) {
         const double product = nec["nec_eff_pct"].get<double>() * s.E2 * s.E3 * s.E4 / 1e6;
         EXPECT_NEAR(res["overall_eff_pct"].get<double>(), product, 1e-9 * product) << preset;
 
-        const CliRun model = hfchain({"show", "--preset", preset, "--format", "json"});
+        const CommandRun model = run_command({"show", "--preset", preset, "--format", "json"});
         EXPECT_EQ(json::parse(model.out)["antenna_model"], "model");
-        const CliRun text = hfchain({"show", "--preset", preset, "--antenna", "nec"});
+        const CommandRun text = run_command({"show", "--preset", preset, "--antenna", "nec"});
         EXPECT_NE(text.out.find("\nAntenna model: NEC-2 (nec2c)"), std::string::npos) << text.out;
     }
 }
@@ -242,7 +240,7 @@ TEST(AntennaNec, ShowOnNecsDipoleIsTheChainOnNecsImpedanceAndEfficiency) {
 namespace {
 
 json run_json(const std::vector<std::string>& args) {
-    const CliRun r = hfchain(args);
+    const CommandRun r = run_command(args);
     EXPECT_EQ(r.status, 0) << r.err;
     return r.status == 0 ? json::parse(r.out) : json();
 }
@@ -289,7 +287,7 @@ TEST(AntennaNec, Nec2cRunsOncePerDistinctDipoleAndFrequencyNotPerEvaluation) {
     const std::string count = bin / "count";
     bin.script("nec2c", "echo run >> '" + count + "'\nexec /usr/bin/nec2c \"$@\"\n");
     const std::string longer_coax = bin / "longer_coax.toml";
-    std::ofstream(longer_coax) << hfchain({"show", "--preset", "g5rv", "--set", "coax.length_m=20",
+    std::ofstream(longer_coax) << run_command({"show", "--preset", "g5rv", "--set", "coax.length_m=20",
                                            "--format", "toml"}).out;
     ScopedEnv path("PATH", bin.path() + ":/usr/bin:/bin");
     struct Case {
@@ -309,7 +307,7 @@ TEST(AntennaNec, Nec2cRunsOncePerDistinctDipoleAndFrequencyNotPerEvaluation) {
     };
     for (const Case& c : cases) {
         std::remove(count.c_str());
-        const CliRun r = hfchain(with(c.args, {"--antenna", "nec"}));
+        const CommandRun r = run_command(with(c.args, {"--antenna", "nec"}));
         ASSERT_EQ(r.status, 0) << r.err;
         const std::string runs = nec_test::read_text(count);
         EXPECT_EQ(static_cast<std::size_t>(std::count(runs.begin(), runs.end(), '\n')), c.runs)
@@ -322,7 +320,7 @@ TEST(AntennaNec, AFailingEngineLeavesNoOutputFile) {
     Folder empty;
     ScopedEnv path("PATH", empty.path());
     const std::string out = dir / "sweep.csv";
-    const CliRun r = hfchain({"sweep", "--preset", "g5rv", "--from", "14", "--to", "14.3", "--step",
+    const CommandRun r = run_command({"sweep", "--preset", "g5rv", "--from", "14", "--to", "14.3", "--step",
                               "0.1", "--antenna", "nec", "-o", out, "--s1p", dir / "sweep.s1p"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(dir.entries(), std::vector<std::string>{});

@@ -90,24 +90,4 @@ inline bool process_alive(pid_t pid) {
 
 }  // namespace nec_test
 
-#include "cli/cli.h"
-
-namespace nec_test {
-
-struct CliRun {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-/// The command line run in-process, as `hfchain ARGS...`.
-inline CliRun hfchain(std::vector<std::string> args) {
-    args.insert(args.begin(), "hfchain");
-    std::vector<const char*> argv;
-    for (const std::string& a : args) argv.push_back(a.c_str());
-    std::ostringstream out, err;
-    const int status = run_cli(static_cast<int>(argv.size()), argv.data(), CliIo{out, err});
-    return {status, out.str(), err.str()};
-}
-
-}  // namespace nec_test
+#include "../cli/command_run.h"
