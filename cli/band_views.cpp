@@ -244,28 +244,22 @@ std::string bands_csv(const BandTable& t) {
 
 nlohmann::ordered_json bands_json(const BandTable& t) {
     nlohmann::ordered_json doc;
-    nlohmann::ordered_json rows = nlohmann::ordered_json::array();
-    if (!t.comparison()) {
+    if (t.comparison())
+        doc["stations"] = t.labels;
+    else
         doc["station"] = t.labels.front();
-        doc["antenna_model"] = std::string(antenna_model_name(t.antenna));
-        for (std::size_t i = 0; i < t.rows.size(); ++i) {
-            const BandRow& row = t.rows[i];
-            nlohmann::ordered_json r;
-            r["band"] = json_cell(band_cell(row.point));
-            r["mhz"] = row.point.mhz;
+    doc["antenna_model"] = std::string(antenna_model_name(t.antenna));
+    nlohmann::ordered_json rows = nlohmann::ordered_json::array();
+    for (std::size_t i = 0; i < t.rows.size(); ++i) {
+        const BandRow& row = t.rows[i];
+        nlohmann::ordered_json r;
+        r["band"] = json_cell(band_cell(row.point));
+        r["mhz"] = row.point.mhz;
+        if (!t.comparison()) {
             r["results"] = json_object(result_names(), result_cells(row.computed.front()));
             const nlohmann::ordered_json report = report_json(t.reports[i].front());
             for (auto group = report.begin(); group != report.end(); ++group) r[group.key()] = *group;
-            rows.push_back(std::move(r));
-        }
-    } else {
-        doc["stations"] = t.labels;
-        doc["antenna_model"] = std::string(antenna_model_name(t.antenna));
-        for (std::size_t i = 0; i < t.rows.size(); ++i) {
-            const BandRow& row = t.rows[i];
-            nlohmann::ordered_json r;
-            r["band"] = json_cell(band_cell(row.point));
-            r["mhz"] = row.point.mhz;
+        } else {
             r["stations"] = nlohmann::ordered_json::array();
             for (std::size_t k = 0; k < row.computed.size(); ++k)
                 r["stations"].push_back(json_object(
@@ -279,8 +273,8 @@ nlohmann::ordered_json bands_json(const BandTable& t) {
                      report_cell(t.reports[i][k], "tuner_limits"),
                      report_cell(t.reports[i][k], "coax_loss_source"),
                      report_cell(t.reports[i][k], "twinline_loss_source")}));
-            rows.push_back(std::move(r));
         }
+        rows.push_back(std::move(r));
     }
     doc["rows"] = std::move(rows);
     return doc;
