@@ -40,17 +40,10 @@ protected:
         tmux.start(GetParam());
         ASSERT_TRUE(tmux.wait_for_row(25, kIntroMenu)) << "no introduction";
         tmux.send_text("G");
-        ASSERT_TRUE(wait_for_frequency("  14.150"));
+        ASSERT_TRUE(tmux.wait_for_frequency("  14.150"));
     }
     void TearDown() override { tmux.kill_server(); }
 
-    std::string frequency_cell() const {
-        auto rows = tmux.text_rows();
-        return rows.size() >= 6 ? rows[5].substr(71, 8) : std::string();
-    }
-    bool wait_for_frequency(const std::string& cell) const {
-        return TmuxSession::wait_until([&] { return frequency_cell() == cell; });
-    }
 
     TmuxSession tmux;
 };
@@ -80,14 +73,14 @@ TEST_P(HostileInput, SequencesAreNeitherEchoedNorTypedInAPrompt) {
     row.erase(row.find_last_not_of(' ') + 1);
     EXPECT_EQ(row, kFrequencyPrompt + "12");
     tmux.send_key("Enter");
-    EXPECT_TRUE(wait_for_frequency("  12.000"));
+    EXPECT_TRUE(tmux.wait_for_frequency("  12.000"));
 }
 
 TEST_P(HostileInput, BracketedPasteDeliversOnlyItsText) {
     tmux.send_text("f");
     ASSERT_TRUE(tmux.wait_for_row(25, kFrequencyPrompt));
     tmux.send_hex("1b 5b 32 30 30 7e 32 31 2e 35 1b 5b 32 30 31 7e 0d");  // "21.5" Enter
-    EXPECT_TRUE(wait_for_frequency("  21.500"));
+    EXPECT_TRUE(tmux.wait_for_frequency("  21.500"));
 }
 
 // Bytes beyond ASCII reach the number reader, which shows one mark for the character
@@ -101,7 +94,7 @@ TEST_P(HostileInput, ACharacterBeyondAsciiSpoilsItsNumber) {
     tmux.send_text("8");
     ASSERT_TRUE(tmux.wait_for_row(25, kFrequencyPrompt + "8"));
     tmux.send_key("Enter");
-    EXPECT_TRUE(wait_for_frequency("   8.000"));
+    EXPECT_TRUE(tmux.wait_for_frequency("   8.000"));
 }
 
 // Flow control would stop the program's output at Ctrl-S until Ctrl-Q; it is off, so
@@ -109,7 +102,7 @@ TEST_P(HostileInput, ACharacterBeyondAsciiSpoilsItsNumber) {
 TEST_P(HostileInput, CtrlSFreezesNothing) {
     tmux.send_key("C-s");
     tmux.send_text("4");
-    ASSERT_TRUE(wait_for_frequency("  14.192"));
+    ASSERT_TRUE(tmux.wait_for_frequency("  14.192"));
     tmux.send_text("q");
     EXPECT_TRUE(TmuxSession::wait_until([&] { return tmux.exit_status() != -1; }, 2.0))
         << "Q did not end the program";

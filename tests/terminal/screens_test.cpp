@@ -81,14 +81,6 @@ protected:
         expect_golden(preset + "_results", 7, 21);
         expect_rows(bottom_rows(kStoreHint), 22, 25);
     }
-    /// The frequency cell of the dipole panel, screen columns 72 to 79 of row 6.
-    std::string frequency_cell() const {
-        auto rows = tmux.text_rows();
-        return rows.size() >= 6 ? rows[5].substr(71, 8) : std::string();
-    }
-    bool wait_for_frequency(const std::string& cell) const {
-        return TmuxSession::wait_until([&] { return frequency_cell() == cell; });
-    }
 
     TmuxSession tmux;
 };
@@ -114,15 +106,15 @@ class Session : public Screens {};
 
 TEST_P(Session, SweepKeysMoveTheFrequencyAndTheResultsAndBackAgain) {
     tmux.send_text("G");
-    ASSERT_TRUE(wait_for_frequency("  14.150"));
+    ASSERT_TRUE(tmux.wait_for_frequency("  14.150"));
     const auto g5rv = tmux.text_rows();
     tmux.send_text("4");  // 14.15 * 1.003
-    ASSERT_TRUE(wait_for_frequency("  14.192"));
+    ASSERT_TRUE(tmux.wait_for_frequency("  14.192"));
     EXPECT_NE(tmux.text_rows(), g5rv) << "results did not move";
     tmux.send_text("3");
     expect_main_screen("g5rv");
     tmux.send_text("2222222222");  // 14.15 * 1.0001^10
-    ASSERT_TRUE(wait_for_frequency("  14.164"));
+    ASSERT_TRUE(tmux.wait_for_frequency("  14.164"));
     auto swept = tmux.text_rows();
     EXPECT_NE(std::vector(swept.begin() + 6, swept.begin() + 21),
               std::vector(g5rv.begin() + 6, g5rv.begin() + 21))
@@ -133,7 +125,7 @@ TEST_P(Session, SweepKeysMoveTheFrequencyAndTheResultsAndBackAgain) {
 
 TEST_P(Session, FrequencyPromptTakesDigitsWithBackspaceAndEsc) {
     tmux.send_text("G");
-    ASSERT_TRUE(wait_for_frequency("  14.150"));
+    ASSERT_TRUE(tmux.wait_for_frequency("  14.150"));
     tmux.send_text("f");
     ASSERT_TRUE(tmux.wait_for_row(25, kFrequencyPrompt));
     tmux.send_text("12");
@@ -153,25 +145,25 @@ TEST_P(Session, FrequencyPromptTakesDigitsWithBackspaceAndEsc) {
     ASSERT_TRUE(tmux.wait_for_row(25, kFrequencyPrompt + " ", 0.5)) << "Esc did not clear the line";
     tmux.send_text("7.1");
     tmux.send_key("Enter");
-    EXPECT_TRUE(wait_for_frequency("   7.100"));
+    EXPECT_TRUE(tmux.wait_for_frequency("   7.100"));
     EXPECT_TRUE(tmux.wait_for_row(25, " Hit A..Z to change data."));
 }
 
 TEST_P(Session, BracketsStoreAndRecallTheInputs) {
     tmux.send_text("G");
-    ASSERT_TRUE(wait_for_frequency("  14.150"));
+    ASSERT_TRUE(tmux.wait_for_frequency("  14.150"));
     tmux.send_text("[");
     ASSERT_TRUE(tmux.wait_for_row(22, kStoredMessage));
     tmux.send_text("444");
     ASSERT_TRUE(tmux.wait_for_row(22, kStoreHint));
-    ASSERT_TRUE(wait_for_frequency("  14.278"));  // 14.15 * 1.003^3
+    ASSERT_TRUE(tmux.wait_for_frequency("  14.278"));  // 14.15 * 1.003^3
     tmux.send_text("]");
     expect_main_screen("g5rv");
 }
 
 TEST_P(Session, IntroductionNotesAndBackAgain) {
     tmux.send_text("G");
-    ASSERT_TRUE(wait_for_frequency("  14.150"));
+    ASSERT_TRUE(tmux.wait_for_frequency("  14.150"));
     tmux.send_text("i");
     expect_golden("intro", 1, 25);
     struct Page {

@@ -183,6 +183,15 @@ bool TmuxSession::alternate_screen() const {
     return tmux("display-message -t hf -p '#{alternate_on}'").starts_with("1");
 }
 
+std::string TmuxSession::frequency_cell() const {
+    const auto rows = text_rows();
+    return rows.size() >= 6 ? rows[5].substr(71, 8) : std::string();
+}
+
+bool TmuxSession::wait_for_frequency(const std::string& cell) const {
+    return wait_until([&] { return frequency_cell() == cell; });
+}
+
 std::vector<std::string> TmuxSession::text_rows() const {
     std::vector<std::string> rows;
     std::stringstream in(tmux("capture-pane -t hf -p -N"));

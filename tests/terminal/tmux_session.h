@@ -60,6 +60,10 @@ public:
     bool wait_for_row(int row, const std::string& text, double seconds = 5.0) const;
     /// Waits until some row contains `text`.
     bool wait_for_text(const std::string& text, double seconds = 5.0) const;
+    /// The frequency cell of the main screen's dipole panel, columns 72 to 79 of row 6.
+    std::string frequency_cell() const;
+    /// Waits until the frequency cell reads `cell`.
+    bool wait_for_frequency(const std::string& cell) const;
 
 private:
     void launch(const std::string& term, int cols, int rows, const std::string& args_and_redirect);
