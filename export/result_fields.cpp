@@ -6,7 +6,6 @@
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kDecibelsPerSUnit = 6.021;  // one S-unit, as the screen counts it
 
 bool matched(const SystemState& s) { return tuner_shunt_at(s) != "none"; }
 
@@ -15,8 +14,6 @@ double as_microhenries(double x, double omega) { return x >= 0 ? x / omega : kNa
 double as_picofarads(double x, double omega) { return x < 0 ? -1e6 / x / omega : kNaN; }
 
 }  // namespace
-
-double overall_efficiency(const SystemState& s) { return s.E1 * s.E2 * s.E3 * s.E4 / 1000000; }
 
 std::string_view tuner_shunt_at(const SystemState& s) {
     if (s.SIDE.find("Antenna") != std::string::npos) return "antenna";

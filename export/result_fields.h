@@ -22,9 +22,6 @@ struct ResultField {
 /// Every result after CALCULATEALL, in output order.
 extern const std::array<ResultField, 31> kResultFields;
 
-/// Overall efficiency of the installation, percent: the product of the four parts'.
-double overall_efficiency(const SystemState& s);
-
 /// Where the tuner's shunt element stands: "antenna", "transmitter" or "none".
 std::string_view tuner_shunt_at(const SystemState& s);
 

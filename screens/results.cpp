@@ -138,12 +138,10 @@ void write_line_columns(const SystemState& s, Console& con) {
 }
 
 void write_tuner_and_totals(const SystemState& s, Console& con) {
-    constexpr double kDecibelsPerSUnit = 6.021;
-    const double overall_efficiency = s.E1 * s.E2 * s.E3 * s.E4 / 1000000;
     write_component(con, 12, s.XS, s.OMEGA);
     write_shunt_row(s, con);
     write_at(con, 20, 14, {s.E4, 7, 1});
-    write_at(con, 65, 12, {overall_efficiency, 6, 1});
+    write_at(con, 65, 12, {overall_efficiency(s), 6, 1});
     write_at(con, 65, 13, {s.DBTOT, 6, 1});
     write_at(con, 65, 14, {s.DBTOT / kDecibelsPerSUnit, 6, 1});
 }

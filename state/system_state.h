@@ -89,3 +89,9 @@ struct SystemState {
 
     char CHOICE = 0;  ///< the last menu key read, upper-cased
 };
+
+/// One S-unit in decibels, as the overall loss is counted in S-units.
+inline constexpr double kDecibelsPerSUnit = 6.021;
+
+/// Overall efficiency of the installation, percent: the product of the four parts'.
+inline double overall_efficiency(const SystemState& s) { return s.E1 * s.E2 * s.E3 * s.E4 / 1000000; }
