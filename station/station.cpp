@@ -12,11 +12,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "entry/presets.h"
+#include "state/inputs.h"
+#include "state/presets.h"
 #include "station/cables.h"
 #include "station/key_depth.h"
-#include "export/number_text.h"
-#include "state/inputs.h"
+#include "text/number_text.h"
 
 namespace {
 
