@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "export/printable_text.h"
 #include "export/result_fields.h"
 #include "text/number_text.h"
 
@@ -10,13 +11,20 @@ Cell number_cell(double value) {
     return value;
 }
 
+// A spreadsheet opening the file takes a field that begins with one of these as a
+// formula; a quote before it keeps it text.
+constexpr std::string_view kFormulaStarts = "=+-@";
+
 std::string csv_field(const Cell& cell) {
     if (const double* x = std::get_if<double>(&cell)) return shortest_decimal(*x);
-    const std::string* text = std::get_if<std::string>(&cell);
-    if (!text) return {};
-    if (text->find_first_of(",\"\r\n") == std::string::npos) return *text;
+    const std::string* given = std::get_if<std::string>(&cell);
+    if (!given) return {};
+    // A name may hold what a terminal takes as a command; `cat` of the file must not.
+    std::string text = printable_text(*given);
+    if (!text.empty() && kFormulaStarts.find(text.front()) != std::string_view::npos) text.insert(0, 1, '\'');
+    if (text.find_first_of(",\"") == std::string::npos) return text;
     std::string quoted = "\"";
-    for (char c : *text) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+    for (char c : text) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
     return quoted + "\"";
 }
 
