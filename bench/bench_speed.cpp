@@ -18,7 +18,7 @@
 #include "analysis/power.h"
 #include "bench/reference_kernels.h"
 #include "cli/cli.h"
-#include "entry/presets.h"
+#include "state/presets.h"
 #include "models/chain.h"
 #include "models/radiation.h"
 
