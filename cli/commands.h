@@ -10,3 +10,4 @@ void add_sweep_command(CLI::App& app, CliIo& io);
 void add_scan_command(CLI::App& app, CliIo& io);
 void add_nec_command(CLI::App& app, CliIo& io);
 void add_cables_command(CLI::App& app, CliIo& io);
+void add_compare_command(CLI::App& app, CliIo& io);
