@@ -11,7 +11,6 @@
 #include "export/printable_text.h"
 #include "export/table_writers.h"
 #include "measure/compare.h"
-#include "station/atomic_file.h"
 
 namespace {
 
