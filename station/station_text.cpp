@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "export/number_text.h"
+#include "text/number_text.h"
 #include "state/inputs.h"
 #include "station/station.h"
 
