@@ -12,7 +12,7 @@
 //     pass StationCount::Many and call load_stations. A command with its own list of
 //     frequencies passes with_mhz = false. Formats: add_format_option.
 //  4. Output goes to io.out, warnings and notes to io.err. A file the command writes
-//     goes through write_file_atomically (station/atomic_file.h).
+//     goes through write_file_atomically (files/atomic_output.h).
 //  5. Errors are thrown, never printed by the command: UsageError for arguments that
 //     are wrong in a way the parser could not see (status 2), StationError for a wrong
 //     station (2), FileError for a file that cannot be read or written (1),
@@ -90,9 +90,16 @@ Station load_station(const StationOptions& options, CliIo& io);
 /// --mhz applied; none at all is a UsageError.
 std::vector<Station> load_stations(const StationOptions& options, CliIo& io);
 
-/// Applies one `KEY=VALUE` override to a station; StationError when wrong.
+/// Applies one `KEY=VALUE` override to a station; StationError when wrong. KEY is an
+/// input's file key, or coax.type / twinline.type with a cable of the library, which
+/// fills that line's inputs except the explicit ones.
 void apply_set(Station& station, const std::string& assignment,
                std::vector<std::string>& warnings);
+
+/// Applies every override, the numbers before the types, so that an explicit number
+/// wins over a type's figure in whichever order they are given.
+void apply_sets(Station& station, const std::vector<std::string>& assignments,
+                std::vector<std::string>& warnings);
 
 /// Adds --format with its choices, the first the default.
 void add_format_option(CLI::App& sub, std::string& format, std::vector<std::string> choices);

@@ -1,5 +1,5 @@
-// edit: the interactive screen on a station file. Q writes the inputs back; any other
-// end (a signal, a terminal that went away) leaves the file as it was.
+// edit: the interactive screen on a station file. Q writes back what changed, in place;
+// any other end (a signal, a terminal that went away) leaves the file as it was.
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,7 +13,8 @@
 #include "cli/commands.h"
 #include "export/printable_text.h"
 #include "state/inputs.h"
-#include "station/atomic_file.h"
+#include "files/atomic_output.h"
+#include "files/temp_name.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ std::string fallback_path(const std::string& path) {
     const char* tmp = std::getenv("TMPDIR");
     std::string base = path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
     if (base.size() > 5 && base.ends_with(".toml")) base.resize(base.size() - 5);
-    std::string name = std::string(tmp && *tmp ? tmp : "/tmp") + "/hfchain-" + base + "-XXXXXX.toml";
+    std::string name = std::string(tmp && *tmp ? tmp : "/tmp") + "/" + fitted_name("hfchain-", base, "-XXXXXX.toml");
     const int fd = ::mkstemps(name.data(), 5);
     if (fd < 0) return {};
     ::close(fd);
@@ -44,7 +45,7 @@ std::string fallback_path(const std::string& path) {
 /// temporary folder, or as a last resort to the error stream itself.
 int save_elsewhere(const Station& station, const std::string& path, const std::string& reason,
                    CliIo& io) {
-    const std::string text = station_toml(station);
+    const std::string text = station_file_text(station);
     const std::string elsewhere = fallback_path(path);
     if (!elsewhere.empty()) {
         try {
@@ -62,6 +63,7 @@ int save_elsewhere(const Station& station, const std::string& path, const std::s
 }
 
 int run_edit(const EditOptions& options, CliIo& io) {
+    FileTarget target = FileTarget::resolve(options.file);
     const bool exists = file_exists(options.file);
     std::vector<std::string> warnings;
     Station station = exists ? read_station_file(options.file, warnings) : preset_station("160m");
@@ -74,17 +76,34 @@ int run_edit(const EditOptions& options, CliIo& io) {
                << " (the program did not end by Q)\n";
         return status;
     }
-    for (const InputSpec& in : kInputs) station.inputs.*in.member = s.*in.member;
-    try {
-        write_file_atomically(options.file, station_toml(station));
-    } catch (const FileError& e) {
-        return save_elsewhere(station, options.file, e.what(), io);
+    // What the screen changed becomes the user's own value; the rest of the file stays.
+    bool changed = !exists;
+    for (std::size_t i = 0; i < kInputs.size(); ++i) {
+        const double before = station.inputs.*kInputs[i].member, after = s.*kInputs[i].member;
+        if (std::memcmp(&before, &after, sizeof after) == 0) continue;
+        station.inputs.*kInputs[i].member = after;
+        station.origin[i] = InputOrigin::set;
+        changed = true;
     }
-    io.out << "saved " << printable_text(options.file) << "\n";
-    return kStatusOk;
+    if (!changed) {
+        io.out << "unchanged " << printable_text(options.file) << "\n";
+        return kStatusOk;
+    }
+    return save_edited_station(std::move(target), station, io);
 }
 
 }  // namespace
+
+int save_edited_station(FileTarget target, const Station& station, CliIo& io) {
+    const std::string path = target.named();
+    try {
+        write_file_atomically(std::move(target), station_file_text(station));
+    } catch (const FileError& e) {
+        return save_elsewhere(station, path, e.what(), io);
+    }
+    io.out << "saved " << printable_text(path) << "\n";
+    return kStatusOk;
+}
 
 void add_edit_command(CLI::App& app, CliIo& io) {
     auto options = std::make_shared<EditOptions>();

@@ -10,12 +10,12 @@
 #include "cli/antenna_option.h"
 #include "cli/commands.h"
 #include "cli/number_options.h"
+#include "cli/output_targets.h"
 #include "cli/run_options.h"
 #include "station/evaluation.h"
 #include "cli/scan_views.h"
 #include "export/progress.h"
 #include "export/result_fields.h"
-#include "station/atomic_output.h"
 
 namespace {
 
@@ -86,6 +86,7 @@ void run_scan_command(const ScanOptions& o, CliIo& io) {
                          std::to_string(plan.mhz.size()) + " frequencies, more evaluations than can be counted");
     check_evaluations(static_cast<double>(evaluations), o.run);
     check_outputs(o.station, {{"-o", o.output}});
+    std::optional<FileTarget> output = output_target(o.output);
     const Station station = load_station(o.station, io);
     const ScanHeading heading{station_label(o.station, station, 0), plan.grid, plan.mhz,
                               o.objective == "worst" ? Objective::Worst : Objective::Mean,
@@ -101,7 +102,7 @@ void run_scan_command(const ScanOptions& o, CliIo& io) {
                         with_feeds(options, feeds)};
 
     std::optional<AtomicOutput> file;
-    if (!o.output.empty()) file.emplace(o.output);
+    if (output) file.emplace(std::move(*output));
     std::ostream& out = file ? file->stream() : io.out;
     const JobLimit jobs(o.run.jobs);
     ProgressBar bar(plan.grid.combinations(), progress_wanted(o.run));

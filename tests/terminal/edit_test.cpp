@@ -12,6 +12,7 @@
 #include <string>
 
 #include "station/station.h"
+#include "tests/support/temp_folder.h"
 #include "tmux_session.h"
 
 namespace {
@@ -20,24 +21,11 @@ namespace fs = std::filesystem;
 
 const std::string kCommandLine = " Hit A..Z to change data.";
 
-class Edit : public ::testing::Test {
+class Edit : public CommandFolder {
 protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/hfchain-edit-XXXXXX";
-        ASSERT_NE(::mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
-    }
-    void TearDown() override {
-        tmux.kill_server();
-        fs::remove_all(dir_);
-    }
+    void TearDown() override { tmux.kill_server(); }
 
-    static std::string read(const fs::path& p) {
-        std::ifstream in(p, std::ios::binary);
-        std::ostringstream os;
-        os << in.rdbuf();
-        return os.str();
-    }
+    static std::string read(const fs::path& p) { return read_file_text(p); }
     static Station parse(const fs::path& p) {
         std::vector<std::string> warnings;
         return parse_station(read(p), p.string(), warnings);
@@ -73,7 +61,6 @@ protected:
         return names;
     }
 
-    fs::path dir_;
     TmuxSession tmux;
 };
 
@@ -198,6 +185,62 @@ TEST_F(Edit, AWrongFileIsRefusedBeforeTheScreenOpens) {
     EXPECT_EQ(wait_for_exit(), 2);
     EXPECT_NE(tmux.stderr_text().find("missing coax.zo_ohm"), std::string::npos) << tmux.stderr_text();
     EXPECT_EQ(read(file), "[coax]\nlength_m = 1\n");
+}
+
+// A station as its owner wrote it, with comments, blank lines and an order of its own.
+const std::string kOwnStation = R"(# The doublet in the back garden
+name = 'Back garden'
+
+[coax]   # shack to the balun
+type = "RG-213"
+length_m   =   20.0    # measured with the tape
+
+[balun]
+ratio = 1
+
+[twinline]
+  velocity = 0.9   # ladder line
+  length_m = 0
+  zo_ohm = 450
+  wire_mm = 1.3
+
+[dipole]
+height_m = 10
+length_m = 31.401
+wire_mm = 1.63
+
+[ground]
+resistivity_ohm_m = 120.0
+
+[operating]
+frequency_mhz = 14.15
+)";
+
+TEST_F(Edit, QWithNothingChangedLeavesTheFileByteForByte) {
+    const fs::path file = dir_ / "own.toml";
+    std::ofstream(file, std::ios::binary) << kOwnStation;
+    const auto written = fs::last_write_time(file);
+    ASSERT_NO_FATAL_FAILURE(start_edit(file));
+    tmux.send_text("q");
+    EXPECT_EQ(wait_for_exit(), 0) << tmux.stderr_text();
+    EXPECT_TRUE(tmux.wait_for_text("unchanged " + file.string()));
+    EXPECT_EQ(read(file), kOwnStation);
+    EXPECT_EQ(fs::last_write_time(file), written) << "not even rewritten";
+}
+
+TEST_F(Edit, QWritesOnlyTheSteppedValuesText) {
+    const fs::path file = dir_ / "own.toml";
+    std::ofstream(file, std::ios::binary) << kOwnStation;
+    ASSERT_NO_FATAL_FAILURE(start_edit(file));
+    tmux.send_text("00000");  // coax length up by 10 mm five times: 20.050000000000008
+    ASSERT_TRUE(tmux.wait_for_text("20.050"));
+    tmux.send_text("Q");
+    EXPECT_EQ(wait_for_exit(), 0) << tmux.stderr_text();
+    ASSERT_TRUE(tmux.wait_for_text("saved " + file.string()));
+    std::string expected = kOwnStation;
+    expected.replace(expected.find("20.0    #"), 4, "20.05");
+    EXPECT_EQ(read(file), expected);
+    EXPECT_EQ(folder_entries(dir_), std::vector<std::string>{"own.toml"});
 }
 
 }  // namespace
