@@ -103,7 +103,9 @@ void run_scan_command(const ScanOptions& o, CliIo& io) {
     if (output) file.emplace(std::move(*output));
     std::ostream& out = file ? file->stream() : io.out;
     const JobLimit jobs(o.run.jobs);
-    ProgressBar bar(plan.grid.combinations(), progress_wanted(o.run));
+    // Streamed records on the bar's terminal would be broken by it; the ranked table
+    // is written after the bar is wiped.
+    ProgressBar bar(plan.grid.combinations(), progress_wanted(o.run) && !(o.all && writes_to_terminal(o.output)));
     if (o.all) {
         ScanStream stream(out, heading, o.format == "json");
         std::size_t done = 0;
@@ -118,10 +120,10 @@ void run_scan_command(const ScanOptions& o, CliIo& io) {
             });
         stream.finish();
     } else {
-        out << scan_ranked(heading, scan_top(station.inputs, spec, o.top, [&](std::size_t done) {
-                               bar.update(done);
-                           }),
-                           o.format);
+        const std::vector<ScanResult> best =
+            scan_top(station.inputs, spec, o.top, [&](std::size_t done) { bar.update(done); });
+        bar.wipe();
+        out << scan_ranked(heading, best, o.format);
     }
     if (file) file->commit();
 }
