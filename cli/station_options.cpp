@@ -2,6 +2,7 @@
 // value given on the command line meets the same checks as one in a station file.
 
 #include <charconv>
+#include <cmath>
 #include <ostream>
 
 #include "cli/cli.h"
@@ -14,7 +15,7 @@ namespace {
 std::string file_keys() {
     std::string keys;
     for (const InputSpec& in : kInputs) keys += (keys.empty() ? "" : ", ") + std::string(in.file_key);
-    return keys + ", coax.type, twinline.type";
+    return keys + ", twinline.spacing_mm, coax.type, twinline.type";
 }
 
 /// The whole of `text` as a number, or nothing; the C locale's form whatever the locale.
@@ -69,6 +70,7 @@ void apply_sets(Station& station, const std::vector<std::string>& assignments,
         if (!is_type_key(key_of(set))) apply_set(station, set, warnings);
     for (const std::string& set : assignments)
         if (is_type_key(key_of(set))) apply_set(station, set, warnings);
+    if (!assignments.empty()) settle_twinline(station, "--set");
 }
 
 void apply_set(Station& station, const std::string& assignment, std::vector<std::string>& warnings) {
@@ -76,6 +78,13 @@ void apply_set(Station& station, const std::string& assignment, std::vector<std:
     const std::string text = assignment.substr(key.size() + 1);
     if (is_type_key(key)) {
         set_line_type(station, key.substr(0, key.find('.')), text, "--set " + assignment);
+        return;
+    }
+    if (key == "twinline.spacing_mm") {
+        const std::optional<double> value = parse_number(text);
+        if (!value || !std::isfinite(*value) || !(*value > 0))
+            throw StationError("--set: twinline.spacing_mm = " + text + " must be a number above 0");
+        station.twinline_spacing_mm = *value;
         return;
     }
     const InputSpec* in = find_input(key);
