@@ -4,7 +4,7 @@
 
 #include "cli/commands.h"
 #include "cli/completion.h"
-#include "export/printable_text.h"
+#include "text/printable_text.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 
 #include "app/screen_session.h"
 #include "cli/commands.h"
-#include "export/printable_text.h"
 #include "state/inputs.h"
 #include "station/atomic_file.h"
+#include "text/printable_text.h"
 
 namespace {
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cmath>
 #include <complex>
 #include <iterator>
@@ -12,6 +11,8 @@
 #include <vector>
 
 #include "analysis/band_plan.h"
+#include "text/number_text.h"
+#include "text/utf8.h"
 
 // The documents are written by hand: a plot is a few hundred elements of fixed
 // layout, and writing them directly keeps the file small, standalone and the same
@@ -44,48 +45,16 @@ bool is_finite(double v) { return std::isfinite(v); }
 
 // ---- Text -------------------------------------------------------------------------
 
-/// `v` with `decimals` places and '.' as the decimal point whatever the locale.
-/// Anything not finite is written as 0 so that no "nan" ever reaches a document;
-/// the callers only pass finite values, this is the last guard.
-std::string fixed_text(double v, int decimals) {
-    if (!is_finite(v)) v = 0;
-    v = std::clamp(v, -1e9, 1e9);
-    char buf[64];
-    const auto end = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals).ptr;
-    std::string s(buf, end);
-    if (s.find_first_not_of("-0.") == std::string::npos) s = decimals > 0 ? "0." + std::string(decimals, '0') : "0";
-    return s;
-}
-
-/// The shortest of `fixed_text` with up to `decimals` places: "12", "3.5".
-std::string short_text(double v, int decimals) {
-    std::string s = fixed_text(v, decimals);
-    if (s.find('.') != std::string::npos) {
-        while (s.back() == '0') s.pop_back();
-        if (s.back() == '.') s.pop_back();
-    }
-    return s;
+/// A number in the document (a coordinate, a width, a size) to `decimals` places at
+/// most. A reader of SVG can take neither "***" nor "nan", so anything not finite is
+/// written as 0 and anything huge as a billion; the callers only pass finite values,
+/// this is the last guard.
+std::string svg_number(double v, int decimals) {
+    return shortest_fixed(std::clamp(is_finite(v) ? v : 0.0, -1e9, 1e9), decimals);
 }
 
 /// A coordinate, to a tenth of a pixel.
-std::string coord(double v) { return short_text(v, 1); }
-
-/// Byte length of the UTF-8 sequence starting at `s[i]`, or 0 when it is not a
-/// well-formed character XML allows.
-std::size_t utf8_length(std::string_view s, std::size_t i) {
-    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-    const unsigned char c = byte(i);
-    std::size_t n = c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
-    if (n == 0 || i + n > s.size()) return 0;
-    for (std::size_t k = 1; k < n; ++k)
-        if ((byte(i + k) & 0xC0) != 0x80) return 0;
-    const unsigned char c1 = byte(i + 1);
-    if ((c == 0xE0 && c1 < 0xA0) || (c == 0xED && c1 >= 0xA0) || (c == 0xF0 && c1 < 0x90) ||
-        (c == 0xF4 && c1 >= 0x90))
-        return 0;  // overlong forms, surrogates, beyond U+10FFFF
-    if (c == 0xEF && c1 == 0xBF && (byte(i + 2) == 0xBE || byte(i + 2) == 0xBF)) return 0;  // U+FFFE/F
-    return n;
-}
+std::string coord(double v) { return svg_number(v, 1); }
 
 /// Text from outside (a title, a station name) made safe inside an element: the
 /// markup characters escaped, control characters and broken UTF-8 replaced, so the
@@ -106,9 +75,9 @@ std::string xml_text(std::string_view in) {
                 default: out += c < 0x20 || c == 0x7F ? '?' : static_cast<char>(c);
             }
             ++i;
-        } else if (const std::size_t n = utf8_length(in, i)) {
-            out.append(in.substr(i, n));
-            i += n;
+        } else if (const Utf8Char u = decode_utf8(in, i); u.length && u.code != 0xFFFE && u.code != 0xFFFF) {
+            out.append(in.substr(i, u.length));  // U+FFFE and U+FFFF are no characters to XML
+            i += u.length;
         } else {
             out += '?';
             ++i;
@@ -125,9 +94,6 @@ std::size_t char_count(std::string_view s) {
 }
 
 double text_width(std::string_view s, double size) { return char_count(s) * size * kCharWidth; }
-
-/// MHz as a person writes it: "1.8", "14.35", "5.3515".
-std::string mhz_text(double mhz) { return short_text(mhz, 4); }
 
 // ---- Document ---------------------------------------------------------------------
 
@@ -163,7 +129,7 @@ public:
               std::string_view extra = {}) {
         out_ += "<line x1=\"" + coord(x1) + "\" y1=\"" + coord(y1) + "\" x2=\"" + coord(x2) +
                 "\" y2=\"" + coord(y2) + "\" stroke=\"" + std::string(colour) + "\" stroke-width=\"" +
-                short_text(width, 2) + "\"";
+                svg_number(width, 2) + "\"";
         if (!extra.empty()) out_ += " " + std::string(extra);
         out_ += "/>\n";
     }
@@ -174,14 +140,14 @@ public:
     }
 
     void circle(double x, double y, double r, std::string_view attributes) {
-        out_ += "<circle cx=\"" + coord(x) + "\" cy=\"" + coord(y) + "\" r=\"" + short_text(r, 2) +
+        out_ += "<circle cx=\"" + coord(x) + "\" cy=\"" + coord(y) + "\" r=\"" + svg_number(r, 2) +
                 "\" " + std::string(attributes) + "/>\n";
     }
 
     void path(const std::string& d, std::string_view colour, double width, std::string_view extra = {}) {
         if (d.empty()) return;
         out_ += "<path d=\"" + d + "\" fill=\"none\" stroke=\"" + std::string(colour) +
-                "\" stroke-width=\"" + short_text(width, 2) +
+                "\" stroke-width=\"" + svg_number(width, 2) +
                 "\" stroke-linejoin=\"round\" stroke-linecap=\"round\"";
         if (!extra.empty()) out_ += " " + std::string(extra);
         out_ += "/>\n";
@@ -327,7 +293,7 @@ std::vector<Tick> swr_ticks(double top) {
     std::vector<Tick> ticks;
     for (double decade = 1; decade <= top; decade *= 10)
         for (const double m : {1.0, 1.5, 2.0, 3.0, 5.0})
-            if (m * decade <= top * (1 + 1e-9)) ticks.push_back({m * decade, short_text(m * decade, 1)});
+            if (m * decade <= top * (1 + 1e-9)) ticks.push_back({m * decade, trimmed_text(m * decade, 1)});
     return ticks;
 }
 
@@ -592,7 +558,7 @@ void smith_grid(Svg& svg, LabelPlacer& labels) {
     for (const double r : kSteps) {  // resistance labels just above the real axis
         const double gx = (r - 1) / (r + 1);
         const double at = kSmithX + kSmithR * gx + 2;
-        svg.text(at, kSmithY - 3, short_text(r, 1), 9, "start", "class=\"grid-label\"");
+        svg.text(at, kSmithY - 3, trimmed_text(r, 1), 9, "start", "class=\"grid-label\"");
         labels.reserve({at, kSmithY - 12, at + 16, kSmithY});
     }
     svg.text(kSmithX - kSmithR - 4, kSmithY + 4, "0", 9, "end", "class=\"grid-label\"");
@@ -601,7 +567,7 @@ void smith_grid(Svg& svg, LabelPlacer& labels) {
         for (const double sign : {1.0, -1.0}) {
             const std::complex<double> g = reflection(0, sign * x, 1);
             const double nx = kSmithX + (kSmithR + 13) * g.real(), ny = kSmithY - (kSmithR + 13) * g.imag();
-            const std::string label = (sign > 0 ? "+j" : "\u2212j") + short_text(x, 1);
+            const std::string label = (sign > 0 ? "+j" : "\u2212j") + trimmed_text(x, 1);
             svg.text(nx, ny + 3.5, label, 9, "middle", "class=\"grid-label\"");
             const double half = text_width(label, 9) / 2;
             labels.reserve({nx - half, ny - 6, nx + half, ny + 6});
@@ -773,9 +739,9 @@ std::string smith_chart_svg(const std::vector<PlotPoint>& all_points, double ref
             svg.rect(e.x - 4.5, e.y - 4.5, 9, 9, "fill=\"" + std::string(kEndColour) + "\" class=\"end\"");
         labels.reserve({s.x - 6, s.y - 6, s.x + 6, s.y + 6});
         labels.reserve({e.x - 6, e.y - 6, e.x + 6, e.y + 6});
-        labels.place(svg, s.x, s.y, "Start " + mhz_text(points[first].mhz) + " MHz", 11, "start-label");
+        labels.place(svg, s.x, s.y, "Start " + trimmed_text(points[first].mhz, 4) + " MHz", 11, "start-label");
         if (last != first)
-            labels.place(svg, e.x, e.y, "End " + mhz_text(points[last].mhz) + " MHz", 11, "end-label");
+            labels.place(svg, e.x, e.y, "End " + trimmed_text(points[last].mhz, 4) + " MHz", 11, "end-label");
     }
     for (const Edge& e : edges)
         if (e.low) labels.place(svg, e.at.x, e.at.y, std::string(e.band->name) + " m", 10, "band-label");
@@ -795,12 +761,12 @@ std::string smith_chart_svg(const std::vector<PlotPoint>& all_points, double ref
     svg.circle(kx + 10, ky - 4, 3.2, "fill=\"#ffffff\" stroke=\"" + std::string(kInBandColour) + "\" stroke-width=\"1.5\"");
     row("Band edge");
     svg.circle(kx + 10, ky - 4, 5, "fill=\"" + std::string(kStartColour) + "\"");
-    row(first < points.size() ? "Start " + mhz_text(points[first].mhz) + " MHz" : "Start");
+    row(first < points.size() ? "Start " + trimmed_text(points[first].mhz, 4) + " MHz" : "Start");
     svg.rect(kx + 5.5, ky - 8.5, 9, 9, "fill=\"" + std::string(kEndColour) + "\"");
-    row(first < points.size() ? "End " + mhz_text(points[last].mhz) + " MHz" : "End");
+    row(first < points.size() ? "End " + trimmed_text(points[last].mhz, 4) + " MHz" : "End");
     ky += 8;
     const bool ref_ok = is_finite(ref_ohm) && ref_ohm > 0;
-    row(ref_ok ? "Normalised to " + short_text(ref_ohm, 3) + " \u03A9" : "No valid reference impedance");
+    row(ref_ok ? "Normalised to " + trimmed_text(ref_ohm, 3) + " \u03A9" : "No valid reference impedance");
     row("Upper half: inductive", 10);
     row("Lower half: capacitive", 10);
     row("Circles: constant R, X", 10);
