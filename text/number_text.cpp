@@ -121,3 +121,17 @@ std::string shortest_decimal(double value) {
     if (end - buf > 20) end = std::to_chars(buf, buf + sizeof buf, value).ptr;
     return std::string(buf, end);
 }
+
+std::string near_decimal(double value) {
+    if (!std::isfinite(value)) return {};
+    const double tolerance = 1e-12 * std::fmax(1.0, std::fabs(value));
+    for (int digits = 1; digits <= 17; ++digits) {
+        char buf[64];
+        const auto end = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific,
+                                       digits - 1).ptr;
+        double back = 0;
+        std::from_chars(buf, end, back);
+        if (std::fabs(back - value) <= tolerance) return shortest_decimal(back);
+    }
+    return shortest_decimal(value);
+}

@@ -52,3 +52,8 @@ std::string shortest_fixed(double value, int decimals);
 /// ("1e+300"); "" for NaN or infinity, which no output writes as a number. Also what a
 /// message quotes back of an input, which is always finite there.
 std::string shortest_decimal(double value);
+
+/// The shortest plain decimal within 1e-12 of `value` (relative, for values above 1):
+/// what a value stepped by repeated additions was meant to be, "20.05" for
+/// 20.050000000000008. "" for NaN or infinity.
+std::string near_decimal(double value);
