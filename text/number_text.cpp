@@ -114,14 +114,6 @@ std::string shortest_fixed(double value, int decimals) {
     return text == "-0" ? "0" : text;
 }
 
-std::string shortest_decimal(double value) {
-    if (!std::isfinite(value)) return {};
-    char buf[400];
-    auto end = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed).ptr;
-    if (end - buf > 20) end = std::to_chars(buf, buf + sizeof buf, value).ptr;
-    return std::string(buf, end);
-}
-
 std::string near_decimal(double value) {
     if (!std::isfinite(value)) return {};
     const double tolerance = 1e-12 * std::fmax(1.0, std::fabs(value));

@@ -178,6 +178,29 @@ TEST_F(Edit, AFolderRemovedDuringEditGivesTheFallbackFileWithTheValues) {
     EXPECT_EQ(saved.inputs.FREQ, 7.123);
 }
 
+// Another program puts a link where the station was while the screen is open: Q refuses
+// to write through it, leaves the file it names alone, and keeps the values elsewhere.
+TEST_F(Edit, ALinkPlantedWhileTheScreenIsOpenIsRefused) {
+    const fs::path file = dir_ / "home.toml";
+    write_station(file);
+    const std::string victim = write("victim.toml", "victim\n");
+    ASSERT_NO_FATAL_FAILURE(start_edit(file));
+    fs::remove(file);
+    fs::create_symlink(victim, file);
+    tmux.send_text("0");  // coax length up by 10 mm: there is something to write
+    ASSERT_TRUE(tmux.wait_for_text("12.355"));
+    tmux.send_text("Q");
+    EXPECT_EQ(wait_for_exit(), 1);
+    const std::string err = tmux.stderr_text();
+    EXPECT_NE(err.find(file.string() + ": not written: it became a symbolic link after the command started"),
+              std::string::npos)
+        << err;
+    std::smatch m;
+    if (std::regex_search(err, m, std::regex("the inputs were written to (\\S+) instead"))) fs::remove(m[1].str());
+    EXPECT_EQ(read(victim), "victim\n");
+    EXPECT_TRUE(fs::is_symlink(file));
+}
+
 TEST_F(Edit, AWrongFileIsRefusedBeforeTheScreenOpens) {
     const fs::path file = dir_ / "bad.toml";
     std::ofstream(file) << "[coax]\nlength_m = 1\n";
