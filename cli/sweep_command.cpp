@@ -87,7 +87,7 @@ void run_sweep_command(const SweepOptions& o, CliIo& io) {
         for (std::size_t i = 0; i < plan.size(); ++i) mhz[i] = plan.at(i);
         feeds = antenna_feeds(o.model.antenna, std::span(&station.inputs, 1), mhz, o.run.jobs);
     }
-    EvalOptions options = station_eval_options(station, o.chain.source());
+    EvalOptions options = station_eval_options(station, o.chain.source(), o.chain.untyped_keeps_model());
     options.antenna = o.model.antenna;
     options.dipole_feed = feeds.get();
     const TunerSpec tuner = station_tuner(station);
