@@ -30,7 +30,7 @@ struct ScanOptions {
 
 // A point scores its overall efficiency; without a match, or without a number, 0 %.
 double efficiency_or_zero(const SystemState& s) {
-    if (tuner_shunt_at(s) == "none") return 0;
+    if (!matched(s.SIDE)) return 0;
     const double e = overall_efficiency(s);
     return std::isfinite(e) ? e : 0;
 }

@@ -1,10 +1,5 @@
 #pragma once
-#include <string_view>
-
 #include "state/system_state.h"
-
-/// SIDE when no L-network can be designed for the load (13 characters, like the others).
-inline constexpr std::string_view kNoMatchSide = " No match    ";
 
 /// The coils' unloaded Q the screen designs with.
 inline constexpr double kScreenCoilQ = 220;

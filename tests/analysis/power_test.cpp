@@ -40,7 +40,7 @@ TEST(PowerFlow, RadiatedPlusLossesIsTheTransmittersPowerForBothPresets) {
 
 TEST(PowerFlow, NoMatchHasNoPowerFlow) {
     SystemState s = evaluate(preset(g5rv_inputs), 14.15);
-    s.SIDE.assign(kNoMatchSide);
+    s.SIDE = TunerOutcome::no_match;
     EXPECT_FALSE(power_flow(s, 100, kScreenCoilQ));
 }
 
