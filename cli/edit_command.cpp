@@ -9,8 +9,8 @@
 #include <cstring>
 #include <memory>
 
+#include "app/screen_session.h"
 #include "cli/commands.h"
-#include "cli/screen_session.h"
 #include "export/printable_text.h"
 #include "state/inputs.h"
 #include "station/atomic_file.h"

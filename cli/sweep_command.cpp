@@ -12,13 +12,13 @@
 #include "cli/commands.h"
 #include "cli/run_options.h"
 #include "cli/sweep_views.h"
-#include "export/number_text.h"
 #include "export/plots.h"
 #include "export/printable_text.h"
 #include "export/progress.h"
 #include "export/touchstone.h"
 #include "station/atomic_output.h"
 #include "station/evaluation.h"
+#include "text/number_text.h"
 
 namespace {
 

@@ -12,10 +12,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "entry/presets.h"
-#include "station/cables.h"
-#include "export/number_text.h"
 #include "state/inputs.h"
+#include "state/presets.h"
+#include "station/cables.h"
+#include "text/number_text.h"
 
 namespace {
 

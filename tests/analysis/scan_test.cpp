@@ -7,8 +7,8 @@
 #include "analysis/evaluate.h"
 #include "analysis/ordered_parallel.h"
 #include "analysis/sweep.h"
-#include "entry/presets.h"
 #include "export/result_fields.h"
+#include "state/presets.h"
 
 namespace {
 
