@@ -8,8 +8,8 @@
 
 namespace {
 
-double matched_loss(const EvalOptions& options, std::span<const LossPoint> table, double mhz) {
-    if (options.line_loss != LineLossSource::datasheet || table.empty()) return kModelLineLoss;
+double matched_loss(const EvaluationSettings& settings, std::span<const LossPoint> table, double mhz) {
+    if (settings.line_loss != LineLossSource::datasheet || table.empty()) return kModelLineLoss;
     return datasheet_loss(table, mhz).db_per_100m;
 }
 
@@ -32,19 +32,19 @@ std::string_view antenna_model_name(AntennaModel model) {
     return model == AntennaModel::Nec ? "nec" : "model";
 }
 
-SystemState evaluate(const SystemState& inputs, double mhz, const EvalOptions& options) {
+SystemState evaluate(const SystemState& inputs, double mhz, const EvaluationSettings& settings) {
     SystemState s = inputs;
     s.FREQ = mhz;
-    const ChainOptions chain{.coil_q = options.coil_q,
-                             .twinline_matched_db_per_100m =
-                                 matched_loss(options, options.twinline_datasheet, mhz),
-                             .coax_matched_db_per_100m =
-                                 matched_loss(options, options.coax_datasheet, mhz)};
-    CALCULATEALL(s, chain);
-    if (options.antenna == AntennaModel::Nec && !options.dipole_feed)
+    const LossParameters losses{.coil_q = settings.tuner.q(),
+                                .twinline_matched_db_per_100m =
+                                    matched_loss(settings, settings.twinline_datasheet, mhz),
+                                .coax_matched_db_per_100m =
+                                    matched_loss(settings, settings.coax_datasheet, mhz)};
+    CALCULATEALL(s, losses);
+    if (settings.antenna == AntennaModel::Nec && !settings.dipole_feed)
         throw std::logic_error("the chain on NEC-2's antenna needs its feed table");
-    if (options.dipole_feed) {
-        const DipoleFeed* feed = options.dipole_feed->find(s, mhz);
+    if (settings.dipole_feed) {
+        const DipoleFeed* feed = settings.dipole_feed->find(s, mhz);
         if (!feed)
             throw std::out_of_range("no NEC-2 result for the dipole at " + std::to_string(mhz) +
                                     " MHz");
@@ -53,7 +53,7 @@ SystemState evaluate(const SystemState& inputs, double mhz, const EvalOptions& o
         s.XIN1 = feed->x_in_ohm;
         s.E1 = feed->eff_pct;
         s.DB1 = loss_db(s.E1);
-        calculate_from_twin_line(s, chain);
+        calculate_from_twin_line(s, losses);
     }
     return s;
 }

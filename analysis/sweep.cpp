@@ -13,7 +13,7 @@ ScanResult score_combination(const SystemState& inputs, const ScanSpec& spec, st
     const SystemState varied = spec.grid.apply(inputs, index);
     ScanResult r{index, 0, {}};
     r.efficiencies.reserve(spec.mhz.size());
-    for (double f : spec.mhz) r.efficiencies.push_back(spec.score(evaluate(varied, f, spec.options)));
+    for (double f : spec.mhz) r.efficiencies.push_back(spec.score(evaluate(varied, f, spec.settings)));
     r.score = objective_score(r.efficiencies, spec.objective);
     return r;
 }

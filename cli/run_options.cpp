@@ -39,10 +39,6 @@ std::optional<FileIdentity> identity_of(const std::string& path) {
 
 }  // namespace
 
-void add_model_options(CLI::App& sub, EvalOptions& options) {
-    add_antenna_option(sub, options.antenna);
-}
-
 CLI::Validator at_least_one() {
     return CLI::Validator(
         [](std::string& value) {
