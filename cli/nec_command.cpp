@@ -5,9 +5,9 @@
 
 #include "analysis/frequency_points.h"
 #include "cli/commands.h"
+#include "cli/output_targets.h"
 #include "cli/nec_views.h"
 #include "cli/run_options.h"
-#include "station/atomic_file.h"
 
 namespace {
 
@@ -45,13 +45,14 @@ std::vector<double> frequencies(const std::string& bands, const std::string& mhz
 
 void run_nec_command(const NecOptions& o, CliIo& io) {
     check_outputs(o.station, {{"--deck", o.deck}});
+    std::optional<FileTarget> deck_file = output_target(o.deck);
     const Station station = load_station(o.station, io);
     const std::vector<double> mhz = frequencies(o.bands, o.mhz);
     const DeckOptions deck{ground_of(o.ground), o.eps, false};
     // The deck is written before anything runs, so it is there for the user's own NEC
     // tools even when nec2c is not.
-    if (!o.deck.empty())
-        write_file_atomically(o.deck, write_decks(nec_antenna(station.inputs, station.name), mhz, deck));
+    if (deck_file)
+        write_file_atomically(std::move(*deck_file), write_decks(nec_antenna(station.inputs, station.name), mhz, deck));
     NecView view{station.name, station.inputs, deck, {}};
     try {
         view.check = cross_check(station.inputs, station.name, mhz, deck,

@@ -57,7 +57,7 @@ nlohmann::ordered_json json_heading(const ScanHeading& h) {
 
 std::string text_view(const ScanHeading& h, const std::vector<ScanResult>& ranked) {
     std::ostringstream os;
-    os << "Scan: " << printable_text(h.station) << ", " << shortest_decimal(h.grid.combinations())
+    os << "Scan: " << printable_text(h.station) << ", " << shortest_decimal(static_cast<double>(h.grid.combinations()))
        << " combinations at " << h.mhz.size() << " frequencies, ranked by the "
        << (h.objective == Objective::Mean ? "mean" : "worst") << " overall efficiency"
        << " (no match counts as 0 %)\n"

@@ -15,6 +15,7 @@
 #include "state/inputs.h"
 #include "state/presets.h"
 #include "station/cables.h"
+#include "station/key_depth.h"
 #include "text/number_text.h"
 
 namespace {
@@ -279,6 +280,7 @@ double checked_input(std::string_view key, double value, std::string_view where,
 
 Station parse_station(std::string_view text, std::string_view source,
                       std::vector<std::string>& warnings) {
+    refuse_deep_keys(text, source);
     toml::table doc;
     try {
         doc = toml::parse(text, source);
