@@ -32,14 +32,30 @@ std::string_view antenna_model_name(AntennaModel model) {
     return model == AntennaModel::Nec ? "nec" : "model";
 }
 
+bool is_dipole_input(double SystemState::*member) {
+    return member == &SystemState::LX || member == &SystemState::H1 || member == &SystemState::D1 ||
+           member == &SystemState::GRND || member == &SystemState::FREQ;
+}
+
+namespace {
+
+LossParameters loss_parameters(const EvaluationSettings& settings, double mhz) {
+    return {.coil_q = settings.tuner.q(),
+            .twinline_matched_db_per_100m = matched_loss(settings, settings.twinline_datasheet, mhz),
+            .coax_matched_db_per_100m = matched_loss(settings, settings.coax_datasheet, mhz)};
+}
+
+}  // namespace
+
+SystemState evaluate_from_twin_line(SystemState s, const EvaluationSettings& settings) {
+    calculate_from_twin_line(s, loss_parameters(settings, s.FREQ));
+    return s;
+}
+
 SystemState evaluate(const SystemState& inputs, double mhz, const EvaluationSettings& settings) {
     SystemState s = inputs;
     s.FREQ = mhz;
-    const LossParameters losses{.coil_q = settings.tuner.q(),
-                                .twinline_matched_db_per_100m =
-                                    matched_loss(settings, settings.twinline_datasheet, mhz),
-                                .coax_matched_db_per_100m =
-                                    matched_loss(settings, settings.coax_datasheet, mhz)};
+    const LossParameters losses = loss_parameters(settings, mhz);
     CALCULATEALL(s, losses);
     if (settings.antenna == AntennaModel::Nec && !settings.dipole_feed)
         throw std::logic_error("the chain on NEC-2's antenna needs its feed table");
