@@ -53,9 +53,16 @@ inline constexpr double kDefaultPowerW = 100;
 
 /// What a user chooses for an evaluation beside the station: the command-line options
 /// that change how a part is modelled or driven.
+/// Where the user asks the lines' loss to come from.
+enum class LineLossChoice {
+    automatic,  ///< a typed line's datasheet, the model for a line with no type
+    model,      ///< the conductor-only model for every line
+    datasheet,  ///< as automatic, and a station with no typed line is refused
+};
+
 struct EvaluationChoice {
     AntennaModel antenna = AntennaModel::Model;
-    LineLossSource line_loss = LineLossSource::model;
+    LineLossChoice line_loss = LineLossChoice::automatic;
     double power_w = kDefaultPowerW;  ///< at the transmitter
 };
 

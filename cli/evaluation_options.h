@@ -9,7 +9,7 @@
 
 /// Which of the options a command offers beside --antenna, which every one has.
 struct EvaluationOptionSet {
-    bool line_loss = true;  ///< --line-loss model|datasheet
+    bool line_loss = true;  ///< --line-loss auto|model|datasheet
     bool power = true;      ///< --power W
 };
 

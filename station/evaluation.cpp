@@ -17,12 +17,15 @@ bool has_line_type(const Station& station) {
 
 EvaluationSettings evaluation_settings(const Station& station, const EvaluationChoice& choice,
                                        const DipoleFeedTable* feeds, bool untyped_keeps_model) {
-    if (choice.line_loss == LineLossSource::datasheet && !has_line_type(station) &&
+    if (choice.line_loss == LineLossChoice::datasheet && !has_line_type(station) &&
         !untyped_keeps_model)
         throw StationError("--line-loss datasheet needs a line type: type = \"...\" in [coax] (" +
                            known_cable_names(LineKind::coax) + ") or [twinline] (" +
                            known_cable_names(LineKind::twinline) + ")");
-    return {.line_loss = choice.line_loss,
+    const LineLossSource source = choice.line_loss == LineLossChoice::model
+                                      ? LineLossSource::model
+                                      : LineLossSource::datasheet;
+    return {.line_loss = source,
             .coax_datasheet = datasheet_of(station.coax_type),
             .twinline_datasheet = datasheet_of(station.twinline_type),
             .tuner = station.tuner.value_or(TunerSpec{}),

@@ -6,11 +6,12 @@
 #include "station/station.h"
 
 /// The settings of an evaluation of `station` as `choice` asks: the line loss from the
-/// chosen source, the lines' datasheets, the station's own tuner (the screen's when it
+/// chosen source (a line with no type keeps the model), the lines' datasheets, the station's own tuner (the screen's when it
 /// has no [tuner] table), the antenna on NEC-2's `feeds` when given, and the power.
-/// Asking for the datasheet when neither line names a type throws StationError naming
-/// the fix, unless `untyped_keeps_model` (a comparison where another station names
-/// one): then this station's lines keep the model, as its outputs say.
+/// Asking for the datasheet (not automatic) when neither line names a type throws
+/// StationError naming the fix, unless `untyped_keeps_model` (a comparison where
+/// another station names one): then this station's lines keep the model, as its
+/// outputs say.
 EvaluationSettings evaluation_settings(const Station& station, const EvaluationChoice& choice,
                                        const DipoleFeedTable* feeds = nullptr,
                                        bool untyped_keeps_model = false);
