@@ -1,9 +1,9 @@
 #include "cli/evaluation_options.h"
 
-#include <cmath>
 #include <string>
 
 #include "cli/antenna_option.h"
+#include "cli/number_options.h"
 
 void add_evaluation_options(CLI::App& sub, EvaluationChoice& choice, EvaluationOptionSet offered) {
     add_antenna_option(sub, choice.antenna);
@@ -25,15 +25,5 @@ void add_evaluation_options(CLI::App& sub, EvaluationChoice& choice, EvaluationO
     if (!offered.power) return;
     sub.add_option("--power", choice.power_w, "Watts at the transmitter (default 100)")
         ->type_name("W")
-        ->check(CLI::Validator(
-            [](const std::string& text) -> std::string {
-                double w = 0;
-                try {
-                    w = std::stod(text);
-                } catch (...) {
-                    return "not a number";
-                }
-                return std::isfinite(w) && w > 0 ? "" : "must be above 0 W";
-            },
-            "W > 0"));
+        ->transform(decimal_number(NumberRule().over(0).in("W")));
 }
