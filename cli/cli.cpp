@@ -4,8 +4,8 @@
 
 #include "cli/commands.h"
 #include "cli/completion.h"
-#include "export/printable_text.h"
 #include "measure/measurement.h"
+#include "text/printable_text.h"
 
 namespace {
 
@@ -23,6 +23,7 @@ constexpr AddCommand kCommands[] = {
     add_cables_command,
     add_compare_command,
     add_fit_command,
+    add_deembed_command,
 };
 
 /// The first line of a message, as it may go to a terminal: a message can quote a file

@@ -7,9 +7,10 @@
 #include <sstream>
 
 #include "cli/antenna_option.h"
+#include "cli/number_options.h"
 #include "cli/run_options.h"
-#include "export/printable_text.h"
 #include "station/evaluation.h"
+#include "text/printable_text.h"
 
 namespace {
 
@@ -44,13 +45,14 @@ void add_measurement_options(CLI::App& sub, MeasurementOptions& o) {
                       "or 2.0 one-port, or CSV mhz,r_ohm,x_ohm)");
     sub.add_option("--ref-ohm", o.ref_ohm, "Reference resistance of the shack SWR (default 50)")
         ->type_name("R")
-        ->check(finite_number());
+        ->transform(decimal_number(NumberRule().over(0).in("ohm")));
     add_antenna_option(sub, o.antenna);
     // Only the line loss: the impedance at the shack end does not depend on the power.
     sub.add_option("--line-loss", o.chain.line_loss,
-                   "Matched loss of a line with a type: model (conductors only; default) or datasheet")
+                   "Matched loss of the lines: auto (a typed line's datasheet, the model for the "
+                   "others; default), model (conductors only) or datasheet")
         ->type_name("SOURCE")
-        ->check(CLI::IsMember({"model", "datasheet"}));
+        ->check(CLI::IsMember({"auto", "model", "datasheet"}));
 }
 
 std::unique_ptr<MeasuredStation> load_measured_station(MeasurementOptions& o, CliIo& io) {
@@ -75,7 +77,7 @@ std::unique_ptr<MeasuredStation> load_measured_station(MeasurementOptions& o, Cl
     // One warning for the file, not one per point above the screen's range.
     if (!warnings.empty()) io.err << "hfchain: warning: " << printable_text(warnings.front()) << "\n";
     m->feeds = antenna_feeds(o.antenna, std::span(&m->station.inputs, 1), mhz);
-    m->eval = with_feeds(station_eval_options(m->station, o.chain.source()), m->feeds);
+    m->eval = with_feeds(station_eval_options(m->station, o.chain.source(), o.chain.untyped_keeps_model()), m->feeds);
     m->eval.antenna = o.antenna;
     return m;
 }

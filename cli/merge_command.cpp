@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "cli/commands.h"
+#include "cli/number_options.h"
 #include "cli/output_targets.h"
 #include "cli/run_options.h"
 #include "cli/scan_shards.h"
@@ -88,7 +89,8 @@ void add_merge_command(CLI::App& app, CliIo& io) {
         ->check(CLI::IsMember({"mean", "worst"}));
     sub->add_option("--top", o->top, "How many combinations to show (default 10)")
         ->type_name("N")
-        ->check(at_least_one());
+        ->transform(decimal_number(NumberRule().count().range(1, kMostRanked).or_else(
+            "the shards' files themselves hold every combination")));
     add_format_option(*sub, o->format, {"text", "csv", "json"});
     sub->add_option("-o,--output", o->output, "Write to FILE instead of stdout")->type_name("FILE");
     sub->callback([o, &io] { run_merge_command(*o, io); });

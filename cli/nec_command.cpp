@@ -5,6 +5,7 @@
 
 #include "analysis/frequency_points.h"
 #include "cli/commands.h"
+#include "cli/number_options.h"
 #include "cli/output_targets.h"
 #include "cli/nec_views.h"
 #include "cli/run_options.h"
@@ -81,21 +82,19 @@ void add_nec_command(CLI::App& app, CliIo& io) {
     bands->excludes(mhz);
     sub->add_option("--eps", o->eps, "Relative permittivity of the soil (default 13, average soil)")
         ->type_name("E")
-        ->check(finite_number())
-        ->check(CLI::Range(1.0, 100.0));
+        ->transform(decimal_number(NumberRule().range(1, 100)));
     sub->add_option("--ground", o->ground,
                     "Ground under the wire: the station's soil, perfect, or free space")
         ->type_name("GROUND")
         ->check(CLI::IsMember({"soil", "perfect", "free"}));
     sub->add_option("--jobs", o->jobs, "nec2c processes at once (default one per core)")
         ->type_name("N")
-        ->check(CLI::Range(1, 1024));
+        ->transform(decimal_number(NumberRule().count().range(1, 1024)));
     sub->add_option("--deck", o->deck, "Also write the NEC-2 deck of every frequency to FILE")
         ->type_name("FILE");
     sub->add_option("--timeout", o->timeout_s, "Seconds each nec2c run may take (default 60)")
         ->type_name("S")
-        ->check(finite_number())
-        ->check(CLI::Range(0.001, 86400.0));
+        ->transform(decimal_number(NumberRule().range(0.001, 86400).in("s")));
     add_format_option(*sub, o->format, {"text", "csv", "json", "markdown"});
     sub->callback([o, &io] { run_nec_command(*o, io); });
 }

@@ -11,6 +11,7 @@
 #include "analysis/sweep.h"
 #include "cli/antenna_option.h"
 #include "cli/commands.h"
+#include "cli/number_options.h"
 #include "cli/output_targets.h"
 #include "cli/run_options.h"
 #include "station/evaluation.h"
@@ -20,6 +21,7 @@
 #include "export/result_fields.h"
 
 namespace {
+
 
 struct ScanOptions {
     StationOptions station;
@@ -173,7 +175,8 @@ void add_scan_command(CLI::App& app, CliIo& io) {
         ->check(CLI::IsMember({"mean", "worst"}));
     CLI::Option* top = sub->add_option("--top", o->top, "How many combinations to show (default 10)")
                            ->type_name("N")
-                           ->check(at_least_one());
+                           ->transform(decimal_number(NumberRule().count().range(1, kMostRanked).or_else(
+                               "to see more, write every combination with --all")));
     sub->add_flag("--all", o->all, "Write every combination, in order, instead of the best");
     sub->add_option("--shard", o->shard,
                     "Evaluate only shard K of N of the combinations and write their records for merge")

@@ -11,6 +11,11 @@
 #include "analysis/evaluate.h"
 #include "analysis/scan.h"
 
+/// The most combinations --top ranks (scan's and merge's): they are held in memory with
+/// their scores at every frequency, about 300 bytes each at a few frequencies; 100000
+/// of them stay within 100 MB.
+inline constexpr double kMostRanked = 100'000;
+
 struct ScanHeading {
     std::string station;
     const ScanGrid& grid;
