@@ -42,11 +42,6 @@ std::shared_ptr<const DipoleFeedTable> antenna_feeds(AntennaModel antenna,
     }
 }
 
-EvalOptions with_feeds(EvalOptions options, const std::shared_ptr<const DipoleFeedTable>& feeds) {
-    if (feeds) options.dipole_feed = feeds.get();
-    return options;
-}
-
 std::string antenna_model_line(AntennaModel antenna) {
     if (antenna == AntennaModel::Model) return "Antenna model: our dipole model";
     return "Antenna model: NEC-2 (nec2c) feed impedance and efficiency, soil of relative permittivity " +

@@ -44,7 +44,7 @@ std::vector<FitVary> checked_vary(const FitOptions& o, const Station& station) {
         }
         for (const FitVary& seen : vary)
             if (seen.input == v.input) throw UsageError("--vary " + key + " is given twice");
-        if (o.input.antenna == AntennaModel::Nec && is_dipole_input(*v.input))
+        if (o.input.choice.antenna == AntennaModel::Nec && is_dipole_input(*v.input))
             throw UsageError("--vary " + key + ": with --antenna nec only the lines and the balun can be fitted");
         vary.push_back(v);
     }

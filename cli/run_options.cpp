@@ -43,10 +43,6 @@ std::optional<FileIdentity> identity_of(const std::string& path) {
 
 }  // namespace
 
-void add_model_options(CLI::App& sub, EvalOptions& options) {
-    add_antenna_option(sub, options.antenna);
-}
-
 void add_run_options(CLI::App& sub, RunOptions& options) {
     sub.add_option("--jobs", options.jobs, "Threads to use (default: all cores)")
         ->type_name("N")

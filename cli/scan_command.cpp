@@ -11,6 +11,7 @@
 #include "analysis/sweep.h"
 #include "cli/antenna_option.h"
 #include "cli/commands.h"
+#include "cli/evaluation_options.h"
 #include "cli/number_options.h"
 #include "cli/output_targets.h"
 #include "cli/run_options.h"
@@ -30,12 +31,12 @@ struct ScanOptions {
     std::size_t top = 10;
     bool all = false;
     RunOptions run;
-    EvalOptions model;
+    EvaluationChoice choice;
 };
 
 // A point scores its overall efficiency; without a match, or without a number, 0 %.
 double efficiency_or_zero(const SystemState& s) {
-    if (tuner_shunt_at(s) == "none") return 0;
+    if (!matched(s.SIDE)) return 0;
     const double e = overall_efficiency(s);
     return std::isfinite(e) ? e : 0;
 }
@@ -110,16 +111,13 @@ void run_scan_command(const ScanOptions& o, CliIo& io) {
     const Station station = load_station(o.station, io);
     const ScanHeading heading{station_label(o.station, station, 0), plan.grid, plan.mhz,
                               o.objective == "worst" ? Objective::Worst : Objective::Mean,
-                              o.model.antenna};
-    const auto feeds = o.model.antenna == AntennaModel::Nec
-                           ? antenna_feeds(o.model.antenna, dipoles_of(station.inputs, plan.grid, plan.range), plan.mhz,
+                              o.choice.antenna};
+    const auto feeds = o.choice.antenna == AntennaModel::Nec
+                           ? antenna_feeds(o.choice.antenna, dipoles_of(station.inputs, plan.grid, plan.range), plan.mhz,
                                            o.run.jobs)
                            : nullptr;
-    // The station's own tuner Q, as show and bands use it.
-    EvalOptions options = station_eval_options(station, LineLossSource::model);
-    options.antenna = o.model.antenna;
     const ScanSpec spec{plan.grid, plan.mhz, efficiency_or_zero, heading.objective,
-                        with_feeds(options, feeds)};
+                        evaluation_settings(station, o.choice, feeds.get())};
 
     std::optional<AtomicOutput> file;
     if (output) file.emplace(std::move(*output));
@@ -132,7 +130,7 @@ void run_scan_command(const ScanOptions& o, CliIo& io) {
         if (plan.shard) {
             const ShardMeta meta{*plan.shard, plan.range, static_cast<std::size_t>(plan.grid.combinations()),
                                  heading.station, o.vary, plan.mhz,
-                                 std::string(antenna_model_name(o.model.antenna))};
+                                 std::string(antenna_model_name(o.choice.antenna))};
             shard = shard_json(meta);
             preface = shard_csv_line(meta);
         }
@@ -185,6 +183,6 @@ void add_scan_command(CLI::App& app, CliIo& io) {
     add_format_option(*sub, o->format, {"text", "csv", "json"});
     sub->add_option("-o,--output", o->output, "Write to FILE instead of stdout")->type_name("FILE");
     add_run_options(*sub, o->run);
-    add_model_options(*sub, o->model);
+    add_evaluation_options(*sub, o->choice, {.line_loss = false, .power = false});
     sub->callback([o, &io] { run_scan_command(*o, io); });
 }

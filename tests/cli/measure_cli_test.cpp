@@ -241,4 +241,34 @@ TEST_F(MeasureCommands, DeembedLandsOnTheChainsOwnImpedancesAtEachPlace) {
     EXPECT_EQ(run_command({"deembed", "--preset", "g5rv", file}).status, 2);
 }
 
+TEST_F(MeasureCommands, CompareAndSweepDrawTheMeasurementOverTheModel) {
+    const std::string file = swept({"coax.length_m=12"});
+    const CommandRun compare = run_command({"compare", "--preset", "g5rv", file, "--format", "csv", "--svg",
+                                            path("c.svg"), "--smith", path("c-smith.svg")});
+    ASSERT_EQ(compare.status, 0) << compare.err;
+    const CommandRun sweep = run_command({"sweep", "--preset", "g5rv", "--from", "3", "--to", "30", "--points", "50",
+                                          "-o", "/dev/null", "--measured", file, "--svg", path("s.svg"), "--smith",
+                                          path("s-smith.svg")});
+    ASSERT_EQ(sweep.status, 0) << sweep.err;
+    for (const char* name : {"c.svg", "s.svg"}) {
+        const std::string svg = read(path(name));
+        EXPECT_NE(svg.find("class=\"curve shack-swr\""), std::string::npos) << name;
+        EXPECT_NE(svg.find("class=\"measured measured-r\""), std::string::npos) << name;
+        EXPECT_NE(svg.find(">Measured ("), std::string::npos) << name;
+    }
+    for (const char* name : {"c-smith.svg", "s-smith.svg"})
+        EXPECT_NE(read(path(name)).find("class=\"measured measured-trace\""), std::string::npos) << name;
+    // The measurement must be drawn somewhere, and must be a measurement.
+    EXPECT_EQ(run_command({"sweep", "--preset", "g5rv", "--from", "3", "--to", "30", "--points", "5", "--measured",
+                           file})
+                  .status,
+              2);
+    const CommandRun bad = run_command({"sweep", "--preset", "g5rv", "--from", "3", "--to", "30", "--points", "5",
+                                        "-o", path("never.csv"), "--measured", write("bad.csv", "mhz,r_ohm,x_ohm\n"),
+                                        "--svg", path("never.svg")});
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_FALSE(std::filesystem::exists(path("never.svg")));
+    EXPECT_FALSE(std::filesystem::exists(path("never.csv")));
+}
+
 }  // namespace
