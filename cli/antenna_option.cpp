@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <set>
 #include <utility>
 
 #include "nec/cross_check.h"
+#include "text/number_text.h"
 
 void add_antenna_option(CLI::App& sub, AntennaModel& antenna) {
     sub.add_option_function<std::string>(
@@ -42,15 +42,8 @@ std::shared_ptr<const DipoleFeedTable> antenna_feeds(AntennaModel antenna,
     }
 }
 
-EvalOptions with_feeds(EvalOptions options, const std::shared_ptr<const DipoleFeedTable>& feeds) {
-    if (feeds) options.dipole_feed = feeds.get();
-    return options;
-}
-
 std::string antenna_model_line(AntennaModel antenna) {
     if (antenna == AntennaModel::Model) return "Antenna model: our dipole model";
-    char eps[16];
-    std::snprintf(eps, sizeof eps, "%g", kDefaultEps);
-    return std::string("Antenna model: NEC-2 (nec2c) feed impedance and efficiency, soil of "
-                       "relative permittivity ") + eps;
+    return "Antenna model: NEC-2 (nec2c) feed impedance and efficiency, soil of relative permittivity " +
+           readable_text(kDefaultEps);
 }

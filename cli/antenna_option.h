@@ -26,8 +26,5 @@ std::shared_ptr<const DipoleFeedTable> antenna_feeds(AntennaModel antenna,
                                                      std::span<const double> mhz,
                                                      std::size_t jobs = 0);
 
-/// `options` with the feed table set when it holds one.
-EvalOptions with_feeds(EvalOptions options, const std::shared_ptr<const DipoleFeedTable>& feeds);
-
 /// One line for readable outputs: which antenna the chain was computed on.
 std::string antenna_model_line(AntennaModel antenna);

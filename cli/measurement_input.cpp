@@ -9,8 +9,8 @@
 #include "cli/antenna_option.h"
 #include "cli/number_options.h"
 #include "cli/run_options.h"
-#include "export/printable_text.h"
 #include "station/evaluation.h"
+#include "text/printable_text.h"
 
 namespace {
 
@@ -35,6 +35,14 @@ Measurement read_measurement_file(const std::string& path) {
     return parse_measurement(text, path);
 }
 
+std::vector<MeasuredPlotPoint> measured_plot_points(const std::string& path, double ref_ohm) {
+    std::vector<MeasuredPlotPoint> points;
+    if (path.empty()) return points;
+    for (const MeasuredPoint& p : read_measurement_file(path).points)
+        points.push_back({p.mhz, p.z_ohm.real(), p.z_ohm.imag(), shack_match(p.z_ohm, ref_ohm).swr});
+    return points;
+}
+
 void add_measurement_options(CLI::App& sub, MeasurementOptions& o) {
     add_station_options(sub, o.station, StationCount::One, false);
     // STATION and MEASUREMENT, or with --preset MEASUREMENT alone: one positional list,
@@ -46,13 +54,8 @@ void add_measurement_options(CLI::App& sub, MeasurementOptions& o) {
     sub.add_option("--ref-ohm", o.ref_ohm, "Reference resistance of the shack SWR (default 50)")
         ->type_name("R")
         ->transform(decimal_number(NumberRule().over(0).in("ohm")));
-    add_antenna_option(sub, o.antenna);
-    // Only the line loss: the impedance at the shack end does not depend on the power.
-    sub.add_option("--line-loss", o.chain.line_loss,
-                   "Matched loss of the lines: auto (a typed line's datasheet, the model for the "
-                   "others; default), model (conductors only) or datasheet")
-        ->type_name("SOURCE")
-        ->check(CLI::IsMember({"auto", "model", "datasheet"}));
+    // No power: the impedance at the shack end does not depend on it.
+    add_evaluation_options(sub, o.choice, {.line_loss = true, .power = false});
 }
 
 std::unique_ptr<MeasuredStation> load_measured_station(MeasurementOptions& o, CliIo& io) {
@@ -76,8 +79,7 @@ std::unique_ptr<MeasuredStation> load_measured_station(MeasurementOptions& o, Cl
     }
     // One warning for the file, not one per point above the screen's range.
     if (!warnings.empty()) io.err << "hfchain: warning: " << printable_text(warnings.front()) << "\n";
-    m->feeds = antenna_feeds(o.antenna, std::span(&m->station.inputs, 1), mhz);
-    m->eval = with_feeds(station_eval_options(m->station, o.chain.source(), o.chain.untyped_keeps_model()), m->feeds);
-    m->eval.antenna = o.antenna;
+    m->feeds = antenna_feeds(o.choice.antenna, std::span(&m->station.inputs, 1), mhz);
+    m->eval = evaluation_settings(m->station, o.choice, m->feeds.get());
     return m;
 }

@@ -8,8 +8,9 @@
 #include <string>
 
 #include "analysis/evaluate.h"
-#include "cli/chain_options.h"
+#include "cli/evaluation_options.h"
 #include "cli/cli.h"
+#include "export/plots.h"
 #include "measure/measurement.h"
 
 /// STATION, MEASUREMENT, --preset, --set, --ref-ohm, --antenna and --line-loss.
@@ -17,8 +18,7 @@ struct MeasurementOptions {
     StationOptions station;
     std::string file;  ///< MEASUREMENT
     double ref_ohm = 50;
-    AntennaModel antenna = AntennaModel::Model;
-    ChainChoice chain;
+    EvaluationChoice choice;  ///< --antenna and --line-loss
 };
 
 void add_measurement_options(CLI::App& sub, MeasurementOptions& options);
@@ -29,7 +29,7 @@ struct MeasuredStation {
     std::string label;  ///< the station's name, file or preset
     Measurement measurement;
     std::shared_ptr<const DipoleFeedTable> feeds;  ///< NEC-2's dipole, for --antenna nec
-    EvalOptions eval;                              ///< points into `feeds`: keep them together
+    EvaluationSettings eval;                       ///< points into `feeds`: keep them together
 };
 
 /// Reads the station and the measurement; a measured frequency outside the model's range
@@ -39,3 +39,6 @@ std::unique_ptr<MeasuredStation> load_measured_station(MeasurementOptions& optio
 
 /// The file read as a measurement: FileError when it cannot be read.
 Measurement read_measurement_file(const std::string& path);
+
+/// The measurement in `path` as the plots draw it, SWR against `ref_ohm`; none for "".
+std::vector<MeasuredPlotPoint> measured_plot_points(const std::string& path, double ref_ohm);

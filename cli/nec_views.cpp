@@ -1,14 +1,13 @@
 #include "cli/nec_views.h"
 
 #include <cmath>
-#include <cstdio>
 #include <sstream>
 #include <vector>
 
 #include "cli/text_table.h"
-#include "export/printable_text.h"
 #include "export/table_writers.h"
 #include "text/number_text.h"
+#include "text/printable_text.h"
 
 namespace {
 
@@ -45,24 +44,11 @@ constexpr Column kColumns[] = {
 
 bool soil(const NecView& v) { return v.deck.ground == NecGround::Soil; }
 
-std::string fixed(double value, int decimals) {
-    if (!std::isfinite(value)) return "n/a";
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*f", decimals, value);
-    return buf;
-}
-
-std::string readable(double value) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%g", value);
-    return buf;
-}
-
 std::string ground_text(const NecView& v) {
     switch (v.deck.ground) {
         case NecGround::Soil:
-            return "soil of " + readable(v.inputs.GRND) + " ohm.m (Sommerfeld/Norton), relative " +
-                   "permittivity " + readable(v.deck.eps) +
+            return "soil of " + readable_text(v.inputs.GRND) + " ohm.m (Sommerfeld/Norton), relative " +
+                   "permittivity " + readable_text(v.deck.eps) +
                    (v.deck.eps == kDefaultEps ? " (average soil, the default)" : "");
         case NecGround::Perfect: return "perfectly conducting";
         case NecGround::Free: return "none (free space)";
@@ -75,8 +61,8 @@ std::vector<std::string> heading_lines(const NecView& v) {
     std::vector<std::string> lines;
     lines.push_back("NEC-2 cross-check of the dipole" + (v.name.empty() ? "" : ": " + printable_text(v.name)));
     lines.push_back("Antenna: our dipole model beside NEC-2 (nec2c) on a straight wire " +
-                    readable(s.LX) + " m long, " + readable(s.D1) + " mm copper, " +
-                    readable(s.H1) + " m high, fed at its centre");
+                    readable_text(s.LX) + " m long, " + readable_text(s.D1) + " mm copper, " +
+                    readable_text(s.H1) + " m high, fed at its centre");
     lines.push_back("Ground: " + ground_text(v));
     lines.push_back("Differences are ours minus NEC-2's; NEC-2's losses are percent of its input power.");
     if (v.check.segments_bounded)
@@ -88,7 +74,7 @@ std::vector<std::string> heading_lines(const NecView& v) {
 
 std::vector<std::string> table_cells(const CrossCheckRow& row) {
     std::vector<std::string> cells{row.band.empty() ? std::string("-") : std::string(row.band) + " m"};
-    for (const Column& c : kColumns) cells.push_back(fixed(c.value(row), c.decimals));
+    for (const Column& c : kColumns) cells.push_back(fixed_text(c.value(row), c.decimals));
     if (row.segments.bounded) cells.back() += "*";
     return cells;
 }

@@ -4,9 +4,9 @@
 #include "cli/antenna_option.h"
 #include "cli/cli.h"
 #include "cli/number_options.h"
-#include "export/printable_text.h"
 #include "export/progress.h"
 #include "text/number_text.h"
+#include "text/printable_text.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -44,10 +44,6 @@ std::optional<FileIdentity> identity_of(const std::string& path) {
 }
 
 }  // namespace
-
-void add_model_options(CLI::App& sub, EvalOptions& options) {
-    add_antenna_option(sub, options.antenna);
-}
 
 void add_run_options(CLI::App& sub, RunOptions& options) {
     sub.add_option("--jobs", options.jobs, "Threads to use (default: all cores)")

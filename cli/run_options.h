@@ -1,7 +1,7 @@
 #pragma once
-// Options shared by the commands that evaluate many points (bands, sweep, scan): the
-// flags that choose how the chain is modelled, and those that govern a long run. Each
-// is registered and checked here once, so a new choice of model reaches every command.
+// Options shared by the commands that evaluate many points (bands, sweep, scan): those
+// that govern a long run, and the checks of lists, counts and outputs. Each is
+// registered and checked here once.
 
 #include <CLI/CLI.hpp>
 
@@ -12,9 +12,6 @@
 
 #include "analysis/evaluate.h"
 #include "cli/cli.h"
-
-/// Adds the flags that fill EvalOptions: --antenna, and each further choice of model.
-void add_model_options(CLI::App& sub, EvalOptions& options);
 
 /// --jobs, --quiet and --force.
 struct RunOptions {

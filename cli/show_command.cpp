@@ -4,14 +4,14 @@
 
 #include "cli/antenna_option.h"
 #include "cli/commands.h"
+#include "cli/evaluation_options.h"
 #include "cli/show_views.h"
 
 namespace {
 
 struct ShowOptions {
     StationOptions station;
-    AntennaModel antenna = AntennaModel::Model;
-    ChainChoice chain;
+    EvaluationChoice choice;
     std::string format;
 };
 
@@ -22,8 +22,8 @@ void run_show(const ShowOptions& options, CliIo& io) {
         return;
     }
     const double mhz = station.inputs.FREQ;
-    const auto feeds = antenna_feeds(options.antenna, std::span(&station.inputs, 1), std::span(&mhz, 1));
-    const ShownStation shown = compute_shown(station, feeds.get(), options.chain);
+    const auto feeds = antenna_feeds(options.choice.antenna, std::span(&station.inputs, 1), std::span(&mhz, 1));
+    const ShownStation shown = compute_shown(station, options.choice, feeds.get());
     if (options.format == "json") io.out << show_json(shown).dump(2) << "\n";
     if (options.format == "csv") io.out << show_csv(shown);
     if (options.format == "text") io.out << show_text(shown);
@@ -37,8 +37,7 @@ void add_show_command(CLI::App& app, CliIo& io) {
     CLI::App* sub = app.add_subcommand(
         "show", "Every input and every result of one installation at one frequency");
     add_station_options(*sub, options->station);
-    add_antenna_option(*sub, options->antenna);
-    add_chain_options(*sub, options->chain);
+    add_evaluation_options(*sub, options->choice);
     add_format_option(*sub, options->format, {"text", "csv", "json", "toml", "markdown"});
     sub->callback([options, &io] { run_show(*options, io); });
 }

@@ -8,18 +8,19 @@
 
 #include "analysis/sweep.h"
 #include "cli/antenna_option.h"
-#include "cli/chain_options.h"
+#include "cli/measurement_input.h"
 #include "cli/commands.h"
+#include "cli/evaluation_options.h"
 #include "cli/number_options.h"
 #include "cli/output_targets.h"
 #include "cli/run_options.h"
 #include "cli/sweep_views.h"
 #include "export/plots.h"
-#include "export/printable_text.h"
 #include "export/progress.h"
 #include "export/touchstone.h"
 #include "station/evaluation.h"
 #include "text/number_text.h"
+#include "text/printable_text.h"
 
 namespace {
 
@@ -27,24 +28,24 @@ struct SweepOptions {
     StationOptions station;
     double from = 0, to = 0;
     std::optional<double> step, points;
-    std::string format, output, s1p, svg, smith;
+    std::string format, output, s1p, svg, smith, measured;
     double ref_ohm = 50;
     RunOptions run;
-    EvalOptions model;
-    ChainChoice chain;
+    EvaluationChoice choice;
 };
 
 // The conditions every point shares, for the head of the text view.
-std::string conditions(const Station& station, const EvalOptions& options, double watts) {
+std::string conditions(const Station& station, const EvaluationSettings& settings) {
     const auto source = [&](std::span<const LossPoint> sheet, const std::string& type) {
-        return options.line_loss == LineLossSource::datasheet && !sheet.empty()
+        return settings.line_loss == LineLossSource::datasheet && !sheet.empty()
                    ? "the datasheet of " + type
                    : std::string("the model");
     };
-    return "Coils of Q " + shortest_decimal(options.coil_q) + "; " + shortest_decimal(watts) +
+    return "Coils of Q " + shortest_decimal(settings.tuner.q()) + "; " +
+           shortest_decimal(settings.power_w) +
            " W at the transmitter (Rad W radiated, Coax V and Twin V the largest RMS volts on each "
-           "line); line loss from " + source(options.coax_datasheet, station.coax_type) +
-           " on the coax, " + source(options.twinline_datasheet, station.twinline_type) +
+           "line); line loss from " + source(settings.coax_datasheet, station.coax_type) +
+           " on the coax, " + source(settings.twinline_datasheet, station.twinline_type) +
            " on the twin line";
 }
 
@@ -77,28 +78,28 @@ void run_sweep_command(const SweepOptions& o, CliIo& io) {
     check_outputs(o.station, {{"-o", o.output}, {"--s1p", o.s1p}, {"--svg", o.svg}, {"--smith", o.smith}});
     std::optional<FileTarget> output = output_target(o.output), s1p = output_target(o.s1p),
                               svg = output_target(o.svg), smith = output_target(o.smith);
+    if (!o.measured.empty() && !svg && !smith)
+        throw UsageError("--measured draws a measurement over the plots: give --svg FILE or --smith FILE too");
+    const std::vector<MeasuredPlotPoint> measured = measured_plot_points(o.measured, o.ref_ohm);
     const Station station = load_station(o.station, io);
     for (const std::string& w : warnings) io.err << "hfchain: warning: " << printable_text(w) << "\n";
     const std::string label = station_label(o.station, station, 0);
     // NEC-2 runs for every point before any output file is opened, so a failing
     // engine leaves them as they were.
     std::shared_ptr<const DipoleFeedTable> feeds;
-    if (o.model.antenna == AntennaModel::Nec) {
+    if (o.choice.antenna == AntennaModel::Nec) {
         std::vector<double> mhz(plan.size());
         for (std::size_t i = 0; i < plan.size(); ++i) mhz[i] = plan.at(i);
-        feeds = antenna_feeds(o.model.antenna, std::span(&station.inputs, 1), mhz, o.run.jobs);
+        feeds = antenna_feeds(o.choice.antenna, std::span(&station.inputs, 1), mhz, o.run.jobs);
     }
-    EvalOptions options = station_eval_options(station, o.chain.source(), o.chain.untyped_keeps_model());
-    options.antenna = o.model.antenna;
-    options.dipole_feed = feeds.get();
-    const TunerSpec tuner = station_tuner(station);
+    const EvaluationSettings settings = evaluation_settings(station, o.choice, feeds.get());
 
     Outputs out;
     if (output) out.file.emplace(std::move(*output));
     if (s1p) out.touchstone.emplace(std::move(*s1p));
     const SweepFormat format = sweep_format(o.format);
-    SweepWriter writer(out.main(io), format, label, conditions(station, options, o.chain.power_w),
-                       o.model.antenna);
+    SweepWriter writer(out.main(io), format, label, conditions(station, settings),
+                       o.choice.antenna);
     std::optional<TouchstoneWriter> touchstone;
     if (out.touchstone)
         touchstone.emplace(out.touchstone->stream(),
@@ -112,17 +113,17 @@ void run_sweep_command(const SweepOptions& o, CliIo& io) {
     // Points streamed to the bar's terminal would be broken by it.
     ProgressBar bar(plan.size(), progress_wanted(o.run) && !writes_to_terminal(o.output));
     run_sweep(
-        station.inputs, plan, options,
+        station.inputs, plan, settings,
         [&, format](double mhz, const SystemState& s) {
-            return sweep_sample(format, mhz, s, point_report(s, options, o.chain.power_w, tuner),
-                                o.model.antenna);
+            return sweep_sample(format, mhz, s, point_report(s, settings), o.choice.antenna);
         },
         [&](std::size_t i, SweepSample&& p) {
             writer.point(p);
             finder.add(p.mhz, p.dipole_x, p.coax_x);
             if (touchstone && !touchstone->add(p.mhz, p.coax_r, p.coax_x)) left_out.push_back(p.mhz);
             if (plotting)
-                plot.push_back({p.mhz, p.coax_swr, p.twinline_swr, p.coax_r, p.coax_x, p.overall_eff_pct});
+                plot.push_back({p.mhz, p.coax_swr, p.twinline_swr, p.coax_r, p.coax_x, p.overall_eff_pct,
+                                shack_match({p.coax_r, p.coax_x}, o.ref_ohm).swr});
             bar.update(i + 1);
         });
     bar.wipe();  // before the resonances and any warning
@@ -134,8 +135,8 @@ void run_sweep_command(const SweepOptions& o, CliIo& io) {
         io.err << "hfchain: warning: " << shortest_decimal(mhz)
                << " MHz: the coax input impedance cannot be computed; left out of " << printable_text(o.s1p)
                << "\n";
-    if (svg) write_file_atomically(std::move(*svg), sweep_plot_svg(plot, "Sweep: " + label));
-    if (smith) write_file_atomically(std::move(*smith), smith_chart_svg(plot, o.ref_ohm, "Coax input: " + label));
+    if (svg) write_file_atomically(std::move(*svg), sweep_plot_svg(plot, "Sweep: " + label, measured));
+    if (smith) write_file_atomically(std::move(*smith), smith_chart_svg(plot, o.ref_ohm, "Coax input: " + label, measured));
     if (out.touchstone) out.touchstone->commit();
     if (out.file) out.file->commit();
 }
@@ -171,13 +172,15 @@ void add_sweep_command(CLI::App& app, CliIo& io) {
         ->type_name("FILE");
     sub->add_option("--smith", o->smith, "Draw the coax-input impedance on a Smith chart (SVG)")
         ->type_name("FILE");
+    sub->add_option("--measured", o->measured,
+                    "Draw an analyser's measurement (Touchstone or CSV) over the --svg and --smith plots")
+        ->type_name("FILE");
     sub->add_option("--ref-ohm", o->ref_ohm,
                     "Reference resistance of the Touchstone file and the Smith chart (default 50)")
         ->type_name("R")
         ->transform(decimal_number(NumberRule().over(0).in("ohm")));
     add_run_options(*sub, o->run);
-    add_model_options(*sub, o->model);
-    add_chain_options(*sub, o->chain);
+    add_evaluation_options(*sub, o->choice);
     sub->callback([o, &io] {
         if (!o->step && !o->points) throw UsageError("sweep needs --step S or --points N");
         run_sweep_command(*o, io);

@@ -10,6 +10,7 @@
 
 #include "analysis/band_plan.h"
 #include "export/plot_axes.h"
+#include "export/measured_overlay.h"
 #include "export/plots.h"
 #include "export/svg_document.h"
 
@@ -22,6 +23,7 @@ constexpr const char* kTraceColour = "#1f77b4";
 constexpr const char* kInBandColour = "#d62728";
 constexpr const char* kStartColour = "#2ca02c";
 constexpr const char* kEndColour = "#333333";
+constexpr const char* kMeasuredColour = "#111111";
 
 constexpr double kSmithX = 300;
 constexpr double kSmithY = 322;
@@ -111,7 +113,7 @@ void smith_grid(Svg& svg, LabelPlacer& labels) {
     for (const double r : kSteps) {  // resistance labels just above the real axis
         const double gx = (r - 1) / (r + 1);
         const double at = kSmithX + kSmithR * gx + 2;
-        svg.text(at, kSmithY - 3, short_text(r, 1), 9, "start", "class=\"grid-label\"");
+        svg.text(at, kSmithY - 3, trimmed_text(r, 1), 9, "start", "class=\"grid-label\"");
         labels.reserve({at, kSmithY - 12, at + 16, kSmithY});
     }
     svg.text(kSmithX - kSmithR - 4, kSmithY + 4, "0", 9, "end", "class=\"grid-label\"");
@@ -120,7 +122,7 @@ void smith_grid(Svg& svg, LabelPlacer& labels) {
         for (const double sign : {1.0, -1.0}) {
             const std::complex<double> g = reflection(0, sign * x, 1);
             const double nx = kSmithX + (kSmithR + 13) * g.real(), ny = kSmithY - (kSmithR + 13) * g.imag();
-            const std::string label = (sign > 0 ? "+j" : "\u2212j") + short_text(x, 1);
+            const std::string label = (sign > 0 ? "+j" : "\u2212j") + trimmed_text(x, 1);
             svg.text(nx, ny + 3.5, label, 9, "middle", "class=\"grid-label\"");
             const double half = text_width(label, 9) / 2;
             labels.reserve({nx - half, ny - 6, nx + half, ny + 6});
@@ -144,7 +146,8 @@ std::complex<double> trace_at(const std::vector<PlotPoint>& points, const std::v
 
 }  // namespace
 
-std::string smith_chart_svg(const std::vector<PlotPoint>& all_points, double ref_ohm, std::string_view title) {
+std::string smith_chart_svg(const std::vector<PlotPoint>& all_points, double ref_ohm, std::string_view title,
+                            const std::vector<MeasuredPlotPoint>& all_measured) {
     Svg svg(title);
     const std::vector<PlotPoint> points = placeable(all_points);
     LabelPlacer labels;
@@ -163,6 +166,14 @@ std::string smith_chart_svg(const std::vector<PlotPoint>& all_points, double ref
     svg.path(trace.finish(), kTraceColour, 1.5, "class=\"trace\"");
     for (const auto& [px, py] : trace.lone_points())
         svg.circle(px, py, 2.2, "fill=\"" + std::string(kTraceColour) + "\" class=\"trace\"");
+
+    const std::vector<MeasuredPlotPoint> measured = placeable(all_measured);
+    std::vector<std::pair<double, double>> measured_pixels;
+    for (const MeasuredPlotPoint& m : measured) {
+        const Pixel px = on_chart(reflection(m.r_ohm, m.x_ohm, ref_ohm));
+        measured_pixels.emplace_back(px.x, px.y);
+    }
+    measured_trace(svg, measured_pixels, kMeasuredColour, "measured-trace", "smith-clip");
 
     Range mhz;
     for (const PlotPoint& p : points) mhz.take(p.mhz);
@@ -209,9 +220,9 @@ std::string smith_chart_svg(const std::vector<PlotPoint>& all_points, double ref
             svg.rect(e.x - 4.5, e.y - 4.5, 9, 9, "fill=\"" + std::string(kEndColour) + "\" class=\"end\"");
         labels.reserve({s.x - 6, s.y - 6, s.x + 6, s.y + 6});
         labels.reserve({e.x - 6, e.y - 6, e.x + 6, e.y + 6});
-        labels.place(svg, s.x, s.y, "Start " + mhz_text(points[first].mhz) + " MHz", 11, "start-label");
+        labels.place(svg, s.x, s.y, "Start " + trimmed_text(points[first].mhz, 4) + " MHz", 11, "start-label");
         if (last != first)
-            labels.place(svg, e.x, e.y, "End " + mhz_text(points[last].mhz) + " MHz", 11, "end-label");
+            labels.place(svg, e.x, e.y, "End " + trimmed_text(points[last].mhz, 4) + " MHz", 11, "end-label");
     }
     for (const Edge& e : edges)
         if (e.low) labels.place(svg, e.at.x, e.at.y, std::string(e.band->name) + " m", 10, "band-label");
@@ -225,18 +236,23 @@ std::string smith_chart_svg(const std::vector<PlotPoint>& all_points, double ref
     };
     svg.text(kx, 70, "Coax input impedance", 12, "start", "font-weight=\"bold\" class=\"legend\"");
     svg.line(kx, ky - 4, kx + 20, ky - 4, kTraceColour, 2);
-    row("Sweep");
+    row(measured.empty() ? "Sweep" : "Model");
+    if (!measured.empty()) {
+        svg.line(kx, ky - 4, kx + 20, ky - 4, kMeasuredColour, 1.4, kMeasuredDash);
+        svg.circle(kx + 10, ky - 4, 2, "fill=\"" + std::string(kMeasuredColour) + "\"");
+        row("Measured");
+    }
     svg.line(kx, ky - 4, kx + 20, ky - 4, kInBandColour, 3.2);
     row("Inside an amateur band");
     svg.circle(kx + 10, ky - 4, 3.2, "fill=\"#ffffff\" stroke=\"" + std::string(kInBandColour) + "\" stroke-width=\"1.5\"");
     row("Band edge");
     svg.circle(kx + 10, ky - 4, 5, "fill=\"" + std::string(kStartColour) + "\"");
-    row(first < points.size() ? "Start " + mhz_text(points[first].mhz) + " MHz" : "Start");
+    row(first < points.size() ? "Start " + trimmed_text(points[first].mhz, 4) + " MHz" : "Start");
     svg.rect(kx + 5.5, ky - 8.5, 9, 9, "fill=\"" + std::string(kEndColour) + "\"");
-    row(first < points.size() ? "End " + mhz_text(points[last].mhz) + " MHz" : "End");
+    row(first < points.size() ? "End " + trimmed_text(points[last].mhz, 4) + " MHz" : "End");
     ky += 8;
     const bool ref_ok = is_finite(ref_ohm) && ref_ohm > 0;
-    row(ref_ok ? "Normalised to " + short_text(ref_ohm, 3) + " \u03A9" : "No valid reference impedance");
+    row(ref_ok ? "Normalised to " + trimmed_text(ref_ohm, 3) + " \u03A9" : "No valid reference impedance");
     row("Upper half: inductive", 10);
     row("Lower half: capacitive", 10);
     row("Circles: constant R, X", 10);
