@@ -127,7 +127,7 @@ void run_fit(FitOptions& o, CliIo& io) {
     if (output) {
         Station fitted = m->station;
         fitted.inputs = with_fitted(fitted.inputs, r);
-        write_file_atomically(std::move(*output), station_toml(fitted));
+        write_file_atomically(std::move(*output), station_file_text(fitted));
     }
 }
 
