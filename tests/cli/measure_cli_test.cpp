@@ -199,6 +199,39 @@ TEST_F(MeasureCommands, FitReportsItsValuesWarnsOfCorrelationAndWritesTheFittedS
     EXPECT_FALSE(std::filesystem::exists(path("never.toml")));
 }
 
+TEST_F(MeasureCommands, AFitWithNothingToWorkFromEndsInOneLineAndWritesNothing) {
+    const std::string file = write("m.csv", "mhz,r_ohm,x_ohm\n7,40,10\n7.1,50,0\n7.2,60,-10\n");
+    const struct {
+        const char* what;
+        std::vector<std::string> args;
+        int status;
+        std::string message;
+    } cases[] = {
+        {"a measured point with no reflection against the reference",
+         {write("inf.csv", "mhz,r_ohm,x_ohm\n7,-50,0\n7.1,50,0\n7.2,60,-10\n"), "--vary", "coax.length_m"}, 2,
+         "hfchain: " + path("inf.csv") + ": at 7 MHz the measured -50 ohm has no reflection against 50 ohms to fit"},
+        {"a station the model cannot compute anywhere in the range",
+         {file, "--set", "dipole.height_m=0.1", "--set", "dipole.wire_mm=300", "--vary", "coax.length_m"}, 1,
+         "hfchain: fit: the model cannot be computed at the measured frequencies anywhere in the ranges searched"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> args = {"fit", "--preset", "g5rv", "-o", path("never.toml")};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const CommandRun run = run_command(args);
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_EQ(run.err, c.message + "\n");
+        EXPECT_TRUE(run.out.empty());
+        EXPECT_FALSE(std::filesystem::exists(path("never.toml")));
+    }
+    // Only part of the range computable: the fit stays in that part and reports it.
+    const CommandRun part = run_command({"fit", "--preset", "g5rv", file, "--set", "dipole.wire_mm=300", "--vary",
+                                         "dipole.height_m=0.1:0.2", "--format", "json"});
+    ASSERT_EQ(part.status, 0) << part.err;
+    EXPECT_EQ(part.err, "");
+    EXPECT_GT(Json::parse(part.out)["fitted"][0]["value"].get<double>(), 0.15);
+}
+
 TEST_F(MeasureCommands, DeembedLandsOnTheChainsOwnImpedancesAtEachPlace) {
     // A balun of 4:1 so that the coax's far end and the twin line's input differ.
     const std::vector<std::string> sets = {"balun.ratio=4"};
