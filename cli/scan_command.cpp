@@ -68,6 +68,7 @@ std::vector<SystemState> dipoles_of(const SystemState& inputs, const ScanGrid& g
 struct ScanPlan {
     ScanGrid grid;
     std::vector<double> mhz;
+    std::vector<std::string> bands;  ///< each frequency's band, "" for a --mhz one
     std::optional<ShardId> shard;
     ScanRange range;  ///< the combinations this run evaluates
 };
@@ -78,7 +79,7 @@ ScanPlan checked_plan(const ScanOptions& o, CliIo& io) {
     try {
         std::vector<VaryAxis> axes;
         for (const std::string& v : o.vary) axes.push_back(parse_vary(v));
-        ScanPlan plan{ScanGrid(std::move(axes)), {}, {}, {}};
+        ScanPlan plan{ScanGrid(std::move(axes)), {}, {}, {}, {}};
         const auto combinations = static_cast<std::size_t>(plan.grid.combinations());
         plan.range = {0, combinations};
         if (!o.shard.empty()) {
@@ -88,9 +89,15 @@ ScanPlan checked_plan(const ScanOptions& o, CliIo& io) {
                 throw UsageError("--shard writes CSV or JSON for merge: add --format csv or json");
         }
         if (!o.bands.empty())
-            for (const FrequencyPoint& p : band_points(parse_band_list(o.bands))) plan.mhz.push_back(p.mhz);
+            for (const FrequencyPoint& p : band_points(parse_band_list(o.bands))) {
+                plan.mhz.push_back(p.mhz);
+                plan.bands.emplace_back(p.band);
+            }
         if (!o.mhz.empty())
-            for (double f : checked_mhz_list(o.mhz, io)) plan.mhz.push_back(f);
+            for (double f : checked_mhz_list(o.mhz, io)) {
+                plan.mhz.push_back(f);
+                plan.bands.emplace_back();
+            }
         return plan;
     } catch (const std::invalid_argument& e) {
         throw UsageError(e.what());
@@ -111,7 +118,7 @@ void run_scan_command(const ScanOptions& o, CliIo& io) {
     const Station station = load_station(o.station, io);
     const ScanHeading heading{station_label(o.station, station, 0), plan.grid, plan.mhz,
                               o.objective == "worst" ? Objective::Worst : Objective::Mean,
-                              o.choice.antenna};
+                              o.choice.antenna, plan.bands};
     const auto feeds = o.choice.antenna == AntennaModel::Nec
                            ? antenna_feeds(o.choice.antenna, dipoles_of(station.inputs, plan.grid, plan.range), plan.mhz,
                                            o.run.jobs)
