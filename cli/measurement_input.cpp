@@ -66,7 +66,7 @@ void add_measurement_options(CLI::App& sub, MeasurementOptions& o) {
         ->type_name("R")
         ->transform(decimal_number(NumberRule().over(0).in("ohm")));
     // No power: the impedance at the shack end does not depend on it.
-    add_evaluation_options(sub, o.choice, {.line_loss = true, .power = false});
+    add_evaluation_options(sub, o.choice, {.line_loss = true, .power = false, .ref_ohm = false});
 }
 
 void check_measurement_outputs(MeasurementOptions& o, std::initializer_list<NamedOutput> outputs) {

@@ -326,10 +326,3 @@ std::complex<double> reflection_of(std::complex<double> z, double ref_ohm) {
 std::complex<double> impedance_of(std::complex<double> gamma, double ref_ohm) {
     return ref_ohm * (1.0 + gamma) / (1.0 - gamma);
 }
-
-ShackMatch shack_match(std::complex<double> z, double ref_ohm) {
-    const double g = std::abs(reflection_of(z, ref_ohm));
-    if (!std::isfinite(g)) return {g, g};
-    if (g >= 1) return {std::numeric_limits<double>::infinity(), 0};
-    return {(1 + g) / (1 - g), -20 * std::log10(g)};
-}
