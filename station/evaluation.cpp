@@ -31,5 +31,6 @@ EvaluationSettings evaluation_settings(const Station& station, const EvaluationC
             .tuner = station.tuner.value_or(TunerSpec{}),
             .antenna = choice.antenna,
             .dipole_feed = feeds,
-            .power_w = choice.power_w};
+            .power_w = choice.power_w,
+            .ref_ohm = choice.ref_ohm};
 }
