@@ -18,7 +18,7 @@ struct BandsOptions {
     std::string bands;  ///< --bands LIST, "" for none
     std::string mhz;    ///< --mhz LIST, "" for none
     std::string format;
-    EvalOptions model;
+    AntennaChoice model;
     ChainChoice chain;
 };
 
@@ -44,15 +44,26 @@ void run_bands(const BandsOptions& o, CliIo& io) {
     for (const Station& st : stations) inputs.push_back(st.inputs);
     std::vector<double> mhz;
     for (const FrequencyPoint& p : points) mhz.push_back(p.mhz);
-    const auto feeds = antenna_feeds(o.model.antenna, inputs, mhz);
-    table.antenna = o.model.antenna;
+    std::vector<std::string> labels;
+    for (std::size_t k = 0; k < stations.size(); ++k) labels.push_back(station_label(o.station, stations[k], k));
+    const AntennaModel antenna = chosen_antenna(o.model.option, stations, labels);
+    if (antenna == AntennaModel::Nec)
+        for (const Station& st : stations)
+            if (st.geometry != stations.front().geometry)
+                throw UsageError("the stations' dipoles hang differently ([dipole] shape, "
+                                 "apex_angle_deg, feed_offset): compare them one shape at a time");
+    NecFeedRun run;
+    run.use_cache = !o.model.no_cache;
+    run.notes = &io.err;
+    const auto feeds = antenna_feeds(antenna, inputs, mhz, stations.front().geometry, run);
+    table.antenna = antenna;
     std::vector<EvalOptions> options;
     // --line-loss datasheet needs a type somewhere; a station without one keeps the model.
     const bool any_type = std::any_of(stations.begin(), stations.end(), has_line_type);
     for (std::size_t k = 0; k < stations.size(); ++k) {
         table.labels.push_back(station_label(o.station, stations[k], k));
         EvalOptions own = station_eval_options(stations[k], o.chain.source(), any_type);
-        own.antenna = o.model.antenna;
+        own.antenna = antenna;
         own.dipole_feed = feeds.get();
         options.push_back(own);
         table.coax_types.push_back(stations[k].coax_type);

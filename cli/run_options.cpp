@@ -39,8 +39,9 @@ std::optional<FileIdentity> identity_of(const std::string& path) {
 
 }  // namespace
 
-void add_model_options(CLI::App& sub, EvalOptions& options) {
-    add_antenna_option(sub, options.antenna);
+void add_model_options(CLI::App& sub, AntennaChoice& options) {
+    add_antenna_option(sub, options.option);
+    add_no_cache_option(sub, options.no_cache);
 }
 
 CLI::Validator at_least_one() {
@@ -68,13 +69,24 @@ void add_run_options(CLI::App& sub, RunOptions& options) {
         ->type_name("N")
         ->check(at_least_one());
     sub.add_flag("--quiet", options.quiet, "No progress bar on stderr");
-    sub.add_flag("--force", options.force, "Allow more than ten million evaluations");
+    sub.add_flag("--force", options.force,
+                 "Allow more than ten million evaluations, or more than 10,000 NEC-2 runs");
 }
 
 void check_evaluations(double evaluations, const RunOptions& options) {
     if (evaluations > kMaxEvaluations && !options.force)
         throw UsageError("this run needs " + shortest_decimal(evaluations) +
                          " evaluations, more than ten million; add --force to run it");
+}
+
+NecFeedRun nec_feed_run(const RunOptions& run, const AntennaChoice& model, CliIo& io) {
+    NecFeedRun out;
+    out.jobs = run.jobs;
+    out.use_cache = !model.no_cache;
+    out.force = run.force;
+    out.progress = progress_wanted(run);
+    out.notes = &io.err;
+    return out;
 }
 
 bool progress_wanted(const RunOptions& options) {

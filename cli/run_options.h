@@ -13,8 +13,10 @@
 #include "analysis/evaluate.h"
 #include "cli/cli.h"
 
-/// Adds the flags that fill EvalOptions: --antenna, and each further choice of model.
-void add_model_options(CLI::App& sub, EvalOptions& options);
+struct AntennaChoice;
+
+/// Adds the flags that choose the models: --antenna and --no-cache.
+void add_model_options(CLI::App& sub, AntennaChoice& options);
 
 /// A count of at least one (--jobs, --top), said so when it is not; described as
 /// POSITIVE in the help.
@@ -32,6 +34,12 @@ struct RunOptions {
 };
 
 void add_run_options(CLI::App& sub, RunOptions& options);
+
+struct NecFeedRun;
+
+/// How the NEC antenna runs for a command with run options: its jobs, --force for
+/// more than kMaxNecRuns runs, the progress bar when wanted, notes on io.err.
+NecFeedRun nec_feed_run(const RunOptions& run, const AntennaChoice& model, CliIo& io);
 
 /// Refuses (UsageError) a run of more than kMaxEvaluations evaluations without --force.
 void check_evaluations(double evaluations, const RunOptions& options);

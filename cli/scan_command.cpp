@@ -25,7 +25,7 @@ struct ScanOptions {
     std::size_t top = 10;
     bool all = false;
     RunOptions run;
-    EvalOptions model;
+    AntennaChoice model;
 };
 
 // A point scores its overall efficiency; without a match, or without a number, 0 %.
@@ -78,16 +78,17 @@ void run_scan_command(const ScanOptions& o, CliIo& io) {
     check_evaluations(plan.grid.combinations() * static_cast<double>(plan.mhz.size()), o.run);
     check_outputs(o.station, {{"-o", o.output}});
     const Station station = load_station(o.station, io);
-    const ScanHeading heading{station_label(o.station, station, 0), plan.grid, plan.mhz,
-                              o.objective == "worst" ? Objective::Worst : Objective::Mean,
-                              o.model.antenna};
-    const auto feeds = o.model.antenna == AntennaModel::Nec
-                           ? antenna_feeds(o.model.antenna, dipoles_of(station.inputs, plan.grid), plan.mhz,
-                                           o.run.jobs)
+    const std::string label = station_label(o.station, station, 0);
+    const AntennaModel antenna = chosen_antenna(o.model.option, station, label);
+    const ScanHeading heading{label, plan.grid, plan.mhz,
+                              o.objective == "worst" ? Objective::Worst : Objective::Mean, antenna};
+    const auto feeds = antenna == AntennaModel::Nec
+                           ? antenna_feeds(antenna, dipoles_of(station.inputs, plan.grid), plan.mhz,
+                                           station.geometry, nec_feed_run(o.run, o.model, io))
                            : nullptr;
     // The station's own tuner Q, as show and bands use it.
     EvalOptions options = station_eval_options(station, LineLossSource::model);
-    options.antenna = o.model.antenna;
+    options.antenna = antenna;
     const ScanSpec spec{plan.grid, plan.mhz, efficiency_or_zero, heading.objective,
                         with_feeds(options, feeds)};
 

@@ -29,7 +29,7 @@ struct SweepOptions {
     std::string format, output, s1p, svg, smith;
     double ref_ohm = 50;
     RunOptions run;
-    EvalOptions model;
+    AntennaChoice model;
     ChainChoice chain;
 };
 
@@ -84,14 +84,16 @@ void run_sweep_command(const SweepOptions& o, CliIo& io) {
     const std::string label = station_label(o.station, station, 0);
     // NEC-2 runs for every point before any output file is opened, so a failing
     // engine leaves them as they were.
+    const AntennaModel antenna = chosen_antenna(o.model.option, station, label);
     std::shared_ptr<const DipoleFeedTable> feeds;
-    if (o.model.antenna == AntennaModel::Nec) {
+    if (antenna == AntennaModel::Nec) {
         std::vector<double> mhz(plan.size());
         for (std::size_t i = 0; i < plan.size(); ++i) mhz[i] = plan.at(i);
-        feeds = antenna_feeds(o.model.antenna, std::span(&station.inputs, 1), mhz, o.run.jobs);
+        feeds = antenna_feeds(antenna, std::span(&station.inputs, 1), mhz, station.geometry,
+                              nec_feed_run(o.run, o.model, io));
     }
     EvalOptions options = station_eval_options(station, o.chain.source());
-    options.antenna = o.model.antenna;
+    options.antenna = antenna;
     options.dipole_feed = feeds.get();
     const TunerSpec tuner = station_tuner(station);
 
@@ -100,7 +102,7 @@ void run_sweep_command(const SweepOptions& o, CliIo& io) {
     if (!o.s1p.empty()) out.touchstone.emplace(o.s1p);
     const SweepFormat format = sweep_format(o.format);
     SweepWriter writer(out.main(io), format, label, conditions(station, options, o.chain.power_w),
-                       o.model.antenna);
+                       antenna);
     std::optional<TouchstoneWriter> touchstone;
     if (out.touchstone)
         touchstone.emplace(out.touchstone->stream(),
@@ -115,7 +117,7 @@ void run_sweep_command(const SweepOptions& o, CliIo& io) {
         station.inputs, plan, options,
         [&, format](double mhz, const SystemState& s) {
             return sweep_sample(format, mhz, s, point_report(s, options, o.chain.power_w, tuner),
-                                o.model.antenna);
+                                antenna);
         },
         [&](std::size_t i, SweepSample&& p) {
             writer.point(p);

@@ -10,7 +10,9 @@
 
 #include <optional>
 
+#include "analysis/evaluate.h"
 #include "analysis/tuner_limits.h"
+#include "state/dipole_shape.h"
 #include "state/system_state.h"
 
 struct Station {
@@ -19,6 +21,10 @@ struct Station {
     std::string coax_type;      ///< [coax] type: a cable of the library, "" when none
     std::string twinline_type;  ///< [twinline] type: a balanced line of the library, or ""
     std::optional<TunerSpec> tuner;  ///< the [tuner] table as the file gives it
+    DipoleGeometry geometry;         ///< [dipole] shape, apex_angle_deg, feed_offset
+    /// [antenna] model: the antenna every command stands the chain on unless --antenna
+    /// says otherwise; nullopt when the file does not say.
+    std::optional<AntennaModel> antenna_model;
 };
 
 /// A station file or option that is wrong: unreadable TOML, an unknown key, a missing
