@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <numeric>
 #include <stdexcept>
 #include <string>
@@ -75,12 +76,17 @@ ScanGrid::ScanGrid(std::vector<VaryAxis> axes) : axes_(std::move(axes)) {
             if (axes_[i].input == axes_[j].input)
                 throw std::invalid_argument("--vary " + std::string(axes_[i].input->file_key) +
                                             " is given twice");
-}
-
-double ScanGrid::combinations() const {
-    double n = 1;
-    for (const VaryAxis& a : axes_) n *= static_cast<double>(a.count);
-    return n;
+    double estimate = 1;  // only for the message: the exact count is what overflowed
+    bool overflowed = false;
+    for (const VaryAxis& a : axes_) {
+        estimate *= static_cast<double>(a.count);
+        overflowed = overflowed || __builtin_mul_overflow(combinations_, a.count, &combinations_);
+    }
+    if (overflowed)
+        throw std::invalid_argument("--vary: these ranges give " + shortest(estimate) +
+                                    " combinations, more than can be counted (at most " +
+                                    std::to_string(std::numeric_limits<std::size_t>::max()) +
+                                    "); take larger steps or narrower ranges");
 }
 
 std::vector<double> ScanGrid::values(std::size_t index) const {

@@ -28,11 +28,12 @@ VaryAxis parse_vary(std::string_view text);
 /// written in the order the options were given.
 class ScanGrid {
 public:
-    explicit ScanGrid(std::vector<VaryAxis> axes);  ///< throws when one key repeats
+    /// Throws std::invalid_argument when one key repeats, or when the combinations are
+    /// more than a std::size_t can count (each is numbered by one).
+    explicit ScanGrid(std::vector<VaryAxis> axes);
     const std::vector<VaryAxis>& axes() const { return axes_; }
-    /// Number of combinations; as a double so that a grid too large to count is
-    /// still refused by the evaluation limit rather than overflowing.
-    double combinations() const;
+    /// Number of combinations, counted exactly.
+    std::size_t combinations() const { return combinations_; }
     /// The value of each axis in combination `index`.
     std::vector<double> values(std::size_t index) const;
     /// `inputs` with combination `index` applied.
@@ -40,6 +41,7 @@ public:
 
 private:
     std::vector<VaryAxis> axes_;
+    std::size_t combinations_ = 1;
 };
 
 enum class Objective { Mean, Worst };

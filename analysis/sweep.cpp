@@ -22,7 +22,7 @@ ScanResult score_combination(const SystemState& inputs, const ScanSpec& spec, st
 
 void run_scan(const SystemState& inputs, const ScanSpec& spec,
               const std::function<void(ScanResult&&)>& consume) {
-    const auto combinations = static_cast<std::size_t>(spec.grid.combinations());
+    const std::size_t combinations = spec.grid.combinations();
     ordered_parallel(
         combinations, kScanChunk,
         [&](std::size_t index) { return score_combination(inputs, spec, index); },
@@ -34,7 +34,7 @@ void run_scan(const SystemState& inputs, const ScanSpec& spec,
 // total order, so the result is the same however the grid was divided.
 std::vector<ScanResult> scan_top(const SystemState& inputs, const ScanSpec& spec, std::size_t top,
                                  const std::function<void(std::size_t)>& progress) {
-    const auto combinations = static_cast<std::size_t>(spec.grid.combinations());
+    const std::size_t combinations = spec.grid.combinations();
     const std::size_t chunks = (combinations + kRankedChunk - 1) / kRankedChunk;
     TopResults best(top);
     std::size_t done = 0;

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <optional>
 
-#include "entry/presets.h"
 #include "entry/prompts.h"
 #include "models/chain.h"
 #include "screens/intro.h"
@@ -13,6 +12,7 @@
 #include "screens/results.h"
 #include "screens/windows.h"
 #include "state/inputs.h"
+#include "state/presets.h"
 
 namespace {
 
@@ -139,6 +139,11 @@ void build_main_screen(SystemState& s, Console& con, NumberEntry& entry) {
 }
 
 }  // namespace
+
+void RECALLANDWRITEALL(SystemState& s, Console& con) {
+    for (const InputSpec& in : kInputs) s.*in.member = s.*in.stored;
+    WRITEALL(s, con);
+}
 
 // Strict tests: a value equal to its bound stays as it is.
 void clamp_swept_inputs(SystemState& s) {

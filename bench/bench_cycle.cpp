@@ -4,9 +4,9 @@
 #include <benchmark/benchmark.h>
 
 #include "app/main_loop.h"
-#include "entry/presets.h"
 #include "models/chain.h"
 #include "screens/main_screen.h"
+#include "state/presets.h"
 
 namespace {
 

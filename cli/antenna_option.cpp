@@ -7,7 +7,7 @@
 #include <set>
 #include <utility>
 
-#include "export/number_text.h"
+#include "text/number_text.h"
 #include "export/printable_text.h"
 #include "export/progress.h"
 #include "nec/cross_check.h"

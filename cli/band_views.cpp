@@ -4,11 +4,11 @@
 
 #include "cli/antenna_option.h"
 #include "cli/text_table.h"
-#include "export/number_text.h"
 #include "export/printable_text.h"
 #include "export/report_fields.h"
 #include "export/result_fields.h"
 #include "export/table_writers.h"
+#include "text/number_text.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <sstream>
 
 #include "cli/commands.h"
-#include "export/number_text.h"
 #include "export/table_writers.h"
 #include "station/cables.h"
+#include "text/number_text.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include "cli/commands.h"
 #include "cli/completion.h"
 #include "export/printable_text.h"
+#include "measure/measurement.h"
 
 namespace {
 
@@ -19,6 +20,7 @@ constexpr AddCommand kCommands[] = {
     add_scan_command,
     add_nec_command,
     add_cables_command,
+    add_compare_command,
 };
 
 /// The first line of a message, as it may go to a terminal: a message can quote a file
@@ -116,6 +118,9 @@ int run_cli(int argc, const char* const* argv, CliIo io) {
         return usage_failure(app, e.what(), io);
     } catch (const StationError& e) {
         io.err << "hfchain: " << printable_text(e.what()) << "\n";
+        return kStatusUsage;
+    } catch (const MeasurementError& e) {
+        io.err << "hfchain: " << first_line(e.what()) << "\n";
         return kStatusUsage;
     } catch (const FileError& e) {
         return runtime_failure(e.what(), io);

@@ -12,7 +12,7 @@
 //     pass StationCount::Many and call load_stations. A command with its own list of
 //     frequencies passes with_mhz = false. Formats: add_format_option.
 //  4. Output goes to io.out, warnings and notes to io.err. A file the command writes
-//     goes through write_file_atomically (station/atomic_file.h).
+//     goes through write_file_atomically (files/atomic_output.h).
 //  5. Errors are thrown, never printed by the command: UsageError for arguments that
 //     are wrong in a way the parser could not see (status 2), StationError for a wrong
 //     station (2), FileError for a file that cannot be read or written (1),

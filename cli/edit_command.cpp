@@ -9,12 +9,13 @@
 #include <cstring>
 #include <memory>
 
+#include "app/screen_session.h"
 #include "cli/antenna_option.h"
 #include "cli/commands.h"
-#include "cli/screen_session.h"
 #include "export/printable_text.h"
 #include "state/inputs.h"
-#include "station/atomic_file.h"
+#include "files/atomic_output.h"
+#include "files/temp_name.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ std::string fallback_path(const std::string& path) {
     const char* tmp = std::getenv("TMPDIR");
     std::string base = path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
     if (base.size() > 5 && base.ends_with(".toml")) base.resize(base.size() - 5);
-    std::string name = std::string(tmp && *tmp ? tmp : "/tmp") + "/hfchain-" + base + "-XXXXXX.toml";
+    std::string name = std::string(tmp && *tmp ? tmp : "/tmp") + "/" + fitted_name("hfchain-", base, "-XXXXXX.toml");
     const int fd = ::mkstemps(name.data(), 5);
     if (fd < 0) return {};
     ::close(fd);
@@ -63,6 +64,7 @@ int save_elsewhere(const Station& station, const std::string& path, const std::s
 }
 
 int run_edit(const EditOptions& options, CliIo& io) {
+    FileTarget target = FileTarget::resolve(options.file);
     const bool exists = file_exists(options.file);
     std::vector<std::string> warnings;
     Station station = exists ? read_station_file(options.file, warnings) : preset_station("160m");
@@ -81,16 +83,21 @@ int run_edit(const EditOptions& options, CliIo& io) {
         return status;
     }
     for (const InputSpec& in : kInputs) station.inputs.*in.member = s.*in.member;
-    try {
-        write_file_atomically(options.file, station_toml(station));
-    } catch (const FileError& e) {
-        return save_elsewhere(station, options.file, e.what(), io);
-    }
-    io.out << "saved " << printable_text(options.file) << "\n";
-    return kStatusOk;
+    return save_edited_station(std::move(target), station, io);
 }
 
 }  // namespace
+
+int save_edited_station(FileTarget target, const Station& station, CliIo& io) {
+    const std::string path = target.named();
+    try {
+        write_file_atomically(std::move(target), station_toml(station));
+    } catch (const FileError& e) {
+        return save_elsewhere(station, path, e.what(), io);
+    }
+    io.out << "saved " << printable_text(path) << "\n";
+    return kStatusOk;
+}
 
 void add_edit_command(CLI::App& app, CliIo& io) {
     auto options = std::make_shared<EditOptions>();

@@ -6,10 +6,10 @@
 #include "analysis/frequency_points.h"
 #include "cli/antenna_option.h"
 #include "cli/commands.h"
+#include "cli/output_targets.h"
 #include "export/progress.h"
 #include "cli/nec_views.h"
 #include "cli/run_options.h"
-#include "station/atomic_file.h"
 
 namespace {
 
@@ -53,6 +53,8 @@ std::vector<double> frequencies(const std::string& bands, const std::string& mhz
 void run_nec_command(const NecOptions& o, CliIo& io) {
     if (o.azimuth_deg && o.pattern.empty()) throw UsageError("--azimuth-deg draws into --pattern FILE: add it");
     check_outputs(o.station, {{"--deck", o.deck}, {"--pattern", o.pattern}});
+    std::optional<FileTarget> deck_file = output_target(o.deck);
+    std::optional<FileTarget> pattern_file = output_target(o.pattern);
     const Station station = load_station(o.station, io);
     const std::vector<double> mhz = frequencies(o.bands, o.mhz);
     DeckOptions deck{ground_of(o.ground), o.eps, false, o.azimuth_deg};
@@ -61,7 +63,7 @@ void run_nec_command(const NecOptions& o, CliIo& io) {
         throw StationError(station_label(o.station, station, 0) + ": " + why + "; NEC-2 cannot model it");
     // The deck is written before anything runs, so it is there for the user's own NEC
     // tools even when nec2c is not.
-    if (!o.deck.empty()) write_file_atomically(o.deck, write_decks(antenna, mhz, deck));
+    if (deck_file) write_file_atomically(std::move(*deck_file), write_decks(antenna, mhz, deck));
     NecView view{station.name, station.inputs, deck, {}, station.geometry};
     NecRunOptions run{o.jobs, o.timeout_s, "nec2c"};
     run.use_cache = !o.no_cache;
@@ -83,8 +85,7 @@ void run_nec_command(const NecOptions& o, CliIo& io) {
     if (view.check.cannot_model > 0)
         io.err << "hfchain: " << kCannotModel << " at " << view.check.cannot_model << " of "
                << view.check.rows.size() << " frequencies; their figures are left empty\n";
-    if (!o.pattern.empty())
-        write_file_atomically(o.pattern, nec_pattern_svg(view, o.azimuth_deg));
+    if (pattern_file) write_file_atomically(std::move(*pattern_file), nec_pattern_svg(view, o.azimuth_deg));
     if (o.format == "json") io.out << nec_json(view).dump(2) << "\n";
     if (o.format == "csv") io.out << nec_csv(view);
     if (o.format == "text") io.out << nec_text(view);

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "cli/text_table.h"
-#include "export/number_text.h"
 #include "export/pattern_plot.h"
 #include "export/printable_text.h"
 #include "export/table_writers.h"
+#include "text/number_text.h"
 
 namespace {
 

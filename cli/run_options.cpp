@@ -3,9 +3,9 @@
 #include "analysis/frequency_points.h"
 #include "cli/antenna_option.h"
 #include "cli/cli.h"
-#include "export/number_text.h"
 #include "export/printable_text.h"
 #include "export/progress.h"
+#include "text/number_text.h"
 
 #include <sys/stat.h>
 

@@ -9,12 +9,12 @@
 #include "analysis/sweep.h"
 #include "cli/antenna_option.h"
 #include "cli/commands.h"
+#include "cli/output_targets.h"
 #include "cli/run_options.h"
 #include "station/evaluation.h"
 #include "cli/scan_views.h"
 #include "export/progress.h"
 #include "export/result_fields.h"
-#include "station/atomic_output.h"
 
 namespace {
 
@@ -45,7 +45,7 @@ std::vector<SystemState> dipoles_of(const SystemState& inputs, const ScanGrid& g
             dipole_axes.push_back(a);
     const ScanGrid dipole_grid(std::move(dipole_axes));
     std::vector<SystemState> out;
-    const auto count = static_cast<std::size_t>(dipole_grid.combinations());
+    const std::size_t count = dipole_grid.combinations();
     for (std::size_t i = 0; i < count; ++i) out.push_back(dipole_grid.apply(inputs, i));
     return out;
 }
@@ -75,8 +75,13 @@ ScanPlan checked_plan(const ScanOptions& o, CliIo& io) {
 void run_scan_command(const ScanOptions& o, CliIo& io) {
     // Everything is checked before the output file is opened.
     const ScanPlan plan = checked_plan(o, io);
-    check_evaluations(plan.grid.combinations() * static_cast<double>(plan.mhz.size()), o.run);
+    std::size_t evaluations = 0;
+    if (__builtin_mul_overflow(plan.grid.combinations(), plan.mhz.size(), &evaluations))
+        throw UsageError("this run needs " + std::to_string(plan.grid.combinations()) + " combinations at " +
+                         std::to_string(plan.mhz.size()) + " frequencies, more evaluations than can be counted");
+    check_evaluations(static_cast<double>(evaluations), o.run);
     check_outputs(o.station, {{"-o", o.output}});
+    std::optional<FileTarget> output = output_target(o.output);
     const Station station = load_station(o.station, io);
     const std::string label = station_label(o.station, station, 0);
     const AntennaModel antenna = chosen_antenna(o.model.option, station, label);
@@ -93,10 +98,10 @@ void run_scan_command(const ScanOptions& o, CliIo& io) {
                         with_feeds(options, feeds)};
 
     std::optional<AtomicOutput> file;
-    if (!o.output.empty()) file.emplace(o.output);
+    if (output) file.emplace(std::move(*output));
     std::ostream& out = file ? file->stream() : io.out;
     const JobLimit jobs(o.run.jobs);
-    ProgressBar bar(static_cast<std::size_t>(plan.grid.combinations()), progress_wanted(o.run));
+    ProgressBar bar(plan.grid.combinations(), progress_wanted(o.run));
     if (o.all) {
         ScanStream stream(out, heading, o.format == "json");
         std::size_t done = 0;

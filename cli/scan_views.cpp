@@ -5,9 +5,9 @@
 
 #include "cli/antenna_option.h"
 #include "cli/text_table.h"
-#include "export/number_text.h"
 #include "export/printable_text.h"
 #include "export/table_writers.h"
+#include "text/number_text.h"
 
 namespace {
 
@@ -57,7 +57,7 @@ nlohmann::ordered_json json_heading(const ScanHeading& h) {
 
 std::string text_view(const ScanHeading& h, const std::vector<ScanResult>& ranked) {
     std::ostringstream os;
-    os << "Scan: " << printable_text(h.station) << ", " << shortest_decimal(h.grid.combinations())
+    os << "Scan: " << printable_text(h.station) << ", " << shortest_decimal(static_cast<double>(h.grid.combinations()))
        << " combinations at " << h.mhz.size() << " frequencies, ranked by the "
        << (h.objective == Objective::Mean ? "mean" : "worst") << " overall efficiency"
        << " (no match counts as 0 %)\n"

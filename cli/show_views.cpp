@@ -7,13 +7,13 @@
 #include "analysis/evaluate.h"
 #include "cli/antenna_option.h"
 #include "cli/text_table.h"
-#include "export/number_text.h"
 #include "export/printable_text.h"
 #include "export/report_fields.h"
 #include "export/result_fields.h"
-#include "station/evaluation.h"
 #include "export/table_writers.h"
 #include "state/inputs.h"
+#include "station/evaluation.h"
+#include "text/number_text.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <ostream>
 
 #include "cli/cli.h"
-#include "export/number_text.h"
 #include "export/printable_text.h"
 #include "state/inputs.h"
+#include "text/number_text.h"
 
 namespace {
 

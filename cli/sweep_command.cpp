@@ -10,15 +10,15 @@
 #include "cli/antenna_option.h"
 #include "cli/chain_options.h"
 #include "cli/commands.h"
+#include "cli/output_targets.h"
 #include "cli/run_options.h"
 #include "cli/sweep_views.h"
-#include "export/number_text.h"
 #include "export/plots.h"
 #include "export/printable_text.h"
 #include "export/progress.h"
 #include "export/touchstone.h"
-#include "station/atomic_output.h"
 #include "station/evaluation.h"
+#include "text/number_text.h"
 
 namespace {
 
@@ -62,11 +62,6 @@ struct Outputs {
     std::ostream& main(CliIo& io) { return file ? file->stream() : io.out; }
 };
 
-void write_whole(const std::string& path, const std::string& text) {
-    AtomicOutput file(path);
-    file.stream() << text;
-    file.commit();
-}
 
 void run_sweep_command(const SweepOptions& o, CliIo& io) {
     // Everything is checked before any file is opened, so a refused run leaves them as
@@ -79,6 +74,8 @@ void run_sweep_command(const SweepOptions& o, CliIo& io) {
         throw UsageError("--ref-ohm must be a resistance above zero");
     check_evaluations(static_cast<double>(plan.size()), o.run);
     check_outputs(o.station, {{"-o", o.output}, {"--s1p", o.s1p}, {"--svg", o.svg}, {"--smith", o.smith}});
+    std::optional<FileTarget> output = output_target(o.output), s1p = output_target(o.s1p),
+                              svg = output_target(o.svg), smith = output_target(o.smith);
     const Station station = load_station(o.station, io);
     for (const std::string& w : warnings) io.err << "hfchain: warning: " << printable_text(w) << "\n";
     const std::string label = station_label(o.station, station, 0);
@@ -98,8 +95,8 @@ void run_sweep_command(const SweepOptions& o, CliIo& io) {
     const TunerSpec tuner = station_tuner(station);
 
     Outputs out;
-    if (!o.output.empty()) out.file.emplace(o.output);
-    if (!o.s1p.empty()) out.touchstone.emplace(o.s1p);
+    if (output) out.file.emplace(std::move(*output));
+    if (s1p) out.touchstone.emplace(std::move(*s1p));
     const SweepFormat format = sweep_format(o.format);
     SweepWriter writer(out.main(io), format, label, conditions(station, options, o.chain.power_w),
                        antenna);
@@ -131,8 +128,8 @@ void run_sweep_command(const SweepOptions& o, CliIo& io) {
             bar.update(i + 1);
         });
     writer.finish(finder.found());
-    if (!o.svg.empty()) write_whole(o.svg, sweep_plot_svg(plot, "Sweep: " + label));
-    if (!o.smith.empty()) write_whole(o.smith, smith_chart_svg(plot, o.ref_ohm, "Coax input: " + label));
+    if (svg) write_file_atomically(std::move(*svg), sweep_plot_svg(plot, "Sweep: " + label));
+    if (smith) write_file_atomically(std::move(*smith), smith_chart_svg(plot, o.ref_ohm, "Coax input: " + label));
     if (out.touchstone) out.touchstone->commit();
     if (out.file) out.file->commit();
 }

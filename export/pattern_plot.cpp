@@ -1,5 +1,7 @@
 #include "export/pattern_plot.h"
 
+#include "export/svg_document.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -7,37 +9,21 @@
 
 namespace {
 
-constexpr double kWidth = 800;
+constexpr double kWidth = plot::kWidth;
 constexpr double kRowHeight = 340;
 constexpr double kTop = 50;
 constexpr double kRadius = 120;
 constexpr double kRangeDb = 40;  // the centre of every plot lies this far below its rim
-constexpr const char* kFont = "DejaVu Sans, Helvetica, Arial, sans-serif";
+constexpr const char* kFont = plot::kFont;
 constexpr const char* kBroadside = "#1f4e9c";
 constexpr const char* kAlong = "#c0392b";
 constexpr const char* kAzimuth = "#1e8449";
-constexpr const char* kGrid = "#c8c8c8";
-constexpr const char* kText = "#202020";
+constexpr const char* kGrid = plot::kGridColour;
+constexpr const char* kText = plot::kTextColour;
 
-std::string num(double v) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.1f", v);
-    return buf;
-}
+std::string num(double v) { return plot::fixed_text(v, 1); }
 
-std::string xml_text(std::string_view in) {
-    std::string out;
-    for (char c : in) {
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            default: out += static_cast<unsigned char>(c) < 0x20 || c == 0x7f ? '?' : c;
-        }
-    }
-    return out;
-}
+using plot::xml_text;
 
 void text(std::string& out, double x, double y, const std::string& content, double size,
           const char* anchor = "middle") {

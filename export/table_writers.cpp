@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "export/number_text.h"
 #include "export/result_fields.h"
+#include "text/number_text.h"
 
 Cell number_cell(double value) {
     if (!std::isfinite(value)) return std::monostate{};

@@ -24,14 +24,31 @@ int radohms_strips(double W) {
     return 2 * static_cast<int>(half) + 10;
 }
 
+// The cosines cos(I RADS / strips) come from turning a unit vector by RADS / strips, one
+// complex multiplication a strip. Each turn adds a rounding of a few parts in 1e16, so
+// the vector is set afresh from a cosine and a sine every kFreshEvery strips, which
+// keeps every cosine within about 1e-13 of its direct value however many strips.
+constexpr int kFreshEvery = 128;
+
 double radohms_simpson(double W, int strips) {
     if (strips < 2 || strips % 2 != 0) return std::nan("");  // Simpson pairs the strips
     const double RADS = kTwoPi * W;
     const double cos_rads = std::cos(RADS);
-    double SUM = 0;
+    const double step = RADS / strips;
+    const double turn_c = std::cos(step), turn_s = std::sin(step);
+    const double per_strip = 1.0 / strips;
+    double SUM = 0, c = 1, s = 0;
     for (int I = 1; I <= strips - 1; ++I) {
-        const double T = static_cast<double>(I) / strips;
-        double Y = cos_rads - std::cos(T * RADS);
+        if (I % kFreshEvery == 0) {
+            const double angle = static_cast<double>(I) / strips * RADS;
+            c = std::cos(angle), s = std::sin(angle);
+        } else {
+            const double next_c = c * turn_c - s * turn_s;
+            s = s * turn_c + c * turn_s;
+            c = next_c;
+        }
+        const double T = I * per_strip;
+        double Y = cos_rads - c;
         Y = Y * Y / (1 - T * T);
         SUM = SUM + (I % 2 == 1 ? 4 * Y : 2 * Y);
     }

@@ -1,5 +1,7 @@
 #include "nec/cache.h"
 
+#include "files/atomic_output.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -64,24 +66,15 @@ std::string read_small(const std::string& path) {
     return ss.str();
 }
 
-// A temporary file beside `path`, then a rename over it: a reader sees the old entry or
-// the new one, never half of one. Quiet on failure.
+// Through the one atomic writer: a reader sees the old entry or the new one, never
+// half of one. A cache that cannot be written costs time, not the run.
 void write_atomically(const std::string& path, const std::string& text) {
     const std::size_t slash = path.rfind('/');
     if (slash == std::string::npos || !make_folder(path.substr(0, slash))) return;
-    std::string temp = path.substr(0, slash) + "/.new-XXXXXX";
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0) return;
-    std::size_t done = 0;
-    bool ok = true;
-    while (ok && done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        ok = n > 0;
-        if (ok) done += static_cast<std::size_t>(n);
+    try {
+        write_file_atomically(path, text);
+    } catch (const std::exception&) {
     }
-    ok = ::close(fd) == 0 && ok;
-    if (!ok || ::rename(temp.c_str(), path.c_str()) != 0) ::unlink(temp.c_str());
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include <mutex>
 #include <thread>
 
+#include "files/signals.h"
 #include "nec/cache.h"
 
 extern char** environ;
@@ -33,7 +34,7 @@ namespace {
 
 // ---- Children a signal must end -------------------------------------------------------
 //
-// On SIGINT, SIGTERM or SIGHUP the handler only notes the signal and kills every
+// On any signal that ends the program (and SIGPIPE) the handler only notes it and kills every
 // running engine (kill is safe in a handler). Each run's wait then returns, its
 // folder is removed by the code that made it, no new run starts, and run_nec
 // raises the signal again once everything is cleaned up.
@@ -52,7 +53,8 @@ void kill_group(pid_t pid) {
     kill(pid, SIGKILL);
 }
 
-extern "C" void on_signal(int sig) {
+extern "C" void on_signal(int sig, siginfo_t* info, void*) {
+    if (is_own_file_size_signal(sig, info)) return;  // the write fails with EFBIG instead
     g_signal = sig;
     for (auto& child : g_children) {
         const pid_t pid = child.load();
@@ -60,7 +62,7 @@ extern "C" void on_signal(int sig) {
     }
 }
 
-constexpr std::array<int, 3> kSignals = {SIGINT, SIGTERM, SIGHUP};
+constexpr auto kSignals = kCleanupSignals;
 
 // Handlers for the life of one batch of runs; the previous ones come back after, and
 // a signal that came meanwhile is raised again with them.
@@ -69,7 +71,8 @@ class SignalGuard {
     SignalGuard() {
         g_signal = 0;
         struct sigaction sa {};
-        sa.sa_handler = on_signal;
+        sa.sa_sigaction = on_signal;
+        sa.sa_flags = SA_SIGINFO;
         sigemptyset(&sa.sa_mask);
         for (std::size_t i = 0; i < kSignals.size(); ++i) sigaction(kSignals[i], &sa, &old_[i]);
     }

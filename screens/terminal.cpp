@@ -5,6 +5,8 @@
 
 #include "screens/terminal.h"
 
+#include "files/signals.h"
+
 #include <curses.h>
 #include <poll.h>
 #include <term.h>
@@ -49,12 +51,9 @@ constexpr short kAnsiForPc[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR
 constexpr int kXterm256ForPc[16] = {16, 19, 34, 37, 124, 127, 130, 248,
                                     240, 63, 83, 87, 203, 207, 227, 231};
 
-// Every signal that a user or the system sends to end a program: each ends this one
+// Every signal that a user or the system sends to end a program (kEndingSignals): each ends this one
 // through ProgramEnd, so the terminal is restored first. SIGPIPE is ignored instead: the
 // program writes only to its terminal, and a write to a closed one fails on its own.
-constexpr int kEndingSignals[] = {SIGHUP,  SIGINT,    SIGQUIT, SIGTERM, SIGALRM,
-                                  SIGUSR1, SIGUSR2,   SIGVTALRM, SIGPROF, SIGXCPU,
-                                  SIGXFSZ, SIGIO,     SIGPWR};
 constexpr int kIgnoredSignals[] = {SIGPIPE};
 constexpr std::size_t kHandledSignals =
     std::size(kEndingSignals) + std::size(kIgnoredSignals);

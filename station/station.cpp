@@ -12,10 +12,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "entry/presets.h"
-#include "station/cables.h"
-#include "export/number_text.h"
 #include "state/inputs.h"
+#include "state/presets.h"
+#include "station/cables.h"
+#include "station/key_depth.h"
+#include "text/number_text.h"
 
 namespace {
 
@@ -346,6 +347,7 @@ double checked_input(std::string_view key, double value, std::string_view where,
 
 Station parse_station(std::string_view text, std::string_view source,
                       std::vector<std::string>& warnings) {
+    refuse_deep_keys(text, source);
     toml::table doc;
     try {
         doc = toml::parse(text, source);

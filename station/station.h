@@ -12,6 +12,7 @@
 
 #include "analysis/evaluate.h"
 #include "analysis/tuner_limits.h"
+#include "files/file_error.h"
 #include "state/dipole_shape.h"
 #include "state/system_state.h"
 
@@ -30,12 +31,6 @@ struct Station {
 /// A station file or option that is wrong: unreadable TOML, an unknown key, a missing
 /// input, a value that is not a number or out of its range. The message names what.
 class StationError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
-/// A file that cannot be read or written; the message names the file and the reason.
-class FileError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };

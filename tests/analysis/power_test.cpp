@@ -117,6 +117,77 @@ TEST(LineExtremes, LongLossyLineAgreesWithDenseSampling) {
     }
 }
 
+// The exact standing wave, V and I straight from the forward and reflected waves, sampled
+// at 20 000 places and each best sample's neighbourhood narrowed by the sign of the
+// slope of |V|^2 (or |I|^2) until it is a point.
+struct BruteExtremes {
+    double v, v_at, i, i_at;
+};
+
+BruteExtremes brute_force_extremes(Complex zo, double n, double a, double length, Complex load,
+                                   double watts) {
+    const Complex gamma = Complex{n, a} / length;
+    const Complex fwd = (load + zo) / 2.0, back = (load - zo) / 2.0;
+    const auto v = [&](double d) { return fwd * std::exp(gamma * d) + back * std::exp(-gamma * d); };
+    const auto zi = [&](double d) { return fwd * std::exp(gamma * d) - back * std::exp(-gamma * d); };
+    // d|V|^2/dd = 2 Re(V* dV/dd), and dV/dd = gamma Zo I, dZoI/dd = gamma V.
+    const auto v_slope = [&](double d) { return 2 * (std::conj(v(d)) * gamma * zi(d)).real(); };
+    const auto i_slope = [&](double d) { return 2 * (std::conj(zi(d)) * gamma * v(d)).real(); };
+    const double scale = std::sqrt(watts / (v(length) * std::conj(zi(length) / zo)).real());
+    const auto peak = [&](auto value, auto slope) {
+        constexpr int kCount = 20000;
+        const double h = length / kCount;
+        int best = 0;
+        for (int k = 1; k <= kCount; ++k)
+            if (value(k * h) > value(best * h)) best = k;
+        double lo = std::max(0.0, (best - 1) * h), hi = std::min(length, (best + 1) * h);
+        if (slope(lo) <= 0) return lo;  // falling from the left end of the neighbourhood
+        if (slope(hi) >= 0) return hi;
+        for (int k = 0; k < 100; ++k) (slope((lo + hi) / 2) > 0 ? lo : hi) = (lo + hi) / 2;
+        return (lo + hi) / 2;
+    };
+    const auto v_abs = [&](double d) { return std::abs(v(d)); };
+    const auto zi_abs = [&](double d) { return std::abs(zi(d)); };
+    const double v_at = peak(v_abs, v_slope), i_at = peak(zi_abs, i_slope);
+    return {v_abs(v_at) * scale, v_at, zi_abs(i_at) * scale / std::abs(zo), i_at};
+}
+
+// Lines with and without loss, shorter than, exactly and many half-wavelengths long,
+// ending in a match, near-open, near-short and reactive loads: the search finds the
+// peaks the exact wave has, in the same places. Without loss a peak repeats every half
+// wavelength, so there the place is compared modulo half a wavelength; a lossless
+// matched line has the same voltage everywhere and no place to compare.
+TEST(LineExtremes, PeaksAndPlacesMatchBruteForceSamplingOfTheExactWave) {
+    const Complex zo_lossless{300, 0}, zo_lossy{300, -6};
+    const double half_wave = 10;  // metres, so a = pi radians per 10 m
+    for (const double nepers_per_half_wave : {0.0, 0.05, 0.6}) {
+        for (const double halves : {0.37, 1.0, 7.3}) {
+            const Complex zo = nepers_per_half_wave > 0 ? zo_lossy : zo_lossless;
+            for (const Complex load : {zo, Complex{1e6, 0}, Complex{1e-3, 0}, Complex{0.5, 420},
+                                       Complex{35, -90}}) {
+                const double length = halves * half_wave;
+                const double n = nepers_per_half_wave * halves, a = std::numbers::pi * halves;
+                SCOPED_TRACE(testing::Message() << "loss " << nepers_per_half_wave << " Np per half wave, "
+                                                << halves << " half waves, load " << load);
+                const LineExtremes e = line_extremes(zo, n, a, length, load, 100);
+                const BruteExtremes b = brute_force_extremes(zo, n, a, length, load, 100);
+                EXPECT_NEAR(e.v_max_rms, b.v, 1e-9 * b.v);
+                EXPECT_NEAR(e.i_max_rms, b.i, 1e-9 * b.i);
+                const bool flat = n == 0 && load == zo;
+                const double repeat = n == 0 ? half_wave : 1e300;
+                const auto apart = [&](double x, double y) {
+                    const double d = std::fmod(std::abs(x - y), repeat);
+                    return std::min(d, repeat - d);
+                };
+                if (!flat) {
+                    EXPECT_LE(apart(e.v_max_at_m, b.v_at), 1e-9 * length) << e.v_max_at_m << " vs " << b.v_at;
+                    EXPECT_LE(apart(e.i_max_at_m, b.i_at), 1e-9 * length) << e.i_max_at_m << " vs " << b.i_at;
+                }
+            }
+        }
+    }
+}
+
 // A tuner designed by the model for a load, driven with 100 W.
 TunerPower tuned(Complex load, double q) {
     SystemState s;

@@ -6,7 +6,7 @@
 #include "analysis/evaluate.h"
 #include "analysis/resonance.h"
 #include "analysis/sweep.h"
-#include "entry/presets.h"
+#include "state/presets.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include "analysis/evaluate.h"
 #include "analysis/ordered_parallel.h"
 #include "analysis/sweep.h"
-#include "entry/presets.h"
 #include "export/result_fields.h"
+#include "state/presets.h"
 
 namespace {
 
@@ -58,7 +58,7 @@ TEST(Scan, BadVaryIsRefusedNamingKeyValueAndRange) {
 
 TEST(Scan, FirstAxisVariesSlowest) {
     const ScanGrid grid({parse_vary("coax.length_m=1:2:1"), parse_vary("dipole.height_m=5:7:1")});
-    EXPECT_EQ(grid.combinations(), 6.0);
+    EXPECT_EQ(grid.combinations(), 6u);
     EXPECT_EQ(grid.values(0), (std::vector<double>{1, 5}));
     EXPECT_EQ(grid.values(2), (std::vector<double>{1, 7}));
     EXPECT_EQ(grid.values(4), (std::vector<double>{2, 6}));
@@ -82,7 +82,7 @@ TEST(Scan, TopResultsEqualABruteForceRankingForBothObjectives) {
     const std::vector<double> mhz = {1.85, 3.6, 7.1, 14.2};
     for (Objective objective : {Objective::Mean, Objective::Worst}) {
         std::vector<ScanResult> brute;
-        for (std::size_t i = 0; i < static_cast<std::size_t>(grid.combinations()); ++i) {
+        for (std::size_t i = 0; i < grid.combinations(); ++i) {
             ScanResult r{i, 0, {}};
             for (double f : mhz) {
                 const SystemState s = evaluate(grid.apply(g5rv, i), f);

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "entry/presets.h"
+#include "state/presets.h"
 #include "tests/app/session.h"
 
 namespace {

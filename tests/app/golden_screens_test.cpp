@@ -5,12 +5,12 @@
 
 #include <string>
 
-#include "entry/presets.h"
 #include "models/chain.h"
 #include "screens/main_screen.h"
 #include "screens/panels.h"
 #include "screens/results.h"
 #include "screens/windows.h"
+#include "state/presets.h"
 #include "tests/support/golden.h"
 
 namespace {

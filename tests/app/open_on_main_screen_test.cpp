@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "entry/presets.h"
 #include "screens/scripted_keys.h"
+#include "state/presets.h"
 #include "tests/app/session.h"
 
 namespace {

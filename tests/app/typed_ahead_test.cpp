@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "entry/presets.h"
+#include "state/presets.h"
 #include "tests/app/session.h"
 
 namespace {

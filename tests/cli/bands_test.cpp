@@ -6,7 +6,7 @@
 
 #include "analysis/frequency_points.h"
 #include "command_run.h"
-#include "export/number_text.h"
+#include "text/number_text.h"
 
 namespace {
 

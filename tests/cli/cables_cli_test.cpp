@@ -24,15 +24,8 @@ nlohmann::json json_of(const CommandRun& r) {
 }
 
 /// A station file: the G5RV preset with its coax table's keys replaced by `coax`.
-class TypedStation : public ::testing::Test {
+class TypedStation : public CommandFolder {
 protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/hfchain-cables-XXXXXX";
-        ASSERT_NE(::mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
     std::string g5rv_with_coax(const std::string& coax, const std::string& tail = "") {
         std::string text = station_toml(preset_station("g5rv"));
         const auto from = text.find("zo_ohm = 75.0"), to = text.find("[balun]");
@@ -41,8 +34,6 @@ protected:
         std::ofstream(p) << text << tail;
         return p.string();
     }
-
-    fs::path dir_;
 };
 
 TEST(CablesCommand, EveryFormatListsEveryEntryWithItsSource) {

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "entry/presets.h"
 #include "entry_fixture.h"
 #include "screens/main_screen.h"
+#include "state/presets.h"
 
 namespace {
 

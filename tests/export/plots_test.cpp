@@ -22,8 +22,8 @@
 
 #include "analysis/band_plan.h"
 #include "analysis/evaluate.h"
-#include "entry/presets.h"
 #include "export/result_fields.h"
+#include "state/presets.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <limits>
 #include <sstream>
 
-#include "export/number_text.h"
 #include "export/table_writers.h"
+#include "text/number_text.h"
 
 namespace {
 

@@ -2,12 +2,16 @@
 // for --bands, --mhz, --vary and a sweep's FROM:TO:STEP. Each is refused with a message
 // or accepted, and what is accepted keeps its promises: known bands, frequencies of at
 // least 1 MHz, varied values within the input's limits and ending on TO, sweep points
-// rising from FROM to at most TO.
+// rising from FROM to at most TO. Lines five to seven are further --vary axes, scanned
+// with the third as one grid: its count of combinations is exact (or the grid is
+// refused because no std::size_t can hold it), and its last combination is every
+// axis's last value.
 
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -60,17 +64,47 @@ void check_sweep(std::string_view line) {
     });
 }
 
+__extension__ typedef unsigned __int128 Wide;  // four axes of 1e9 values fit
+
+void check_grid(const std::vector<std::string_view>& lines) {
+    std::vector<VaryAxis> axes;
+    for (std::size_t k : {2, 4, 5, 6}) {
+        try {
+            axes.push_back(parse_vary(lines[k]));
+        } catch (const std::invalid_argument&) {
+        }
+    }
+    if (axes.size() < 2) return;
+    Wide exact = 1;
+    bool repeated = false;
+    for (std::size_t i = 0; i < axes.size(); ++i) {
+        exact *= axes[i].count;
+        for (std::size_t j = 0; j < i; ++j) repeated = repeated || axes[i].input == axes[j].input;
+    }
+    try {
+        const ScanGrid grid(axes);
+        if (repeated) fail("a grid that varies one key twice", lines[2]);
+        if (static_cast<Wide>(grid.combinations()) != exact) fail("combinations miscounted", lines[2]);
+        const std::vector<double> last = grid.values(grid.combinations() - 1);
+        for (std::size_t i = 0; i < axes.size(); ++i)
+            if (last[i] != axes[i].at(axes[i].count - 1)) fail("the last combination is not the last values", lines[2]);
+    } catch (const std::invalid_argument&) {
+        if (!repeated && exact <= std::numeric_limits<std::size_t>::max())
+            fail("a grid that can be counted refused", lines[2]);
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
     std::vector<std::string_view> lines;
-    for (std::size_t start = 0; start <= text.size() && lines.size() < 4;) {
+    for (std::size_t start = 0; start <= text.size() && lines.size() < 7;) {
         const std::size_t end = std::min(text.find('\n', start), text.size());
         lines.push_back(std::string_view(text).substr(start, end - start));
         start = end + 1;
     }
-    lines.resize(4);
+    lines.resize(7);
     refused_or(lines[0], [&] {
         for (const Band* b : parse_band_list(lines[0]))
             if (!b || !find_band(b->name)) fail("an unknown band accepted", lines[0]);
@@ -81,5 +115,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     });
     check_vary(lines[2]);
     check_sweep(lines[3]);
+    check_grid(lines);
     return 0;
 }

@@ -5,6 +5,7 @@
 #include <limits>
 #include <numbers>
 
+#include "bench/reference_kernels.h"
 #include "model_support.h"
 #include "models/cisi.h"
 #include "models/radiation.h"
@@ -100,6 +101,23 @@ TEST(Radohms, HandOverToClosedFormIsInvisibleOnScreen) {
         const int strips = 2 * int(std::nearbyint(6 * (2 * std::numbers::pi * W))) + 10;
         EXPECT_NEAR(RADOHMS(W), radohms_simpson(W, strips), 1e-4) << W;
     }
+}
+
+// The cosines by turning a vector give the integral as one library cosine a strip does,
+// over every arm from a hundredth of a wavelength to past the hand-over to the closed
+// form, in steps of a hundredth.
+TEST(Radohms, TurnedCosinesMatchDirectCosinesForArmsUpTo53Wavelengths) {
+    double worst = 0, worst_at = 0;
+    for (int hundredths = 1; hundredths <= 5300; ++hundredths) {
+        const double W = hundredths / 100.0;
+        const int strips = radohms_strips(W);
+        const double direct =
+            strips > 0 ? reference::radohms_simpson_direct(W, strips) : radohms_closed_form(W);
+        const double relative = std::abs(RADOHMS(W) - direct) / direct;
+        if (relative > worst) worst = relative, worst_at = W;
+    }
+    EXPECT_LE(worst, 1e-12) << "at W " << worst_at;
+    EXPECT_EQ(radohms_strips(53.0), 0);  // the table reaches the closed form
 }
 
 TEST(Radohms, HugeArmsStayFiniteAndPositive) {

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "analysis/evaluate.h"
-#include "entry/presets.h"
 #include "export/result_fields.h"
 #include "models/lines.h"
 #include "models/tuner.h"
 #include "nec/cross_check.h"
+#include "state/presets.h"
 
 namespace {
 

@@ -186,7 +186,7 @@ TEST(NecCommand, ARunPastTheTimeLimitFailsWithStatusOneAndNoTemporaryFolder) {
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(r.err.starts_with("hfchain: nec2c did not finish within 0.3 s at ")) << r.err;
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(tmp.entries(), std::vector<std::string>{});
+    EXPECT_EQ(tmp.listing(), std::vector<std::string>{});
 }
 
 TEST(NecCommand, WrongArgumentsAreUsageErrors) {
@@ -326,5 +326,5 @@ TEST(AntennaNec, AFailingEngineLeavesNoOutputFile) {
     const CommandRun r = run_command({"sweep", "--preset", "g5rv", "--from", "14", "--to", "14.3", "--step",
                               "0.1", "--antenna", "nec", "-o", out, "--s1p", dir / "sweep.s1p"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(dir.entries(), std::vector<std::string>{});
+    EXPECT_EQ(dir.listing(), std::vector<std::string>{});
 }

@@ -4,6 +4,8 @@
 // runner makes.
 
 #include <gtest/gtest.h>
+
+#include "tests/support/temp_folder.h"
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,42 +18,7 @@
 
 namespace nec_test {
 
-class Folder {
-  public:
-    Folder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "hfchain-test-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) ADD_FAILURE() << "mkdtemp";
-        path_ = pattern;
-    }
-    ~Folder() { std::filesystem::remove_all(path_); }
-    Folder(const Folder&) = delete;
-    Folder& operator=(const Folder&) = delete;
-
-    const std::string& path() const { return path_; }
-    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-
-    /// An executable shell script called `name` here.
-    std::string script(const std::string& name, const std::string& body) const {
-        const std::string p = *this / name;
-        std::ofstream(p) << "#!/bin/sh\n" << body;
-        chmod(p.c_str(), 0755);
-        return p;
-    }
-
-    /// Names of everything in the folder but `except`, sorted.
-    std::vector<std::string> entries(const std::vector<std::string>& except = {}) const {
-        std::vector<std::string> out;
-        for (const auto& e : std::filesystem::directory_iterator(path_)) {
-            const std::string n = e.path().filename().string();
-            if (std::find(except.begin(), except.end(), n) == except.end()) out.push_back(n);
-        }
-        std::sort(out.begin(), out.end());
-        return out;
-    }
-
-  private:
-    std::string path_;
-};
+using Folder = TempFolder;
 
 /// Sets an environment variable for the life of the object.
 class ScopedEnv {

@@ -140,7 +140,7 @@ TEST(NecRunner, ARunPastTheTimeLimitIsStoppedAndLeavesNoFolder) {
         EXPECT_NE(m.find("Its last lines: reading the deck"), std::string::npos) << m;
     }
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
-    EXPECT_EQ(tmp.entries(), std::vector<std::string>{});
+    EXPECT_EQ(tmp.listing(), std::vector<std::string>{});
     EXPECT_FALSE(nec_test::process_alive(std::stoi(nec_test::read_text(pid_file))));
 }
 
@@ -160,7 +160,7 @@ TEST(NecRunner, AFailedRunIsQuotedAndLeavesNoFolder) {
                      "nec2c failed with exit status 3 at 7.1 MHz. Its last lines: "
                      "GEOMETRY DATA CARD ERROR | nec2c: something else went wrong");
     }
-    EXPECT_EQ(tmp.entries(), std::vector<std::string>{});
+    EXPECT_EQ(tmp.listing(), std::vector<std::string>{});
 }
 
 TEST(NecRunner, AnUnreadableOutputIsKeptWhereTheMessageSays) {
@@ -181,7 +181,7 @@ TEST(NecRunner, AnUnreadableOutputIsKeptWhereTheMessageSays) {
         "echo); the output is kept in " + tmp.path() + "/";
     ASSERT_EQ(message.substr(0, prefix.size()), prefix) << message;
     const std::string kept = message.substr(prefix.size());
-    EXPECT_EQ(tmp.entries(), std::vector<std::string>{kept});
+    EXPECT_EQ(tmp.listing(), std::vector<std::string>{kept});
     EXPECT_TRUE(kept.starts_with("hfchain-nec-7.1MHz-") && kept.ends_with(".out")) << kept;
     EXPECT_EQ(nec_test::read_text(tmp / kept), "half a file\n");
 }
@@ -211,12 +211,12 @@ TEST(NecRunner, AnInterruptEndsTheEngineAndRemovesItsFolders) {
             if (std::count(pids.begin(), pids.end(), '\n') == 2) break;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
-        ASSERT_EQ(tmp.entries().size(), 2u);
+        ASSERT_EQ(tmp.listing().size(), 2u);
         kill(child, sig);
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << status;
-        EXPECT_EQ(tmp.entries(), std::vector<std::string>{}) << "signal " << sig;
+        EXPECT_EQ(tmp.listing(), std::vector<std::string>{}) << "signal " << sig;
         std::istringstream pids(nec_test::read_text(pid_file));
         for (int pid = 0; pids >> pid;) EXPECT_FALSE(nec_test::process_alive(pid)) << pid;
     }

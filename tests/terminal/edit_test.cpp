@@ -12,6 +12,7 @@
 #include <string>
 
 #include "station/station.h"
+#include "tests/support/temp_folder.h"
 #include "tmux_session.h"
 
 namespace {
@@ -20,24 +21,11 @@ namespace fs = std::filesystem;
 
 const std::string kCommandLine = " Hit A..Z to change data.";
 
-class Edit : public ::testing::Test {
+class Edit : public CommandFolder {
 protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/hfchain-edit-XXXXXX";
-        ASSERT_NE(::mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
-    }
-    void TearDown() override {
-        tmux.kill_server();
-        fs::remove_all(dir_);
-    }
+    void TearDown() override { tmux.kill_server(); }
 
-    static std::string read(const fs::path& p) {
-        std::ifstream in(p, std::ios::binary);
-        std::ostringstream os;
-        os << in.rdbuf();
-        return os.str();
-    }
+    static std::string read(const fs::path& p) { return read_file_text(p); }
     static Station parse(const fs::path& p) {
         std::vector<std::string> warnings;
         return parse_station(read(p), p.string(), warnings);
@@ -73,7 +61,6 @@ protected:
         return names;
     }
 
-    fs::path dir_;
     TmuxSession tmux;
 };
 

@@ -1,9 +1,7 @@
-#include "entry/presets.h"
+#include "state/presets.h"
 
 #include <array>
 #include <cstddef>
-
-#include "screens/panels.h"
 
 namespace {
 
@@ -54,9 +52,4 @@ void TOPBAND(SystemState& s) { load(s, kTopBand); }
 
 void STOREALL(SystemState& s) {
     for (const InputSpec& in : kInputs) s.*in.stored = s.*in.member;
-}
-
-void RECALLANDWRITEALL(SystemState& s, Console& con) {
-    for (const InputSpec& in : kInputs) s.*in.member = s.*in.stored;
-    WRITEALL(s, con);
 }

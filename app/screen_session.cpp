@@ -1,4 +1,4 @@
-#include "cli/screen_session.h"
+#include "app/screen_session.h"
 
 #include <unistd.h>
 

@@ -1,8 +1,8 @@
 // The program: alone, the interactive screen as it always was; with arguments, the
 // command line.
 
+#include "app/screen_session.h"
 #include "cli/cli.h"
-#include "cli/screen_session.h"
 
 int main(int argc, char** argv) {
     if (argc <= 1) {

@@ -1,4 +1,4 @@
-#include "entry/presets.h"
+#include "state/presets.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "app/main_loop.h"
 #include "screens/main_screen.h"
 #include "screens/panels.h"
 

@@ -2,10 +2,7 @@
 // The two built-in installations and the one stored input set.
 
 #include "state/inputs.h"
-#include "screens/console.h"
 
 void G5RV(SystemState& s);     ///< the G5RV multiband antenna at 14.15 MHz
 void TOPBAND(SystemState& s);  ///< a low 160-metre dipole at 1.9 MHz
 void STOREALL(SystemState& s); ///< copies the fourteen inputs into AA0..AA13
-/// Copies AA0..AA13 back into the inputs and rewrites the panel values.
-void RECALLANDWRITEALL(SystemState& s, Console& con);

@@ -1,0 +1,131 @@
+// compare: a measurement beside the model of the same station, point by point, with
+// where each has its SWR minima and reactance zeros and how far apart they are overall.
+
+#include <memory>
+
+#include "cli/commands.h"
+#include "cli/measurement_input.h"
+#include "cli/run_options.h"
+#include "cli/text_table.h"
+#include "text/number_text.h"
+#include "export/printable_text.h"
+#include "export/table_writers.h"
+#include "measure/compare.h"
+
+namespace {
+
+struct CompareOptions {
+    MeasurementOptions input;
+    std::string format, svg, smith;
+};
+
+nlohmann::ordered_json side_json(std::complex<double> z, const ShackMatch& match) {
+    return {{"r_ohm", json_cell(number_cell(z.real()))},
+            {"x_ohm", json_cell(number_cell(z.imag()))},
+            {"shack_swr", json_cell(number_cell(match.swr))}};
+}
+
+nlohmann::ordered_json pairs_json(const std::vector<PairedFrequency>& list) {
+    nlohmann::ordered_json out = nlohmann::ordered_json::array();
+    for (const PairedFrequency& p : list)
+        out.push_back({{"measured_mhz", p.measured_mhz ? nlohmann::ordered_json(*p.measured_mhz) : nullptr},
+                       {"model_mhz", p.model_mhz ? nlohmann::ordered_json(*p.model_mhz) : nullptr}});
+    return out;
+}
+
+std::string compare_json(const Comparison& c) {
+    nlohmann::ordered_json points = nlohmann::ordered_json::array();
+    for (const ComparedPoint& p : c.points)
+        points.push_back({{"mhz", p.mhz},
+                          {"measured", side_json(p.measured, p.measured_match)},
+                          {"model", side_json(p.model, p.model_match)},
+                          {"delta_gamma", json_cell(number_cell(p.delta_gamma))}});
+    nlohmann::ordered_json out = {{"points", points},
+                                  {"rms_delta_gamma", json_cell(number_cell(c.rms_delta_gamma))},
+                                  {"swr_minima", pairs_json(c.swr_minima)},
+                                  {"reactance_zeros", pairs_json(c.reactance_zeros)}};
+    return out.dump(2) + "\n";
+}
+
+const std::vector<std::string> kCsvNames = {"mhz",         "measured_r_ohm", "measured_x_ohm",
+                                            "measured_shack_swr", "model_r_ohm", "model_x_ohm",
+                                            "model_shack_swr", "delta_gamma"};
+
+std::string compare_csv(const Comparison& c) {
+    std::ostringstream out;
+    write_csv_header(out, kCsvNames);
+    for (const ComparedPoint& p : c.points)
+        write_csv_record(out, {p.mhz, number_cell(p.measured.real()), number_cell(p.measured.imag()),
+                               number_cell(p.measured_match.swr), number_cell(p.model.real()),
+                               number_cell(p.model.imag()), number_cell(p.model_match.swr),
+                               number_cell(p.delta_gamma)});
+    return out.str();
+}
+
+TextTable points_table(const Comparison& c) {
+    TextTable t{{"MHz", "Meas R ohm", "Meas X ohm", "Meas SWR", "Model R ohm", "Model X ohm", "Model SWR", "|dGamma|"},
+                std::vector<bool>(8, false),
+                {}};
+    for (const ComparedPoint& p : c.points)
+        t.rows.push_back({mhz_text(p.mhz), fixed_text(p.measured.real(), 2), fixed_text(p.measured.imag(), 2),
+                          fixed_text(p.measured_match.swr, 2), fixed_text(p.model.real(), 2),
+                          fixed_text(p.model.imag(), 2), fixed_text(p.model_match.swr, 2),
+                          fixed_text(p.delta_gamma, 4)});
+    return t;
+}
+
+// A difference that rounds to zero shows without a sign.
+std::string difference_text(double v) {
+    std::string text = fixed_text(v, 4);
+    if (text.find_first_not_of("-0.") == std::string::npos && text.front() == '-') text.erase(0, 1);
+    return text;
+}
+
+TextTable pairs_table(const std::vector<PairedFrequency>& list) {
+    TextTable t{{"Measured MHz", "Model MHz", "Model - measured MHz"}, {false, false, false}, {}};
+    const auto text = [](const std::optional<double>& v) { return v ? fixed_text(*v, 4) : std::string("-"); };
+    for (const PairedFrequency& p : list)
+        t.rows.push_back({text(p.measured_mhz), text(p.model_mhz),
+                          p.measured_mhz && p.model_mhz ? difference_text(*p.model_mhz - *p.measured_mhz) : "-"});
+    return t;
+}
+
+std::string compare_readable(const Comparison& c, const std::string& label, const std::string& file,
+                             double ref_ohm, bool markdown) {
+    const auto table = [&](const TextTable& t) { return markdown ? table_markdown(t) : table_text(t); };
+    const auto heading = [&](const std::string& text) { return markdown ? "## " + text + "\n\n" : text + ":\n"; };
+    const std::string ref = shortest_decimal(ref_ohm);
+    std::string out = markdown ? "# Measured " + markdown_escaped(file) + " against " + markdown_escaped(label) + "\n\n"
+                               : "Measured " + printable_text(file) + " against the model of " +
+                                     printable_text(label) + "\n";
+    out += "Shack SWR and reflections against " + ref + " ohms at the coax input\n\n";
+    out += table(points_table(c)) + "\n";
+    out += heading("SWR minima") + (c.swr_minima.empty() ? "  none\n" : table(pairs_table(c.swr_minima))) + "\n";
+    out += heading("Reactance zeros") +
+           (c.reactance_zeros.empty() ? "  none\n" : table(pairs_table(c.reactance_zeros))) + "\n";
+    out += std::string(markdown ? "**" : "") + "RMS |dGamma|: " + fixed_text(c.rms_delta_gamma, 6) +
+           (markdown ? "**" : "") + "\n";
+    return out;
+}
+
+void run_compare(CompareOptions& o, CliIo& io) {
+    check_outputs(o.input.station, {{"--svg", o.svg}, {"--smith", o.smith}});
+    const auto m = load_measured_station(o.input, io);
+    const Comparison c = compare(m->measurement, model_impedances(m->station.inputs, m->measurement, m->eval),
+                                 o.input.ref_ohm);
+    if (o.format == "json") io.out << compare_json(c);
+    if (o.format == "csv") io.out << compare_csv(c);
+    if (o.format == "text" || o.format == "markdown")
+        io.out << compare_readable(c, m->label, o.input.file, o.input.ref_ohm, o.format == "markdown");
+}
+
+}  // namespace
+
+void add_compare_command(CLI::App& app, CliIo& io) {
+    auto o = std::make_shared<CompareOptions>();
+    CLI::App* sub = app.add_subcommand(
+        "compare", "A measurement at the shack end of the coax beside the station's model");
+    add_measurement_options(*sub, o->input);
+    add_format_option(*sub, o->format, {"text", "csv", "json", "markdown"});
+    sub->callback([o, &io] { run_compare(*o, io); });
+}

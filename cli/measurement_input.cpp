@@ -1,0 +1,80 @@
+#include "cli/measurement_input.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "cli/antenna_option.h"
+#include "cli/run_options.h"
+#include "export/printable_text.h"
+#include "station/evaluation.h"
+
+namespace {
+
+// An analyser file is a few kilobytes; a device or a stray huge file is refused before
+// it fills the memory.
+constexpr std::size_t kLargestMeasurement = 64u << 20;
+
+}  // namespace
+
+Measurement read_measurement_file(const std::string& path) {
+    if (path.empty()) throw UsageError("MEASUREMENT: needs a value, not an empty string");
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw FileError(path + ": cannot read: " + std::strerror(errno));
+    std::string text;
+    char buf[8192];
+    while (in.read(buf, sizeof buf) || in.gcount() > 0) {
+        text.append(buf, static_cast<std::size_t>(in.gcount()));
+        if (text.size() > kLargestMeasurement)
+            throw MeasurementError(path + ": not a measurement: larger than 64 MiB");
+    }
+    if (in.bad()) throw FileError(path + ": cannot read: " + std::strerror(errno ? errno : EIO));
+    return parse_measurement(text, path);
+}
+
+void add_measurement_options(CLI::App& sub, MeasurementOptions& o) {
+    add_station_options(sub, o.station, StationCount::One, false);
+    sub.add_option("MEASUREMENT", o.file,
+                   "The analyser's file: Touchstone 1.x or 2.0 one-port (.s1p), or CSV mhz,r_ohm,x_ohm");
+    sub.add_option("--ref-ohm", o.ref_ohm, "Reference resistance of the shack SWR (default 50)")
+        ->type_name("R")
+        ->check(finite_number());
+    add_model_options(sub, o.antenna);
+    // Only the line loss: the impedance at the shack end does not depend on the power.
+    sub.add_option("--line-loss", o.chain.line_loss,
+                   "Matched loss of a line with a type: model (conductors only; default) or datasheet")
+        ->type_name("SOURCE")
+        ->check(CLI::IsMember({"model", "datasheet"}));
+}
+
+std::unique_ptr<MeasuredStation> load_measured_station(MeasurementOptions& o, CliIo& io) {
+    if (!(o.ref_ohm > 0)) throw UsageError("--ref-ohm must be a resistance above zero");
+    // With --preset the one positional the parser filled first is the measurement.
+    if (o.file.empty() && !o.station.preset.empty() && o.station.files.size() == 1) {
+        o.file = o.station.files.front();
+        o.station.files.clear();
+    }
+    if (o.file.empty()) throw UsageError("needs a MEASUREMENT file after the STATION");
+    auto m = std::make_unique<MeasuredStation>();
+    m->station = load_station(o.station, io);
+    m->label = station_label(o.station, m->station, 0);
+    m->measurement = read_measurement_file(o.file);
+    std::vector<std::string> warnings;
+    std::vector<double> mhz;
+    for (const MeasuredPoint& p : m->measurement.points) {
+        checked_input("operating.frequency_mhz", p.mhz, o.file, warnings);
+        mhz.push_back(p.mhz);
+    }
+    // One warning for the file, not one per point above the screen's range.
+    if (!warnings.empty()) io.err << "hfchain: warning: " << printable_text(warnings.front()) << "\n";
+    const AntennaModel antenna = chosen_antenna(o.antenna.option, m->station, m->label);
+    NecFeedRun run;
+    run.use_cache = !o.antenna.no_cache;
+    run.notes = &io.err;
+    m->feeds = antenna_feeds(antenna, std::span(&m->station.inputs, 1), mhz, m->station.geometry, run);
+    m->eval = with_feeds(station_eval_options(m->station, o.chain.source()), m->feeds);
+    m->eval.antenna = antenna;
+    return m;
+}

@@ -1,0 +1,42 @@
+#pragma once
+// What the measurement commands (compare, fit, deembed) share: the MEASUREMENT file read
+// and checked, --ref-ohm, and the station evaluated as the other commands evaluate it.
+
+#include <CLI/CLI.hpp>
+
+#include <memory>
+#include <string>
+
+#include "analysis/evaluate.h"
+#include "cli/antenna_option.h"
+#include "cli/chain_options.h"
+#include "cli/cli.h"
+#include "measure/measurement.h"
+
+/// STATION, MEASUREMENT, --preset, --set, --ref-ohm, --antenna and --line-loss.
+struct MeasurementOptions {
+    StationOptions station;
+    std::string file;  ///< MEASUREMENT
+    double ref_ohm = 50;
+    AntennaChoice antenna;
+    ChainChoice chain;
+};
+
+void add_measurement_options(CLI::App& sub, MeasurementOptions& options);
+
+/// A station, its measurement and how to evaluate the station at the measured points.
+struct MeasuredStation {
+    Station station;
+    std::string label;  ///< the station's name, file or preset
+    Measurement measurement;
+    std::shared_ptr<const DipoleFeedTable> feeds;  ///< NEC-2's dipole, for --antenna nec
+    EvalOptions eval;                              ///< points into `feeds`: keep them together
+};
+
+/// Reads the station and the measurement; a measured frequency outside the model's range
+/// is a StationError naming the file, a malformed file a MeasurementError. With
+/// --antenna nec, NEC-2 runs for the station's own dipole at every measured frequency.
+std::unique_ptr<MeasuredStation> load_measured_station(MeasurementOptions& options, CliIo& io);
+
+/// The file read as a measurement: FileError when it cannot be read.
+Measurement read_measurement_file(const std::string& path);

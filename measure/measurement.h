@@ -1,0 +1,45 @@
+#pragma once
+// What an antenna analyser measured at the shack end of the coax: the impedance at each
+// frequency, read from a Touchstone 1.x or 2.0 one-port file or from a CSV of
+// mhz,r_ohm,x_ohm. Which of the three a file is, its content decides: "[Version]" opens
+// a 2.0 file, the CSV header a CSV, anything else is read as Touchstone 1.x.
+
+#include <complex>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+/// One measured point: the frequency and the impedance seen there.
+struct MeasuredPoint {
+    double mhz;
+    std::complex<double> z_ohm;
+};
+
+/// The points of one file, frequencies strictly increasing, at least one.
+struct Measurement {
+    std::vector<MeasuredPoint> points;
+};
+
+/// A file that is not a measurement. The message is one line: "FILE:LINE: what is wrong".
+class MeasurementError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+/// Reads a measurement from the text of a file; `source` names it in messages.
+Measurement parse_measurement(std::string_view text, std::string_view source);
+
+/// The reflection of `z` against the real reference `ref_ohm`: (Z - R) / (Z + R).
+std::complex<double> reflection_of(std::complex<double> z, double ref_ohm);
+
+/// The impedance whose reflection against `ref_ohm` is `gamma`; not finite at gamma 1.
+std::complex<double> impedance_of(std::complex<double> gamma, double ref_ohm);
+
+/// What the rig and the analyser show at the coax input: its SWR and return loss
+/// against a real reference. SWR is infinite and return loss 0 dB at total reflection.
+struct ShackMatch {
+    double swr;
+    double return_loss_db;
+};
+ShackMatch shack_match(std::complex<double> z, double ref_ohm);

@@ -1,0 +1,150 @@
+// The measurement commands driven in-process: a file the sweep wrote, read back in
+// every form an analyser may save it, compared, fitted and moved through the feed lines.
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <cstdio>
+#include <numbers>
+
+#include "command_run.h"
+#include "measure/measurement.h"
+
+namespace {
+
+using Json = nlohmann::json;
+
+class MeasureCommands : public CommandFolder {
+protected:
+    /// The g5rv preset's shack end over 201 points, as sweep --s1p writes it.
+    std::string swept(const std::vector<std::string>& sets = {}, const std::string& name = "m.s1p") {
+        std::vector<std::string> args = {"sweep", "--preset", "g5rv", "--from", "3", "--to", "30",
+                                         "--points", "201", "-o", "/dev/null", "--s1p", path(name)};
+        for (const std::string& s : sets) args.insert(args.end(), {"--set", s});
+        const CommandRun run = run_command(args);
+        EXPECT_EQ(run.status, 0) << run.err;
+        return path(name);
+    }
+};
+
+std::string number(double v) {
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%.17g", v);
+    return buf;
+}
+
+TEST_F(MeasureCommands, TheSweepsOwnFileInEveryFormComparesToTheSameStation) {
+    const Measurement m = parse_measurement(read(swept()), "m.s1p");
+    ASSERT_EQ(m.points.size(), 201u);
+    // The same points rewritten as other analysers save them.
+    const auto deg = [](std::complex<double> c) { return std::arg(c) * 180 / std::numbers::pi; };
+    const struct {
+        const char* name;
+        std::string head, tail;
+        std::function<std::string(const MeasuredPoint&)> line;
+    } forms[] = {
+        {"as written", "", "", nullptr},
+        {"kHz S DB R 75", "# kHz S DB R 75\n", "",
+         [&](const MeasuredPoint& p) {
+             const auto g = reflection_of(p.z_ohm, 75);
+             return number(p.mhz * 1e3) + " " + number(20 * std::log10(std::abs(g))) + " " + number(deg(g));
+         }},
+        {"GHz Z MA R 50 with tabs and CRLF", "# GHz Z MA R 50\r\n", "",
+         [&](const MeasuredPoint& p) {
+             return number(p.mhz / 1e3) + "\t" + number(std::abs(p.z_ohm) / 50) + "\t" + number(deg(p.z_ohm)) + "\r";
+         }},
+        {"Hz, no option line, S MA", "! defaults: GHz S MA R 50\n", "",
+         [&](const MeasuredPoint& p) {
+             const auto g = reflection_of(p.z_ohm, 50);
+             return number(p.mhz / 1e3) + " " + number(std::abs(g)) + " " + number(deg(g));
+         }},
+        {"Touchstone 2.0",
+         "[Version] 2.0\n# MHz Z RI\n[Number of Ports] 1\n[Number of Frequencies] 201\n[Network Data]\n", "[End]\n",
+         [&](const MeasuredPoint& p) {
+             return number(p.mhz) + " " + number(p.z_ohm.real()) + " " + number(p.z_ohm.imag());
+         }},
+        {"CSV", "mhz,r_ohm,x_ohm\n", "",
+         [&](const MeasuredPoint& p) {
+             return number(p.mhz) + "," + number(p.z_ohm.real()) + "," + number(p.z_ohm.imag());
+         }},
+    };
+    for (const auto& form : forms) {
+        SCOPED_TRACE(form.name);
+        std::string file = path("m.s1p");
+        if (form.line) {
+            std::string text = form.head;
+            for (const MeasuredPoint& p : m.points) text += form.line(p) + "\n";
+            file = write("form.txt", text + form.tail);
+        }
+        const CommandRun run = run_command({"compare", "--preset", "g5rv", file, "--format", "json"});
+        ASSERT_EQ(run.status, 0) << run.err;
+        const Json out = Json::parse(run.out);
+        ASSERT_EQ(out["points"].size(), 201u);
+        for (const Json& p : out["points"]) EXPECT_LT(p["delta_gamma"].get<double>(), 1e-9) << p["mhz"];
+        EXPECT_LT(out["rms_delta_gamma"].get<double>(), 1e-9);
+        // The same station has every feature where the measurement has it.
+        ASSERT_FALSE(out["reactance_zeros"].empty());
+        for (const Json& z : out["reactance_zeros"])
+            EXPECT_NEAR(z["measured_mhz"].get<double>(), z["model_mhz"].get<double>(), 1e-6);
+    }
+}
+
+TEST_F(MeasureCommands, CompareAgainstAnotherStationShowsTheMisfitAndUnpairedFeatures) {
+    const std::string file = swept({"coax.length_m=25"});
+    const CommandRun run = run_command({"compare", "--preset", "g5rv", file, "--format", "json"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const Json out = Json::parse(run.out);
+    EXPECT_GT(out["rms_delta_gamma"].get<double>(), 0.1);
+    const Json& p = out["points"][0];
+    for (const char* key : {"r_ohm", "x_ohm", "shack_swr"}) {
+        EXPECT_TRUE(p["measured"][key].is_number()) << key;
+        EXPECT_TRUE(p["model"][key].is_number()) << key;
+    }
+    bool unpaired = false;
+    for (const char* list : {"swr_minima", "reactance_zeros"})
+        for (const Json& f : out[list]) unpaired = unpaired || f["measured_mhz"].is_null() || f["model_mhz"].is_null();
+    EXPECT_TRUE(unpaired);
+    // CSV and the readable forms carry the same points.
+    const CommandRun csv = run_command({"compare", "--preset", "g5rv", file, "--format", "csv"});
+    EXPECT_EQ(csv.out.substr(0, csv.out.find('\n')),
+              "mhz,measured_r_ohm,measured_x_ohm,measured_shack_swr,model_r_ohm,model_x_ohm,model_shack_swr,"
+              "delta_gamma\r");
+    EXPECT_EQ(std::count(csv.out.begin(), csv.out.end(), '\n'), 202);
+    const CommandRun text = run_command({"compare", "--preset", "g5rv", file});
+    EXPECT_NE(text.out.find("RMS |dGamma|: "), std::string::npos);
+    const CommandRun md = run_command({"compare", "--preset", "g5rv", file, "--format", "markdown"});
+    EXPECT_NE(md.out.find("## SWR minima"), std::string::npos);
+}
+
+TEST_F(MeasureCommands, MalformedFilesEndInOneLineWithTheirLineAndStatusTwo) {
+    const struct {
+        const char* what;
+        const char* text;
+        const char* where;  ///< "FILE:LINE:" after the folder
+    } cases[] = {
+        {"no data", "! nothing\n# MHz S RI R 50\n", "bad.s1p:2: no data points"},
+        {"decreasing", "# MHz Z RI\n7 1 0\n3.5 1 0\n", "bad.s1p:3: the frequencies must increase"},
+        {"wrong columns", "# MHz S RI\n7 0.1 0.2 0.3\n", "bad.s1p:2: a one-port data line has 3 numbers"},
+        {"bad option line", "# MHz Q RI\n7 0.1 0.2\n", "bad.s1p:1: bad option line"},
+        {"text in a number", "# MHz S RI\n7 0.1 zero\n", "bad.s1p:2: the value 'zero' is not a number"},
+        {"NaN", "mhz,r_ohm,x_ohm\n7,NaN,0\n", "bad.s1p:2: r_ohm 'NaN' is not a finite number"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string file = write("bad.s1p", c.text);
+        for (const char* command : {"compare"}) {
+            const CommandRun run = run_command({command, "--preset", "g5rv", file});
+            EXPECT_EQ(run.status, 2) << command;
+            EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+            EXPECT_EQ(run.err.rfind("hfchain: " + path("") + c.where, 0), 0u) << run.err;
+            EXPECT_TRUE(run.out.empty());
+        }
+    }
+    const CommandRun missing = run_command({"compare", "--preset", "g5rv", path("none.s1p")});
+    EXPECT_EQ(missing.status, 1);
+    const CommandRun low = run_command({"compare", "--preset", "g5rv", write("low.csv", "mhz,r_ohm,x_ohm\n0.5,50,0\n")});
+    EXPECT_EQ(low.status, 2) << low.err;
+}
+
+}  // namespace
