@@ -90,9 +90,16 @@ Station load_station(const StationOptions& options, CliIo& io);
 /// --mhz applied; none at all is a UsageError.
 std::vector<Station> load_stations(const StationOptions& options, CliIo& io);
 
-/// Applies one `KEY=VALUE` override to a station; StationError when wrong.
+/// Applies one `KEY=VALUE` override to a station; StationError when wrong. KEY is an
+/// input's file key, or coax.type / twinline.type with a cable of the library, which
+/// fills that line's inputs except the explicit ones.
 void apply_set(Station& station, const std::string& assignment,
                std::vector<std::string>& warnings);
+
+/// Applies every override, the numbers before the types, so that an explicit number
+/// wins over a type's figure in whichever order they are given.
+void apply_sets(Station& station, const std::vector<std::string>& assignments,
+                std::vector<std::string>& warnings);
 
 /// Adds --format with its choices, the first the default.
 void add_format_option(CLI::App& sub, std::string& format, std::vector<std::string> choices);

@@ -1,5 +1,5 @@
-// edit: the interactive screen on a station file. Q writes the inputs back; any other
-// end (a signal, a terminal that went away) leaves the file as it was.
+// edit: the interactive screen on a station file. Q writes back what changed, in place;
+// any other end (a signal, a terminal that went away) leaves the file as it was.
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -46,7 +46,7 @@ std::string fallback_path(const std::string& path) {
 /// temporary folder, or as a last resort to the error stream itself.
 int save_elsewhere(const Station& station, const std::string& path, const std::string& reason,
                    CliIo& io) {
-    const std::string text = station_toml(station);
+    const std::string text = station_file_text(station);
     const std::string elsewhere = fallback_path(path);
     if (!elsewhere.empty()) {
         try {
@@ -82,7 +82,19 @@ int run_edit(const EditOptions& options, CliIo& io) {
                << " (the program did not end by Q)\n";
         return status;
     }
-    for (const InputSpec& in : kInputs) station.inputs.*in.member = s.*in.member;
+    // What the screen changed becomes the user's own value; the rest of the file stays.
+    bool changed = !exists;
+    for (std::size_t i = 0; i < kInputs.size(); ++i) {
+        const double before = station.inputs.*kInputs[i].member, after = s.*kInputs[i].member;
+        if (std::memcmp(&before, &after, sizeof after) == 0) continue;
+        station.inputs.*kInputs[i].member = after;
+        station.origin[i] = InputOrigin::set;
+        changed = true;
+    }
+    if (!changed) {
+        io.out << "unchanged " << printable_text(options.file) << "\n";
+        return kStatusOk;
+    }
     return save_edited_station(std::move(target), station, io);
 }
 
@@ -91,7 +103,7 @@ int run_edit(const EditOptions& options, CliIo& io) {
 int save_edited_station(FileTarget target, const Station& station, CliIo& io) {
     const std::string path = target.named();
     try {
-        write_file_atomically(std::move(target), station_toml(station));
+        write_file_atomically(std::move(target), station_file_text(station));
     } catch (const FileError& e) {
         return save_elsewhere(station, path, e.what(), io);
     }

@@ -19,7 +19,7 @@ struct ShowOptions {
 void run_show(const ShowOptions& options, CliIo& io) {
     const Station station = load_station(options.station, io);
     if (options.format == "toml") {
-        io.out << station_toml(station);
+        io.out << station_file_text(station);
         return;
     }
     const double mhz = station.inputs.FREQ;

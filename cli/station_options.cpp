@@ -14,7 +14,7 @@ namespace {
 std::string file_keys() {
     std::string keys;
     for (const InputSpec& in : kInputs) keys += (keys.empty() ? "" : ", ") + std::string(in.file_key);
-    return keys;
+    return keys + ", coax.type, twinline.type";
 }
 
 /// The whole of `text` as a number, or nothing; the C locale's form whatever the locale.
@@ -32,7 +32,7 @@ void print_warnings(const std::vector<std::string>& warnings, CliIo& io) {
 
 void apply_overrides(Station& station, const StationOptions& options, CliIo& io) {
     std::vector<std::string> warnings;
-    for (const std::string& set : options.sets) apply_set(station, set, warnings);
+    apply_sets(station, options.sets, warnings);
     if (options.mhz)
         station.inputs.FREQ = checked_input("operating.frequency_mhz", *options.mhz, "--mhz", warnings);
     print_warnings(warnings, io);
@@ -49,17 +49,41 @@ Station read_file(const std::string& path, CliIo& io) {
 
 }  // namespace
 
-void apply_set(Station& station, const std::string& assignment, std::vector<std::string>& warnings) {
+namespace {
+
+bool is_type_key(std::string_view key) { return key == "coax.type" || key == "twinline.type"; }
+
+std::string key_of(const std::string& assignment) {
     const auto equals = assignment.find('=');
     if (equals == std::string::npos)
         throw StationError("--set " + assignment + ": expected KEY=VALUE, as coax.length_m=20");
-    const std::string key = assignment.substr(0, equals);
-    const std::string text = assignment.substr(equals + 1);
+    return assignment.substr(0, equals);
+}
+
+}  // namespace
+
+void apply_sets(Station& station, const std::vector<std::string>& assignments,
+                std::vector<std::string>& warnings) {
+    // The numbers first, so that a type fills only what no --set gives, whatever the order.
+    for (const std::string& set : assignments)
+        if (!is_type_key(key_of(set))) apply_set(station, set, warnings);
+    for (const std::string& set : assignments)
+        if (is_type_key(key_of(set))) apply_set(station, set, warnings);
+}
+
+void apply_set(Station& station, const std::string& assignment, std::vector<std::string>& warnings) {
+    const std::string key = key_of(assignment);
+    const std::string text = assignment.substr(key.size() + 1);
+    if (is_type_key(key)) {
+        set_line_type(station, key.substr(0, key.find('.')), text, "--set " + assignment);
+        return;
+    }
     const InputSpec* in = find_input(key);
     if (!in) throw StationError("--set: unknown key " + key + " (keys: " + file_keys() + ")");
     const std::optional<double> value = parse_number(text);
     if (!value) throw StationError("--set: " + key + " = " + text + " is not a number");
     station.inputs.*in->member = checked_input(key, *value, "--set", warnings);
+    station.origin[static_cast<std::size_t>(in - kInputs.data())] = InputOrigin::set;
 }
 
 void add_station_options(CLI::App& sub, StationOptions& options, StationCount count,
@@ -71,7 +95,8 @@ void add_station_options(CLI::App& sub, StationOptions& options, StationCount co
     sub.add_option("--preset", options.preset, "A built-in installation instead of a file")
         ->check(CLI::IsMember({"g5rv", "160m"}));
     sub.add_option("--set", options.sets,
-                   "Override one input, as coax.length_m=20 (repeatable; the file's checks)")
+                   "Override one input, as coax.length_m=20 or coax.type=RG-58 (repeatable; the "
+                   "file's checks)")
         ->type_name("KEY=VALUE")
         ->allow_extra_args(false);
     if (with_mhz)

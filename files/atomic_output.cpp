@@ -192,10 +192,17 @@ struct AtomicOutput::Impl {
         if (target.folder_ < 0) fail(target.folder_errno_);
         for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
             temp = temporary_name(target.base_);
+            struct stat taken;
+            if (::fstatat(target.folder_, temp.c_str(), &taken, AT_SYMLINK_NOFOLLOW) == 0) continue;
+            // Guarded before it exists, so that no moment is left in which a signal could
+            // find the file made and not yet guarded.
+            guard = std::make_unique<TempFileGuard>(target.folder_, temp.c_str());
             fd = ::openat(target.folder_, temp.c_str(),
                           O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-            if (fd < 0 && errno != EEXIST) {
-                const int err = errno;
+            if (fd >= 0) break;
+            const int err = errno;
+            guard.reset();
+            if (err != EEXIST) {
                 temp.clear();
                 fail(err);
             }
@@ -204,7 +211,6 @@ struct AtomicOutput::Impl {
             temp.clear();
             fail(EEXIST);
         }
-        guard = std::make_unique<TempFileGuard>(target.folder_, temp.c_str());
         if (!take_metadata()) fail(errno);
     }
 

@@ -83,6 +83,21 @@ constexpr TypeFill kTypeFills[] = {
     {"twinline.wire_mm", [](const Cable& c) { return c.conductor_mm; }, "wire diameter"},
 };
 
+// A line at the length that stands for no line is written as the user gave it: 0.
+bool is_no_line(const InputSpec& in, double value) {
+    return value == in.lower &&
+           std::find(kZeroMeansNoLine.begin(), kZeroMeansNoLine.end(), in.file_key) !=
+               kZeroMeansNoLine.end();
+}
+
+std::string file_number(const InputSpec& in, double value) {
+    if (is_no_line(in, value)) return "0.0";
+    std::string number = shortest_decimal(value);
+    // Written as a TOML float even when it has no fraction: 75.0, not 75.
+    if (number.find_first_of(".e") == std::string::npos) number += ".0";
+    return number;
+}
+
 bool takes_type(std::string_view table) { return table == "coax" || table == "twinline"; }
 
 // The keys of [dipole] beyond the inputs: how the wire hangs and where it is fed.
@@ -175,38 +190,49 @@ double number_of(const toml::node& node, std::string_view key, std::string_view 
     throw StationError(std::string(where) + ": " + std::string(key) + " must be a number");
 }
 
-// `type = "RG-213"`: a cable of the library, of the kind the table is.
-void read_type(const toml::node& node, std::string_view table, const std::string& where,
-               Station& station) {
-    const LineKind kind = table == "coax" ? LineKind::coax : LineKind::twinline;
-    const std::string key = std::string(table) + ".type";
-    const auto* text = node.as_string();
-    if (!text) throw StationError(where + ": " + key + " must be a string, as \"RG-213\"");
-    const Cable* cable = find_cable(text->get());
-    const std::string known = " (known: " + known_cable_names(kind) + ")";
-    if (!cable)
-        throw StationError(where + ": " + key + " \"" + text->get() + "\" is not in the cable library" +
-                           known);
-    if (cable->kind != kind)
-        throw StationError(where + ": " + key + " \"" + text->get() + "\" is a " +
-                           (cable->kind == LineKind::coax ? "coaxial cable" : "balanced line") +
-                           ", not for [" + std::string(table) + "]" + known);
-    type_of(station, table) = cable->name;
+bool explicit_input(const Station& station, std::size_t index) {
+    return station.origin[index] == InputOrigin::file || station.origin[index] == InputOrigin::set;
 }
 
-// Each input a line's type gives that the file did not state itself.
-void fill_from_types(Station& station, std::vector<bool>& seen, std::string_view source) {
+// `type = "RG-213"`: a cable of the library, of the kind the table is.
+const Cable& library_cable(std::string_view table, std::string_view name, const std::string& where) {
+    const LineKind kind = table == "coax" ? LineKind::coax : LineKind::twinline;
+    const std::string key = std::string(table) + ".type";
+    const Cable* cable = find_cable(name);
+    const std::string known = " (known: " + known_cable_names(kind) + ")";
+    if (!cable)
+        throw StationError(where + ": " + key + " \"" + std::string(name) +
+                           "\" is not in the cable library" + known);
+    if (cable->kind != kind)
+        throw StationError(where + ": " + key + " \"" + std::string(name) + "\" is a " +
+                           (cable->kind == LineKind::coax ? "coaxial cable" : "balanced line") +
+                           ", not for [" + std::string(table) + "]" + known);
+    return *cable;
+}
+
+void read_type(const toml::node& node, std::string_view table, const std::string& where,
+               Station& station) {
+    const auto* text = node.as_string();
+    if (!text)
+        throw StationError(where + ": " + std::string(table) + ".type must be a string, as \"RG-213\"");
+    type_of(station, table) = library_cable(table, text->get(), where).name;
+}
+
+// Each input of the line in `table` that its type gives and nothing explicit states.
+void fill_from_type(Station& station, std::string_view table, std::string_view where) {
+    const std::string& type = type_of(station, table);
+    if (type.empty()) return;
     for (const TypeFill& fill : kTypeFills) {
+        if (table_of(fill.file_key) != table) continue;
         const InputSpec* in = find_input(fill.file_key);
         const auto index = static_cast<std::size_t>(in - kInputs.data());
-        const std::string& type = type_of(station, table_of(fill.file_key));
-        if (seen[index] || type.empty()) continue;
+        if (explicit_input(station, index)) continue;
         const std::optional<double> figure = fill.figure(*find_cable(type));
         if (!figure)
-            throw StationError(std::string(source) + ": missing " + std::string(fill.file_key) +
+            throw StationError(std::string(where) + ": missing " + std::string(fill.file_key) +
                                " (" + type + " has no published " + std::string(fill.what) + ")");
         station.inputs.*in->member = *figure;
-        seen[index] = true;
+        station.origin[index] = InputOrigin::type;
     }
 }
 
@@ -247,8 +273,7 @@ void write_tuner(std::ostream& os, const TunerSpec& tuner) {
 }
 
 void read_table(const toml::table& table, std::string_view name, std::string_view source,
-                Station& station, std::vector<bool>& seen, std::vector<std::string>& warnings,
-                bool& seen_apex) {
+                Station& station, std::vector<std::string>& warnings, bool& seen_apex) {
     for (auto&& [key, node] : table) {
         const std::string file_key = std::string(name) + "." + std::string(key.str());
         const InputSpec* in = find_input(file_key);
@@ -266,7 +291,7 @@ void read_table(const toml::table& table, std::string_view name, std::string_vie
                                std::string(name) + "]: " + known_keys_of(name) + ")");
         const double value = number_of(node, file_key, where);
         station.inputs.*in->member = checked_input(file_key, value, where, warnings);
-        seen[static_cast<std::size_t>(in - kInputs.data())] = true;
+        station.origin[static_cast<std::size_t>(in - kInputs.data())] = InputOrigin::file;
     }
 }
 
@@ -320,6 +345,7 @@ Station preset_station(std::string_view name) {
         TOPBAND(station.inputs);
     else
         throw StationError("unknown preset '" + std::string(name) + "' (presets: g5rv, 160m)");
+    station.as_read = station.inputs;
     return station;
 }
 
@@ -355,7 +381,6 @@ Station parse_station(std::string_view text, std::string_view source,
         throw StationError(at(source, e.source()) + ": " + std::string(e.description()));
     }
     Station station;
-    std::vector<bool> seen(kInputs.size(), false);
     bool seen_apex = false;
     for (auto&& [key, node] : doc) {
         const std::string name(key.str());
@@ -376,14 +401,19 @@ Station parse_station(std::string_view text, std::string_view source,
             throw StationError(at(source, key.source()) + ": unknown " +
                                (table ? "table [" + name + "]" : "key " + name) +
                                " (tables: " + known_tables() + "; top-level key: name)");
-        read_table(*table, name, source, station, seen, warnings, seen_apex);
+        read_table(*table, name, source, station, warnings, seen_apex);
     }
     check_shape(station, seen_apex, source);
-    fill_from_types(station, seen, source);
+    fill_from_type(station, "coax", source);
+    fill_from_type(station, "twinline", source);
     for (std::size_t i = 0; i < kInputs.size(); ++i)
-        if (!seen[i])
+        if (station.origin[i] == InputOrigin::built_in)
             throw StationError(std::string(source) + ": missing " +
                                std::string(kInputs[i].file_key));
+    station.file_text = text;
+    station.as_read = station.inputs;
+    station.coax_type_as_read = station.coax_type;
+    station.twinline_type_as_read = station.twinline_type;
     return station;
 }
 
@@ -407,6 +437,12 @@ void write_shape(std::ostream& os, const DipoleGeometry& g) {
 
 }  // namespace
 
+void set_line_type(Station& station, std::string_view table, std::string_view name,
+                   const std::string& where) {
+    type_of(station, table) = library_cable(table, name, where).name;
+    fill_from_type(station, table, where);
+}
+
 std::string station_toml(const Station& station) {
     std::ostringstream os;
     if (!station.name.empty()) os << "name = " << toml::value<std::string>(station.name) << "\n";
@@ -421,10 +457,10 @@ std::string station_toml(const Station& station) {
             }
             if (table == "dipole") write_shape(os, station.geometry);
         }
-        std::string number = shortest_decimal(station.inputs.*in.member);
-        // Written as a TOML float even when it has no fraction: 75.0, not 75.
-        if (number.find_first_of(".e") == std::string::npos) number += ".0";
-        os << key_in_table(in.file_key) << " = " << number << "\n";
+        const auto index = static_cast<std::size_t>(&in - kInputs.data());
+        if (station.origin[index] == InputOrigin::type) continue;  // its type says it
+        os << key_in_table(in.file_key) << " = " << file_number(in, station.inputs.*in.member)
+           << "\n";
     }
     if (station.tuner) write_tuner(os, *station.tuner);
     if (station.antenna_model)

@@ -3,6 +3,7 @@
 // are the fourteen of the table of inputs; a station file holds every one of them
 // under its file key, in TOML, plus an optional name.
 
+#include <array>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -14,7 +15,13 @@
 #include "analysis/tuner_limits.h"
 #include "files/file_error.h"
 #include "state/dipole_shape.h"
+#include "state/inputs.h"
 #include "state/system_state.h"
+
+/// Where one input of a station came from: the file or an option or the screen set it
+/// (explicit, and written back), or a line's `type` filled it (not written: the type
+/// says it), or it is the built-in installation's.
+enum class InputOrigin : unsigned char { built_in, file, set, type };
 
 struct Station {
     std::string name;     ///< the file's top-level `name`, "" when it has none
@@ -26,6 +33,12 @@ struct Station {
     /// [antenna] model: the antenna every command stands the chain on unless --antenna
     /// says otherwise; nullopt when the file does not say.
     std::optional<AntennaModel> antenna_model;
+
+    /// Where each input (in the order of kInputs) came from.
+    std::array<InputOrigin, kInputs.size()> origin{};
+    std::string file_text;   ///< the station file's text as read, "" when not from a file
+    SystemState as_read;     ///< the inputs as the file gave them, to tell what changed since
+    std::string coax_type_as_read, twinline_type_as_read;  ///< the types the file named
 };
 
 /// A station file or option that is wrong: unreadable TOML, an unknown key, a missing
@@ -59,6 +72,22 @@ Station parse_station(std::string_view text, std::string_view source,
 /// when it is wrong.
 Station read_station_file(const std::string& path, std::vector<std::string>& warnings);
 
-/// The station as a station file: every input under its table, each number in the
-/// shortest form that reads back to the same double.
+/// Gives the station's line in `table` ("coax" or "twinline") the library's cable `name`,
+/// filling its Zo, velocity factor and conductor from the datasheet except where an
+/// input is explicit (the file's or an option's). A name not in the library, a cable of
+/// the other kind, or a figure the datasheet lacks that nothing explicit gives throws
+/// StationError, the message starting with `where`.
+void set_line_type(Station& station, std::string_view table, std::string_view name,
+                   const std::string& where);
+
+/// The station as a station file: every input under its table except those a line's
+/// type fills, each number in the shortest form that reads back to the same double.
 std::string station_toml(const Station& station);
+
+/// The station's own file with only what changed since it was read rewritten, in
+/// place: comments, blank lines, order, quoting and every other key stay as they were.
+/// A changed number is written in its shortest decimal within 1e-12; an explicit input
+/// the file did not have is added at the end of its table; a changed type replaces the
+/// old one's text. A station not read from a file, or one whose edit would not read back
+/// the same, is written whole by station_toml.
+std::string station_file_text(const Station& station);

@@ -63,11 +63,9 @@ TEST_F(TypedStation, TypeFillsTheLineAndShowWritesItBack) {
     EXPECT_EQ(doc["inputs"]["coax"]["zo_ohm"], 50.0);
     EXPECT_EQ(doc["inputs"]["coax"]["inner_mm"], *find_cable("RG-213")->conductor_mm);
     EXPECT_EQ(doc["inputs"]["coax"]["velocity"], 0.7);  // explicit keys win
+    // Nothing changed: the file itself, its type's figures left to the type.
     const CommandRun toml = run_command({"show", file, "--format", "toml"});
-    EXPECT_NE(toml.out.find("[coax]\ntype = 'RG-213'\nlength_m = 10.62\nzo_ohm = 50.0\ninner_mm = 2.159\n"
-                            "velocity = 0.7\n"),
-              std::string::npos)
-        << toml.out;
+    EXPECT_EQ(toml.out, (std::ostringstream() << std::ifstream(file).rdbuf()).str());
 }
 
 TEST_F(TypedStation, UnknownTypeNamesTheKnownOnesWithStatus2) {
@@ -203,6 +201,69 @@ TEST_F(TypedStation, BandsAndSweepFlagTheTunersLimitsAndStateItsQ) {
     const CommandRun csv = run_command({"sweep", file, "--from", "3.5", "--to", "3.6", "--points", "3"});
     EXPECT_NE(csv.out.find(",radiated_w,"), std::string::npos);
     EXPECT_NE(csv.out.find(",tuner_limits\r\n"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+class SetType : public CommandFolder {};
+
+// `--set coax.type=` means what `type =` in the file means, and explicit keys (the
+// file's or another --set's, in either order) win over the type's figures.
+TEST_F(SetType, SetTypeIsTheFilesTypeAndExplicitKeysWin) {
+    std::string g5rv = station_toml(preset_station("g5rv"));
+    const auto from = g5rv.find("zo_ohm = 75.0"), to = g5rv.find("[balun]");
+    const std::string rg213 = write("rg213.toml", std::string(g5rv).replace(from, to - from,
+                                                                          "type = \"RG-213\"\nvelocity = 0.7\n\n"));
+    const std::string rg58 = write("rg58.toml", std::string(g5rv).replace(from, to - from,
+                                                                        "type = \"RG-58\"\nvelocity = 0.7\n\n"));
+    const CommandRun by_file = run_command({"show", rg58, "--format", "json"});
+    const CommandRun by_set = run_command({"show", rg213, "--set", "coax.type=RG-58", "--format", "json"});
+    ASSERT_EQ(by_set.status, 0) << by_set.err;
+    EXPECT_EQ(by_set.out, by_file.out);
+    EXPECT_EQ(json_of(by_set)["inputs"]["coax"]["velocity"], 0.7);  // the file's key wins
+    for (const auto& order : {std::vector<std::string>{"coax.zo_ohm=52", "coax.type=RG-58"},
+                              std::vector<std::string>{"coax.type=RG-58", "coax.zo_ohm=52"}}) {
+        const nlohmann::json doc = json_of(run_command(
+            {"show", rg213, "--set", order[0], "--set", order[1], "--format", "json"}));
+        EXPECT_EQ(doc["inputs"]["coax"]["zo_ohm"], 52.0) << order[0];
+        EXPECT_EQ(doc["inputs"]["coax"]["inner_mm"], *find_cable("RG-58")->conductor_mm) << order[0];
+    }
+    // Twin line the same way, on the preset, whose values are nobody's explicit choice.
+    const nlohmann::json twin = json_of(
+        run_command({"show", "--preset", "g5rv", "--set", "twinline.type=Wireman-553", "--format", "json"}));
+    EXPECT_EQ(twin["inputs"]["twinline"]["zo_ohm"], 395.0);
+    // Written as a file, only the type's text changes.
+    const CommandRun toml = run_command({"show", rg213, "--set", "coax.type=RG-58", "--format", "toml"});
+    EXPECT_EQ(toml.out, read(rg58));
+}
+
+TEST_F(SetType, WrongTypesAreRefusedNamingTheOption) {
+    const std::string g5rv = write("g5rv.toml", station_toml(preset_station("g5rv")));
+    struct Case {
+        std::vector<std::string> args;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{"show", g5rv, "--set", "coax.type=RG-8U"},
+         "hfchain: --set coax.type=RG-8U: coax.type \"RG-8U\" is not in the cable library (known: RG-58"},
+        {{"show", g5rv, "--set", "coax.type=Wireman-553"},
+         "coax.type \"Wireman-553\" is a balanced line, not for [coax]"},
+        {{"show", "--preset", "g5rv", "--set", "coax.type=LMR-400"},
+         "--set coax.type=LMR-400: missing coax.velocity (LMR-400 has no published velocity factor)"},
+        {{"show", g5rv, "--set", "dipole.type=RG-58"}, "--set: unknown key dipole.type"},
+    };
+    for (const Case& c : cases) {
+        const CommandRun r = run_command(c.args);
+        EXPECT_EQ(r.status, 2) << c.message;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "");
+    }
+    // With the velocity given, LMR-400 needs nothing the datasheet lacks but its inner.
+    const CommandRun lmr = run_command({"show", "--preset", "g5rv", "--set", "coax.type=LMR-400",
+                                        "--set", "coax.velocity=0.85", "--set", "coax.inner_mm=2.7"});
+    EXPECT_EQ(lmr.status, 0) << lmr.err;
 }
 
 }  // namespace

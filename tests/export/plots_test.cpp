@@ -3,6 +3,7 @@
 // belong.
 
 #include "export/plots.h"
+#include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -69,7 +70,12 @@ struct Image {
     }
 };
 
-std::string scratch_path(const std::string& name) { return testing::TempDir() + "hfchain_plots_" + name; }
+// The documents, images and read-back texts go to one folder of the test program's
+// own, removed with it when the program ends.
+std::string scratch_path(const std::string& name) {
+    static const TempFolder folder;
+    return folder.path("hfchain_plots_" + name);
+}
 
 int run(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()); }
 

@@ -2,6 +2,7 @@
 // is within its prompt's limits (a frequency above them only with a warning), or a
 // clear error; an accepted station written back reads back identical.
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -43,5 +44,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check(std::memcmp(&a, &b, sizeof a) == 0);
     }
     check(station_toml(back) == written);
+
+    // Written back into its own text with one value changed: that value moves, to
+    // within 1e-12, and nothing else does.
+    Station edited = st;
+    edited.inputs.L3 = st.inputs.L3 + 0.01;
+    edited.origin[0] = InputOrigin::set;
+    std::vector<std::string> third;
+    const Station moved = parse_station(station_file_text(edited), "edited.toml", third);
+    check(moved.name == st.name && moved.coax_type == st.coax_type);
+    for (const InputSpec& in : kInputs) {
+        const double want = edited.inputs.*in.member, got = moved.inputs.*in.member;
+        if (in.member == &SystemState::L3)
+            check(std::fabs(got - want) <= 1e-12 * std::fmax(1.0, want));
+        else
+            check(std::memcmp(&want, &got, sizeof want) == 0);
+    }
     return 0;
 }

@@ -5,8 +5,10 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <string_view>
 #include <vector>
 
+#include "export/result_fields.h"
 #include "model_support.h"
 #include "models/chain.h"
 #include "state/inputs.h"
@@ -64,22 +66,25 @@ TEST(Chain, TopbandTunerSeesTheCoaxInput) {
                                                    {"DB4", &SystemState::DB4, "0.1351"}}});
 }
 
-// What the results screen shows, worked out as it does, at its decimals. The values are
-// the results table's own worked readings for the two presets.
+// What the results screen shows, at its decimals. The values are the results table's own
+// worked readings for the two presets.
 struct ScreenValue {
     const char* what;
     std::function<double(const SystemState&)> value;
     const char* shown;
 };
 
-double series_component(const SystemState& s) {
-    return s.XS >= 0 ? s.XS / s.OMEGA : (-1000000 / s.XS) / s.OMEGA;
+// A value the screen derives from the computed state (the dipole's electrical length, the
+// tuner's components, the overall efficiency and S-units), as the program's named
+// results define it for every output.
+std::function<double(const SystemState&)> result(std::string_view name) {
+    const ResultField* field = find_result(name);
+    if (field == nullptr || field->number == nullptr) {
+        ADD_FAILURE() << "no numeric result " << name;
+        return [](const SystemState&) { return std::nan(""); };
+    }
+    return field->number;
 }
-double shunt_component(const SystemState& s) {
-    return s.XP >= 0 ? s.XP / s.OMEGA : (-1000000 / s.XP) / s.OMEGA;
-}
-double overall_efficiency(const SystemState& s) { return s.E1 * s.E2 * s.E3 * s.E4 / 1000000; }
-double s_units(const SystemState& s) { return s.DBTOT / 6.021; }
 
 void expect_screen(const SystemState& s, const std::vector<ScreenValue>& rows) {
     for (const ScreenValue& row : rows) EXPECT_TRUE(matches_printed(row.value(s), row.shown)) << row.what;
@@ -94,16 +99,16 @@ TEST(Chain, TopbandResultsScreen) {
     EXPECT_LT(s.XP, 0);
     expect_screen(s, {
         {"WAV3", FIELD(WAV3), "0.0095"}, {"WAV2", FIELD(WAV2), "0.0990"},
-        {"dipole length", [](const SystemState& t) { return 2 * t.WAV4; }, "0.5215"},
+        {"dipole length", result("dipole_wavelengths"), "0.5215"},
         {"RIN3", FIELD(RIN3), "412.5"}, {"RIN2", FIELD(RIN2), "95.9"}, {"RIN1", FIELD(RIN1), "45.3"},
         {"XIN3", FIELD(XIN3), "886.8"}, {"XIN2", FIELD(XIN2), "459.8"}, {"XIN1", FIELD(XIN1), "83.3"},
         {"SWR3", FIELD(SWR3), "53.3"}, {"SWR2", FIELD(SWR2), "10.4"},
         {"DB30M3", FIELD(DB30M3), "0.52"}, {"DB30M2", FIELD(DB30M2), "0.07"},
         {"E3", FIELD(E3), "99.9"}, {"E2", FIELD(E2), "94.4"}, {"E1", FIELD(E1), "72.7"},
         {"DB3", FIELD(DB3), "0.01"}, {"DB2", FIELD(DB2), "0.25"}, {"DB1", FIELD(DB1), "1.39"},
-        {"series uH", series_component, "28.21"}, {"shunt pF", shunt_component, "321"},
-        {"E4", FIELD(E4), "96.9"}, {"overall efficiency", overall_efficiency, "66.4"},
-        {"DBTOT", FIELD(DBTOT), "1.8"}, {"S-units", s_units, "0.3"},
+        {"series uH", result("tuner_series_uh"), "28.21"}, {"shunt pF", result("tuner_shunt_pf"), "321"},
+        {"E4", FIELD(E4), "96.9"}, {"overall efficiency", result("overall_eff_pct"), "66.4"},
+        {"DBTOT", FIELD(DBTOT), "1.8"}, {"S-units", result("overall_s_units"), "0.3"},
     });
 }
 
@@ -115,16 +120,16 @@ TEST(Chain, G5rvResultsScreen) {
     EXPECT_LT(s.XIN3, 0);  // shown in the capacitive colours
     expect_screen(s, {
         {"WAV3", FIELD(WAV3), "0.7532"}, {"WAV2", FIELD(WAV2), "0.5000"},
-        {"dipole length", [](const SystemState& t) { return 2 * t.WAV4; }, "1.4994"},
+        {"dipole length", result("dipole_wavelengths"), "1.4994"},
         {"RIN3", FIELD(RIN3), "52.4"}, {"RIN2", FIELD(RIN2), "110.4"}, {"RIN1", FIELD(RIN1), "108.0"},
         {"XIN3", FIELD(XIN3), "-0.1"}, {"XIN2", FIELD(XIN2), "0.3"}, {"XIN1", FIELD(XIN1), "0.3"},
         {"SWR3", FIELD(SWR3), "1.5"}, {"SWR2", FIELD(SWR2), "4.2"},
         {"DB30M3", FIELD(DB30M3), "0.90"}, {"DB30M2", FIELD(DB30M2), "0.14"},
         {"E3", FIELD(E3), "92.5"}, {"E2", FIELD(E2), "97.6"}, {"E1", FIELD(E1), "97.2"},
         {"DB3", FIELD(DB3), "0.34"}, {"DB2", FIELD(DB2), "0.11"}, {"DB1", FIELD(DB1), "0.12"},
-        {"series uH", series_component, "0.12"}, {"shunt pF", shunt_component, "47"},
-        {"E4", FIELD(E4), "99.9"}, {"overall efficiency", overall_efficiency, "87.6"},
-        {"DBTOT", FIELD(DBTOT), "0.6"}, {"S-units", s_units, "0.1"},
+        {"series uH", result("tuner_series_uh"), "0.12"}, {"shunt pF", result("tuner_shunt_pf"), "47"},
+        {"E4", FIELD(E4), "99.9"}, {"overall efficiency", result("overall_eff_pct"), "87.6"},
+        {"DBTOT", FIELD(DBTOT), "0.6"}, {"S-units", result("overall_s_units"), "0.1"},
     });
 }
 

@@ -39,7 +39,7 @@ if has_command bands; then
     expect "$bands" hfchain bands --bands ""
     expect "160,6 160,60" hfchain bands --bands 160,6
 fi
-coax_keys="coax.inner_mm= coax.length_m= coax.velocity= coax.zo_ohm="
+coax_keys="coax.inner_mm= coax.length_m= coax.type= coax.velocity= coax.zo_ohm="
 if has_command show; then
     expect "$coax_keys" hfchain show --set coax.
     expect "operating.frequency_mhz=" hfchain show --set = op

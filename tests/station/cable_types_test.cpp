@@ -99,9 +99,8 @@ TEST(CableTypes, TypesAndTunerWriteBackAndReadTheSame) {
         "[tuner]\ncoil_q = 150\ninductor_uh_max = 20.0\ncapacitor_pf_max = 500.0\n";
     const Station st = parsed(g5rv_lines("type = \"RG-213\"", kG5rvTwin, tuner));
     const std::string text = station_toml(st);
-    EXPECT_NE(text.find("[coax]\ntype = 'RG-213'\nlength_m = 10.62\nzo_ohm = 50.0\n"),
-              std::string::npos)
-        << text;
+    // The type's figures are not written: a later change of type must not keep them.
+    EXPECT_NE(text.find("[coax]\ntype = 'RG-213'\nlength_m = 10.62\n\n"), std::string::npos) << text;
     EXPECT_NE(text.find("\n[tuner]\ncoil_q = 150.0\ninductor_uh_max = 20.0\ncapacitor_pf_max = 500.0\n"),
               std::string::npos)
         << text;

@@ -178,6 +178,29 @@ TEST_F(Edit, AFolderRemovedDuringEditGivesTheFallbackFileWithTheValues) {
     EXPECT_EQ(saved.inputs.FREQ, 7.123);
 }
 
+// Another program puts a link where the station was while the screen is open: Q refuses
+// to write through it, leaves the file it names alone, and keeps the values elsewhere.
+TEST_F(Edit, ALinkPlantedWhileTheScreenIsOpenIsRefused) {
+    const fs::path file = dir_ / "home.toml";
+    write_station(file);
+    const std::string victim = write("victim.toml", "victim\n");
+    ASSERT_NO_FATAL_FAILURE(start_edit(file));
+    fs::remove(file);
+    fs::create_symlink(victim, file);
+    tmux.send_text("0");  // coax length up by 10 mm: there is something to write
+    ASSERT_TRUE(tmux.wait_for_text("12.355"));
+    tmux.send_text("Q");
+    EXPECT_EQ(wait_for_exit(), 1);
+    const std::string err = tmux.stderr_text();
+    EXPECT_NE(err.find(file.string() + ": not written: it became a symbolic link after the command started"),
+              std::string::npos)
+        << err;
+    std::smatch m;
+    if (std::regex_search(err, m, std::regex("the inputs were written to (\\S+) instead"))) fs::remove(m[1].str());
+    EXPECT_EQ(read(victim), "victim\n");
+    EXPECT_TRUE(fs::is_symlink(file));
+}
+
 TEST_F(Edit, AWrongFileIsRefusedBeforeTheScreenOpens) {
     const fs::path file = dir_ / "bad.toml";
     std::ofstream(file) << "[coax]\nlength_m = 1\n";
@@ -185,6 +208,62 @@ TEST_F(Edit, AWrongFileIsRefusedBeforeTheScreenOpens) {
     EXPECT_EQ(wait_for_exit(), 2);
     EXPECT_NE(tmux.stderr_text().find("missing coax.zo_ohm"), std::string::npos) << tmux.stderr_text();
     EXPECT_EQ(read(file), "[coax]\nlength_m = 1\n");
+}
+
+// A station as its owner wrote it, with comments, blank lines and an order of its own.
+const std::string kOwnStation = R"(# The doublet in the back garden
+name = 'Back garden'
+
+[coax]   # shack to the balun
+type = "RG-213"
+length_m   =   20.0    # measured with the tape
+
+[balun]
+ratio = 1
+
+[twinline]
+  velocity = 0.9   # ladder line
+  length_m = 0
+  zo_ohm = 450
+  wire_mm = 1.3
+
+[dipole]
+height_m = 10
+length_m = 31.401
+wire_mm = 1.63
+
+[ground]
+resistivity_ohm_m = 120.0
+
+[operating]
+frequency_mhz = 14.15
+)";
+
+TEST_F(Edit, QWithNothingChangedLeavesTheFileByteForByte) {
+    const fs::path file = dir_ / "own.toml";
+    std::ofstream(file, std::ios::binary) << kOwnStation;
+    const auto written = fs::last_write_time(file);
+    ASSERT_NO_FATAL_FAILURE(start_edit(file));
+    tmux.send_text("q");
+    EXPECT_EQ(wait_for_exit(), 0) << tmux.stderr_text();
+    EXPECT_TRUE(tmux.wait_for_text("unchanged " + file.string()));
+    EXPECT_EQ(read(file), kOwnStation);
+    EXPECT_EQ(fs::last_write_time(file), written) << "not even rewritten";
+}
+
+TEST_F(Edit, QWritesOnlyTheSteppedValuesText) {
+    const fs::path file = dir_ / "own.toml";
+    std::ofstream(file, std::ios::binary) << kOwnStation;
+    ASSERT_NO_FATAL_FAILURE(start_edit(file));
+    tmux.send_text("00000");  // coax length up by 10 mm five times: 20.050000000000008
+    ASSERT_TRUE(tmux.wait_for_text("20.050"));
+    tmux.send_text("Q");
+    EXPECT_EQ(wait_for_exit(), 0) << tmux.stderr_text();
+    ASSERT_TRUE(tmux.wait_for_text("saved " + file.string()));
+    std::string expected = kOwnStation;
+    expected.replace(expected.find("20.0    #"), 4, "20.05");
+    EXPECT_EQ(read(file), expected);
+    EXPECT_EQ(folder_entries(dir_), std::vector<std::string>{"own.toml"});
 }
 
 }  // namespace
