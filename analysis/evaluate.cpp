@@ -32,14 +32,30 @@ std::string_view antenna_model_name(AntennaModel model) {
     return model == AntennaModel::Nec ? "nec" : "model";
 }
 
+bool is_dipole_input(double SystemState::*member) {
+    return member == &SystemState::LX || member == &SystemState::H1 || member == &SystemState::D1 ||
+           member == &SystemState::GRND || member == &SystemState::FREQ;
+}
+
+namespace {
+
+ChainOptions chain_options(const EvalOptions& options, double mhz) {
+    return {.coil_q = options.coil_q,
+            .twinline_matched_db_per_100m = matched_loss(options, options.twinline_datasheet, mhz),
+            .coax_matched_db_per_100m = matched_loss(options, options.coax_datasheet, mhz)};
+}
+
+}  // namespace
+
+SystemState evaluate_from_twin_line(SystemState s, const EvalOptions& options) {
+    calculate_from_twin_line(s, chain_options(options, s.FREQ));
+    return s;
+}
+
 SystemState evaluate(const SystemState& inputs, double mhz, const EvalOptions& options) {
     SystemState s = inputs;
     s.FREQ = mhz;
-    const ChainOptions chain{.coil_q = options.coil_q,
-                             .twinline_matched_db_per_100m =
-                                 matched_loss(options, options.twinline_datasheet, mhz),
-                             .coax_matched_db_per_100m =
-                                 matched_loss(options, options.coax_datasheet, mhz)};
+    const ChainOptions chain = chain_options(options, mhz);
     CALCULATEALL(s, chain);
     if (options.antenna == AntennaModel::Nec && !options.dipole_feed)
         throw std::logic_error("the chain on NEC-2's antenna needs its feed table");

@@ -66,6 +66,15 @@ struct EvalOptions {
     const DipoleFeedTable* dipole_feed = nullptr;
 };
 
+/// True for the inputs the dipole's model reads (its length, height, wire and soil);
+/// with the frequency, they are all its results depend on.
+bool is_dipole_input(double SystemState::*member);
+
+/// `computed`, a state evaluated at its FREQ whose inputs after the dipole (lines,
+/// balun) have changed since, with the chain recomputed from the twin line on: the
+/// same, bit for bit, as evaluating the changed inputs afresh.
+SystemState evaluate_from_twin_line(SystemState computed, const EvalOptions& options = {});
+
 /// The state after CALCULATEALL on `inputs` with FREQ set to `mhz`. Throws
 /// std::out_of_range when the feed table lacks the point, std::logic_error when the
 /// antenna is Nec and no table was given.

@@ -35,6 +35,15 @@ private:
     std::unique_ptr<tbb::global_control> control_;
 };
 
+/// Items per chunk for `n` items on the threads a run may use now: about four chunks
+/// a thread, so a short run still reaches every core, and at most `largest`, so a
+/// long one hands over often enough to keep memory flat. The division never changes
+/// what `consume` sees.
+inline std::size_t chunk_size(std::size_t n, std::size_t largest) {
+    const std::size_t threads = std::max<std::size_t>(JobLimit::threads(), 1);
+    return std::clamp<std::size_t>(n / (4 * threads), 1, std::max<std::size_t>(largest, 1));
+}
+
 /// compute(i) -> T for every i in [0, n), in parallel; consume(i, T&&) in order.
 template <class Compute, class Consume>
 void ordered_parallel(std::size_t n, std::size_t chunk, Compute compute, Consume consume) {

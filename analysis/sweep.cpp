@@ -4,29 +4,40 @@
 
 namespace {
 
-// A combination is several evaluations, so its chunks are smaller than a sweep's.
-constexpr std::size_t kScanChunk = 64;
-// A ranked scan hands over only each chunk's best, so its chunks can be larger.
-constexpr std::size_t kRankedChunk = 1024;
-
-ScanResult score_combination(const SystemState& inputs, const ScanSpec& spec, std::size_t index) {
-    const SystemState varied = spec.grid.apply(inputs, index);
-    ScanResult r{index, 0, {}};
-    r.efficiencies.reserve(spec.mhz.size());
-    for (double f : spec.mhz) r.efficiencies.push_back(spec.score(evaluate(varied, f, spec.options)));
-    r.score = objective_score(r.efficiencies, spec.objective);
-    return r;
+bool varies_dipole(const ScanGrid& grid) {
+    return std::any_of(grid.axes().begin(), grid.axes().end(),
+                       [](const VaryAxis& a) { return is_dipole_input(a.input->member); });
 }
 
 }  // namespace
 
+ScanScorer::ScanScorer(const SystemState& inputs, const ScanSpec& spec) : inputs_(inputs), spec_(spec) {
+    if (varies_dipole(spec.grid)) return;
+    at_mhz_.reserve(spec.mhz.size());
+    for (double f : spec.mhz) at_mhz_.push_back(evaluate(inputs, f, spec.options));
+}
+
+ScanResult ScanScorer::operator()(std::size_t index) const {
+    ScanResult r{index, 0, {}};
+    r.efficiencies.reserve(spec_.mhz.size());
+    if (reuses_dipole()) {
+        for (std::size_t k = 0; k < spec_.mhz.size(); ++k)
+            r.efficiencies.push_back(spec_.score(
+                evaluate_from_twin_line(spec_.grid.apply(at_mhz_[k], index), spec_.options)));
+    } else {
+        const SystemState varied = spec_.grid.apply(inputs_, index);
+        for (double f : spec_.mhz) r.efficiencies.push_back(spec_.score(evaluate(varied, f, spec_.options)));
+    }
+    r.score = objective_score(r.efficiencies, spec_.objective);
+    return r;
+}
+
 void run_scan(const SystemState& inputs, const ScanSpec& spec,
               const std::function<void(ScanResult&&)>& consume) {
-    const std::size_t combinations = spec.grid.combinations();
-    ordered_parallel(
-        combinations, kScanChunk,
-        [&](std::size_t index) { return score_combination(inputs, spec, index); },
-        [&](std::size_t, ScanResult&& r) { consume(std::move(r)); });
+    const auto combinations = static_cast<std::size_t>(spec.grid.combinations());
+    run_scan(
+        inputs, spec, {0, combinations}, [](ScanResult&& r) { return std::move(r); },
+        [&](ScanResult&& r) { consume(std::move(r)); });
 }
 
 // Each chunk keeps its own best `top` on its worker and hands over only those: the
@@ -34,18 +45,21 @@ void run_scan(const SystemState& inputs, const ScanSpec& spec,
 // total order, so the result is the same however the grid was divided.
 std::vector<ScanResult> scan_top(const SystemState& inputs, const ScanSpec& spec, std::size_t top,
                                  const std::function<void(std::size_t)>& progress) {
-    const std::size_t combinations = spec.grid.combinations();
-    const std::size_t chunks = (combinations + kRankedChunk - 1) / kRankedChunk;
+    // A ranked scan hands over only each chunk's best, so its chunks can be larger.
+    constexpr std::size_t kLargestRankedChunk = 1024;
+    const auto combinations = static_cast<std::size_t>(spec.grid.combinations());
+    const std::size_t per_chunk = chunk_size(combinations, kLargestRankedChunk);
+    const std::size_t chunks = (combinations + per_chunk - 1) / per_chunk;
+    const ScanScorer scorer(inputs, spec);
     TopResults best(top);
     std::size_t done = 0;
     ordered_parallel(
         chunks, 1,
         [&](std::size_t chunk) {
             TopResults local(top);
-            const std::size_t last = std::min(combinations, (chunk + 1) * kRankedChunk);
-            for (std::size_t i = chunk * kRankedChunk; i < last; ++i)
-                local.offer(score_combination(inputs, spec, i));
-            return std::pair(last - chunk * kRankedChunk, local.take_ranked());
+            const std::size_t last = std::min(combinations, (chunk + 1) * per_chunk);
+            for (std::size_t i = chunk * per_chunk; i < last; ++i) local.offer(scorer(i));
+            return std::pair(last - chunk * per_chunk, local.take_ranked());
         },
         [&](std::size_t, std::pair<std::size_t, std::vector<ScanResult>>&& kept) {
             for (ScanResult& r : kept.second) best.offer(std::move(r));

@@ -62,7 +62,7 @@ void run_bands(const BandsOptions& o, CliIo& io) {
     const bool any_type = std::any_of(stations.begin(), stations.end(), has_line_type);
     for (std::size_t k = 0; k < stations.size(); ++k) {
         table.labels.push_back(station_label(o.station, stations[k], k));
-        EvalOptions own = station_eval_options(stations[k], o.chain.source(), any_type);
+        EvalOptions own = station_eval_options(stations[k], o.chain.source(), any_type || o.chain.untyped_keeps_model());
         own.antenna = antenna;
         own.dipole_feed = feeds.get();
         options.push_back(own);

@@ -21,6 +21,7 @@ constexpr AddCommand kCommands[] = {
     add_nec_command,
     add_cables_command,
     add_compare_command,
+    add_fit_command,
 };
 
 /// The first line of a message, as it may go to a terminal: a message can quote a file

@@ -36,27 +36,33 @@ Measurement read_measurement_file(const std::string& path) {
 
 void add_measurement_options(CLI::App& sub, MeasurementOptions& o) {
     add_station_options(sub, o.station, StationCount::One, false);
-    sub.add_option("MEASUREMENT", o.file,
-                   "The analyser's file: Touchstone 1.x or 2.0 one-port (.s1p), or CSV mhz,r_ohm,x_ohm");
+    // STATION and MEASUREMENT, or with --preset MEASUREMENT alone: one positional list,
+    // since the parser would give a lone word to the first positional, the station.
+    sub.get_option("STATION")
+        ->expected(0, 2)
+        ->description("Station file (TOML), then the MEASUREMENT: the analyser's file (Touchstone 1.x "
+                      "or 2.0 one-port, or CSV mhz,r_ohm,x_ohm)");
     sub.add_option("--ref-ohm", o.ref_ohm, "Reference resistance of the shack SWR (default 50)")
         ->type_name("R")
         ->check(finite_number());
     add_model_options(sub, o.antenna);
     // Only the line loss: the impedance at the shack end does not depend on the power.
     sub.add_option("--line-loss", o.chain.line_loss,
-                   "Matched loss of a line with a type: model (conductors only; default) or datasheet")
+                   "Matched loss of the lines: auto (a typed line's datasheet, the model for the "
+                   "others; default), model (conductors only) or datasheet")
         ->type_name("SOURCE")
-        ->check(CLI::IsMember({"model", "datasheet"}));
+        ->check(CLI::IsMember({"auto", "model", "datasheet"}));
 }
 
 std::unique_ptr<MeasuredStation> load_measured_station(MeasurementOptions& o, CliIo& io) {
     if (!(o.ref_ohm > 0)) throw UsageError("--ref-ohm must be a resistance above zero");
-    // With --preset the one positional the parser filled first is the measurement.
-    if (o.file.empty() && !o.station.preset.empty() && o.station.files.size() == 1) {
-        o.file = o.station.files.front();
-        o.station.files.clear();
+    // The last word is the measurement; a station file before it, or --preset.
+    if (o.station.files.size() == 2 || (o.station.files.size() == 1 && !o.station.preset.empty())) {
+        o.file = o.station.files.back();
+        o.station.files.pop_back();
+        if (o.file.empty()) throw UsageError("MEASUREMENT: needs a value, not an empty string");
     }
-    if (o.file.empty()) throw UsageError("needs a MEASUREMENT file after the STATION");
+    if (o.file.empty()) throw UsageError("needs a MEASUREMENT file after the STATION (or --preset NAME)");
     auto m = std::make_unique<MeasuredStation>();
     m->station = load_station(o.station, io);
     m->label = station_label(o.station, m->station, 0);
@@ -74,7 +80,7 @@ std::unique_ptr<MeasuredStation> load_measured_station(MeasurementOptions& o, Cl
     run.use_cache = !o.antenna.no_cache;
     run.notes = &io.err;
     m->feeds = antenna_feeds(antenna, std::span(&m->station.inputs, 1), mhz, m->station.geometry, run);
-    m->eval = with_feeds(station_eval_options(m->station, o.chain.source()), m->feeds);
+    m->eval = with_feeds(station_eval_options(m->station, o.chain.source(), o.chain.untyped_keeps_model()), m->feeds);
     m->eval.antenna = antenna;
     return m;
 }

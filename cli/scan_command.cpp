@@ -40,9 +40,7 @@ double efficiency_or_zero(const SystemState& s) {
 std::vector<SystemState> dipoles_of(const SystemState& inputs, const ScanGrid& grid) {
     std::vector<VaryAxis> dipole_axes;
     for (const VaryAxis& a : grid.axes())
-        if (a.input->member == &SystemState::LX || a.input->member == &SystemState::H1 ||
-            a.input->member == &SystemState::D1 || a.input->member == &SystemState::GRND)
-            dipole_axes.push_back(a);
+        if (is_dipole_input(a.input->member)) dipole_axes.push_back(a);
     const ScanGrid dipole_grid(std::move(dipole_axes));
     std::vector<SystemState> out;
     const std::size_t count = dipole_grid.combinations();
@@ -105,10 +103,15 @@ void run_scan_command(const ScanOptions& o, CliIo& io) {
     if (o.all) {
         ScanStream stream(out, heading, o.format == "json");
         std::size_t done = 0;
-        run_scan(station.inputs, spec, [&](ScanResult&& r) {
-            stream.add(r);
-            bar.update(++done);
-        });
+        const auto combinations = static_cast<std::size_t>(plan.grid.combinations());
+        // Each record is written out on its worker; the writer only joins them.
+        run_scan(
+            station.inputs, spec, {0, combinations},
+            [&](ScanResult&& r) { return stream.record(r); },
+            [&](std::string&& record) {
+                stream.add(record);
+                bar.update(++done);
+            });
         stream.finish();
     } else {
         out << scan_ranked(heading, scan_top(station.inputs, spec, o.top, [&](std::size_t done) {

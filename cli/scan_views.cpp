@@ -104,6 +104,10 @@ std::string scan_ranked(const ScanHeading& h, const std::vector<ScanResult>& ran
 
 ScanStream::ScanStream(std::ostream& out, const ScanHeading& heading, bool json)
     : out_(out), heading_(heading), json_(json) {
+    std::vector<std::string> names;
+    for (const VaryAxis& a : heading.grid.axes()) names.emplace_back(a.input->file_key);
+    value_keys_ = json_keys(names);
+    score_key_ = json_keys({score_name(heading.objective)}).front();
     if (!json_) {
         write_csv_header(out_, csv_names(heading_, false));
         return;
@@ -116,9 +120,32 @@ ScanStream::ScanStream(std::ostream& out, const ScanHeading& heading, bool json)
     out_ << head << ",\n  \"results\": [";
 }
 
-void ScanStream::add(const ScanResult& r) {
-    if (!json_) return write_csv_record(out_, csv_cells(heading_, r, 0));
-    out_ << (first_ ? "\n    " : ",\n    ") << json_result(heading_, r, 0).dump();
+// {"values":{KEY:V,...},"mean_eff_pct":S,"eff_pct":[E,...]}, written field by field.
+std::string ScanStream::record(const ScanResult& r) const {
+    std::string line;
+    if (!json_) {
+        append_csv_record(line, csv_cells(heading_, r, 0));
+        return line;
+    }
+    line += "{\"values\":";
+    std::vector<Cell> values;
+    for (double v : heading_.grid.values(r.index)) values.emplace_back(v);
+    append_json_object(line, value_keys_, values);
+    line += ',';
+    line += score_key_;
+    append_json_number(line, r.score);
+    line += ",\"eff_pct\":[";
+    for (std::size_t k = 0; k < r.efficiencies.size(); ++k) {
+        if (k) line += ',';
+        append_json_number(line, r.efficiencies[k]);
+    }
+    line += "]}";
+    return line;
+}
+
+void ScanStream::add(const std::string& record) {
+    if (json_) out_ << (first_ ? "\n    " : ",\n    ");
+    out_ << record;
     first_ = false;
 }
 

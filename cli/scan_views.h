@@ -25,11 +25,17 @@ std::string scan_ranked(const ScanHeading& heading, const std::vector<ScanResult
 class ScanStream {
 public:
     ScanStream(std::ostream& out, const ScanHeading& heading, bool json);
-    void add(const ScanResult& result);
+    /// One combination's record, without separators; safe on any thread.
+    std::string record(const ScanResult& result) const;
+    /// Writes the next record.
+    void add(const std::string& record);
+    void add(const ScanResult& result) { add(record(result)); }
     void finish();
 
 private:
     std::ostream& out_;
     const ScanHeading& heading_;
     bool json_, first_ = true;
+    std::vector<std::string> value_keys_;  ///< the varied inputs' JSON keys, quoted once
+    std::string score_key_;
 };

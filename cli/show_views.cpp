@@ -140,7 +140,7 @@ std::string padded(std::string text, std::size_t width) {
 
 ShownStation compute_shown(const Station& station, const DipoleFeedTable* nec_feeds,
                            const ChainChoice& choice) {
-    EvalOptions options = station_eval_options(station, choice.source());
+    EvalOptions options = station_eval_options(station, choice.source(), choice.untyped_keeps_model());
     options.dipole_feed = nec_feeds;
     if (nec_feeds) options.antenna = AntennaModel::Nec;
     const SystemState s = evaluate(station.inputs, station.inputs.FREQ, options);

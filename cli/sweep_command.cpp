@@ -89,7 +89,7 @@ void run_sweep_command(const SweepOptions& o, CliIo& io) {
         feeds = antenna_feeds(antenna, std::span(&station.inputs, 1), mhz, station.geometry,
                               nec_feed_run(o.run, o.model, io));
     }
-    EvalOptions options = station_eval_options(station, o.chain.source());
+    EvalOptions options = station_eval_options(station, o.chain.source(), o.chain.untyped_keeps_model());
     options.antenna = antenna;
     options.dipole_feed = feeds.get();
     const TunerSpec tuner = station_tuner(station);

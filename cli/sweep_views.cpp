@@ -59,22 +59,29 @@ std::vector<std::string> csv_names() {
     return names;
 }
 
+// The JSON keys of a point, quoted once for the whole run.
+const std::vector<std::string>& json_point_keys() {
+    static const std::vector<std::string> keys = json_keys(csv_names());
+    return keys;
+}
+
+// The point's record written field by field into one string, each number once.
 std::string point_line(SweepFormat format, double mhz, const SystemState& s, const PointReport& r,
                        AntennaModel antenna) {
-    std::vector<Cell> cells{mhz};
     if (format == SweepFormat::Text) return text_line(mhz, s, r);
-    for (Cell& c : result_cells(s)) cells.push_back(std::move(c));
+    std::vector<Cell> cells = result_cells(s);
+    cells.insert(cells.begin(), mhz);
     cells.emplace_back(std::string(antenna_model_name(antenna)));
     for (Cell& c : report_cells(r)) cells.push_back(std::move(c));
-    if (format == SweepFormat::Json) return json_object(csv_names(), cells).dump();
-    // The record as write_csv_record writes it, built without a stream per point.
     std::string line;
-    line.reserve(640);
-    for (std::size_t i = 0; i < cells.size(); ++i) {
-        if (i) line += ',';
-        line += csv_field(cells[i]);
+    if (format == SweepFormat::Json) {
+        line.reserve(1600);
+        append_json_object(line, json_point_keys(), cells);
+    } else {
+        line.reserve(700);
+        append_csv_record(line, cells);
     }
-    return line + "\r\n";
+    return line;
 }
 
 }  // namespace

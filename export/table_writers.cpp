@@ -10,19 +10,68 @@ Cell number_cell(double value) {
     return value;
 }
 
-std::string csv_field(const Cell& cell) {
-    if (const double* x = std::get_if<double>(&cell)) return shortest_decimal(*x);
+void append_csv_field(std::string& out, const Cell& cell) {
+    if (const double* x = std::get_if<double>(&cell)) return append_shortest_decimal(out, *x);
     const std::string* text = std::get_if<std::string>(&cell);
-    if (!text) return {};
-    if (text->find_first_of(",\"\r\n") == std::string::npos) return *text;
-    std::string quoted = "\"";
-    for (char c : *text) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
-    return quoted + "\"";
+    if (!text) return;
+    if (text->find_first_of(",\"\r\n") == std::string::npos) {
+        out += *text;
+        return;
+    }
+    out += '"';
+    for (char c : *text) out += c == '"' ? std::string_view("\"\"") : std::string_view(&c, 1);
+    out += '"';
+}
+
+std::string csv_field(const Cell& cell) {
+    std::string field;
+    append_csv_field(field, cell);
+    return field;
+}
+
+void append_csv_record(std::string& out, const std::vector<Cell>& cells) {
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        if (i) out += ',';
+        append_csv_field(out, cells[i]);
+    }
+    out += "\r\n";
 }
 
 void write_csv_record(std::ostream& out, const std::vector<Cell>& cells) {
-    for (std::size_t i = 0; i < cells.size(); ++i) out << (i ? "," : "") << csv_field(cells[i]);
-    out << "\r\n";
+    std::string line;
+    append_csv_record(line, cells);
+    out << line;
+}
+
+std::vector<std::string> json_keys(const std::vector<std::string>& names) {
+    std::vector<std::string> keys;
+    keys.reserve(names.size());
+    for (const std::string& n : names)
+        keys.push_back(nlohmann::json(n).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + ":");
+    return keys;
+}
+
+void append_json_number(std::string& out, double value) {
+    if (std::isfinite(value))
+        append_shortest_decimal(out, value);
+    else
+        out += "null";
+}
+
+void append_json_object(std::string& out, const std::vector<std::string>& keys,
+                        const std::vector<Cell>& cells) {
+    out += '{';
+    for (std::size_t i = 0; i < keys.size() && i < cells.size(); ++i) {
+        if (i) out += ',';
+        out += keys[i];
+        if (const double* x = std::get_if<double>(&cells[i]))
+            append_json_number(out, *x);
+        else if (const std::string* text = std::get_if<std::string>(&cells[i]))
+            out += nlohmann::json(*text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        else
+            out += "null";
+    }
+    out += '}';
 }
 
 void write_csv_header(std::ostream& out, const std::vector<std::string>& names) {

@@ -24,6 +24,25 @@ Cell number_cell(double value);
 /// quoted when it holds a comma, a quote or a line break.
 std::string csv_field(const Cell& cell);
 
+/// Appends csv_field(cell) to `out`.
+void append_csv_field(std::string& out, const Cell& cell);
+
+/// One CSV record ending in CRLF, appended to `out`.
+void append_csv_record(std::string& out, const std::vector<Cell>& cells);
+
+/// The keys of a JSON object written field by field: each name quoted and escaped
+/// once, with its colon.
+std::vector<std::string> json_keys(const std::vector<std::string>& names);
+
+/// Appends `{"name":value,...}` for `keys` from json_keys and their cells, as
+/// json_object(...).dump() writes it but numbers in the shortest form of CSV, without
+/// building a document.
+void append_json_object(std::string& out, const std::vector<std::string>& keys,
+                        const std::vector<Cell>& cells);
+
+/// A number as JSON: its shortest form, or null when it is not finite.
+void append_json_number(std::string& out, double value);
+
 /// One CSV record ending in CRLF.
 void write_csv_record(std::ostream& out, const std::vector<Cell>& cells);
 void write_csv_header(std::ostream& out, const std::vector<std::string>& names);

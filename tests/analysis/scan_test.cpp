@@ -74,13 +74,22 @@ double efficiency_or_zero(const SystemState& s) {
     return tuner_shunt_at(s) == "none" ? 0 : overall_efficiency(s);
 }
 
+// Over feeder lengths the scan computes the dipole once per frequency; over a dipole
+// input it cannot: both give what evaluating every combination afresh gives, exactly.
 TEST(Scan, TopResultsEqualABruteForceRankingForBothObjectives) {
     SystemState g5rv;
     G5RV(g5rv);
     // The 160 m point leaves some feeder lengths without a match: those score 0 there.
-    const ScanGrid grid({parse_vary("twinline.length_m=4:16:1.5"), parse_vary("coax.length_m=5:25:5")});
+    const ScanGrid feeders({parse_vary("twinline.length_m=4:16:1.5"), parse_vary("coax.length_m=5:25:5")});
+    const ScanGrid heights({parse_vary("twinline.length_m=4:16:1.5"), parse_vary("dipole.height_m=5:25:5")});
     const std::vector<double> mhz = {1.85, 3.6, 7.1, 14.2};
-    for (Objective objective : {Objective::Mean, Objective::Worst}) {
+    for (const auto& [grid_in, objective] :
+         {std::pair{&feeders, Objective::Mean}, {&feeders, Objective::Worst},
+          {&heights, Objective::Mean}, {&heights, Objective::Worst}}) {
+        const ScanGrid& grid = *grid_in;
+        SCOPED_TRACE(grid_in == &feeders ? "feeders" : "heights");
+        const ScanSpec spec{grid, mhz, efficiency_or_zero, objective, {}};
+        EXPECT_EQ(ScanScorer(g5rv, spec).reuses_dipole(), grid_in == &feeders);
         std::vector<ScanResult> brute;
         for (std::size_t i = 0; i < grid.combinations(); ++i) {
             ScanResult r{i, 0, {}};
@@ -100,7 +109,7 @@ TEST(Scan, TopResultsEqualABruteForceRankingForBothObjectives) {
         for (std::size_t top : {std::size_t{1}, std::size_t{7}, std::size_t{100}}) {
             SCOPED_TRACE(testing::Message() << "top " << top);
             const std::vector<ScanResult> ranked =
-                scan_top(g5rv, {grid, mhz, efficiency_or_zero, objective, {}}, top);
+                scan_top(g5rv, spec, top);
             ASSERT_EQ(ranked.size(), std::min(top, brute.size()));
             for (std::size_t k = 0; k < ranked.size(); ++k) {
                 EXPECT_EQ(ranked[k].index, brute[k].index) << k;

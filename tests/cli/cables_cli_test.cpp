@@ -26,11 +26,12 @@ nlohmann::json json_of(const CommandRun& r) {
 /// A station file: the G5RV preset with its coax table's keys replaced by `coax`.
 class TypedStation : public CommandFolder {
 protected:
-    std::string g5rv_with_coax(const std::string& coax, const std::string& tail = "") {
+    std::string g5rv_with_coax(const std::string& coax, const std::string& tail = "",
+                               const std::string& name = "station.toml") {
         std::string text = station_toml(preset_station("g5rv"));
         const auto from = text.find("zo_ohm = 75.0"), to = text.find("[balun]");
         text.replace(from, to - from, coax + "\n\n");
-        const fs::path p = dir_ / "station.toml";
+        const fs::path p = dir_ / name;
         std::ofstream(p) << text << tail;
         return p.string();
     }
@@ -78,11 +79,20 @@ TEST_F(TypedStation, UnknownTypeNamesTheKnownOnesWithStatus2) {
         << r.err;
 }
 
-TEST_F(TypedStation, DatasheetLossIsUsedAndLabelledOnlyWhenAsked) {
+// A named cable means its datasheet by default; --line-loss model gives the conductor
+// model's figures, the same as the line given by its numbers alone.
+TEST_F(TypedStation, ATypedLineFollowsItsDatasheetByDefaultAndTheModelWhenAsked) {
     const std::string file = g5rv_with_coax("type = \"RG-213\"");
-    const nlohmann::json model = json_of(run_command({"show", file, "--format", "json"}));
-    const nlohmann::json sheet =
-        json_of(run_command({"show", file, "--format", "json", "--line-loss", "datasheet"}));
+    const nlohmann::json model =
+        json_of(run_command({"show", file, "--format", "json", "--line-loss", "model"}));
+    const nlohmann::json sheet = json_of(run_command({"show", file, "--format", "json"}));
+    EXPECT_EQ(json_of(run_command({"show", file, "--format", "json", "--line-loss", "datasheet"})), sheet);
+    const Cable& rg213 = *find_cable("RG-213");
+    const std::string numbers = g5rv_with_coax(
+        "zo_ohm = 50.0\nvelocity = " + nlohmann::json(*rg213.velocity).dump() + "\ninner_mm = " +
+        nlohmann::json(*rg213.conductor_mm).dump(), "", "numbers.toml");
+    EXPECT_EQ(model["results"], json_of(run_command({"show", numbers, "--format", "json"}))["results"])
+        << "the model's figures, as for the line given by its numbers";
     const double published = datasheet_loss(find_cable("RG-213")->loss, 14.15).db_per_100m * 0.3;
     EXPECT_EQ(model["line_loss"]["coax_loss_source"], "model");
     EXPECT_EQ(sheet["line_loss"]["coax_loss_source"], "datasheet");
@@ -92,9 +102,11 @@ TEST_F(TypedStation, DatasheetLossIsUsedAndLabelledOnlyWhenAsked) {
     EXPECT_EQ(sheet["line_loss"]["coax_model_db_per_30m"], model["results"]["coax_db_per_30m"]);
     EXPECT_LT(sheet["results"]["coax_eff_pct"].get<double>(), model["results"]["coax_eff_pct"].get<double>());
     EXPECT_EQ(sheet["results"]["twinline_eff_pct"], model["results"]["twinline_eff_pct"]);
-    const CommandRun text = run_command({"show", file, "--line-loss", "datasheet"});
+    const CommandRun text = run_command({"show", file});
     EXPECT_NE(text.out.find("datasheet RG-213"), std::string::npos) << text.out;
     EXPECT_NE(text.out.find("the chain uses the datasheet"), std::string::npos);
+    EXPECT_EQ(run_command({"show", file, "--line-loss", "model"}).out.find("the chain uses the datasheet"),
+              std::string::npos);
 
     const CommandRun untyped = run_command({"show", "--preset", "g5rv", "--line-loss", "datasheet"});
     EXPECT_EQ(untyped.status, 2);
@@ -171,7 +183,8 @@ TEST_F(TypedStation, BandsAndSweepFlagTheTunersLimitsAndStateItsQ) {
     }
     EXPECT_GT(flagged, 0);  // 80 m needs more than 2 uH in series
     const CommandRun text = run_command({"bands", file, "--bands", "80"});
-    EXPECT_NE(text.out.find("Coils of Q 150; line loss from the model on the coax"), std::string::npos)
+    EXPECT_NE(text.out.find("Coils of Q 150; line loss from the datasheet of RG-213 on the coax"),
+              std::string::npos)
         << text.out;
     EXPECT_NE(text.out.find("Outside the tuner's limits:\n  80m 3.750 MHz: series coil"), std::string::npos)
         << text.out;
@@ -182,7 +195,8 @@ TEST_F(TypedStation, BandsAndSweepFlagTheTunersLimitsAndStateItsQ) {
     const nlohmann::json& first = compared["rows"][1]["stations"][0];
     EXPECT_EQ(first["tuner_coil_q"], 150.0);
     EXPECT_NE(first["tuner_limits"].get<std::string>().find("series coil"), std::string::npos);
-    EXPECT_EQ(first["coax_loss_source"], "model");
+    EXPECT_EQ(first["coax_loss_source"], "datasheet, extrapolated");  // typed: the datasheet by default
+    EXPECT_EQ(compared["rows"][1]["stations"][1]["coax_loss_source"], "model");
     EXPECT_EQ(compared["rows"][1]["stations"][1]["tuner_coil_q"], 220.0);
     EXPECT_TRUE(compared["rows"][1]["stations"][1]["tuner_limits"].is_null());
     // With the datasheet asked for, the typed station follows it; the preset keeps the model.

@@ -147,4 +147,51 @@ TEST_F(MeasureCommands, MalformedFilesEndInOneLineWithTheirLineAndStatusTwo) {
     EXPECT_EQ(low.status, 2) << low.err;
 }
 
+TEST_F(MeasureCommands, FitReportsItsValuesWarnsOfCorrelationAndWritesTheFittedStation) {
+    const std::string file = swept({"coax.length_m=12"});
+    const std::string station = write("st.toml", run_command({"show", "--preset", "g5rv", "--format", "toml"}).out);
+    const CommandRun run = run_command({"fit", station, file, "--vary", "coax.length_m", "--vary", "coax.velocity",
+                                        "--format", "json", "-o", path("fitted.toml")});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const Json out = Json::parse(run.out);
+    ASSERT_EQ(out["fitted"].size(), 2u);
+    EXPECT_EQ(out["fitted"][0]["key"], "coax.length_m");
+    EXPECT_EQ(out["fitted"][0]["start"], 10.62);
+    EXPECT_TRUE(out["fitted"][0]["sigma"].is_number());
+    EXPECT_EQ(out["points"], 201);
+    EXPECT_GT(out["rms_delta_gamma_before"].get<double>(), 0.5);
+    EXPECT_LT(out["rms_delta_gamma_after"].get<double>(), 1e-6);
+    // Length and velocity both set the electrical length.
+    ASSERT_EQ(out["warnings"].size(), 1u);
+    EXPECT_NE(out["warnings"][0].get<std::string>().find("coax.length_m and coax.velocity are correlated"),
+              std::string::npos);
+    // The written station holds the fitted values and compares to the measurement.
+    const CommandRun back = run_command({"compare", path("fitted.toml"), file, "--format", "json"});
+    ASSERT_EQ(back.status, 0) << back.err;
+    EXPECT_LT(Json::parse(back.out)["rms_delta_gamma"].get<double>(), 1e-6);
+    const std::string toml = read(path("fitted.toml"));
+    EXPECT_NE(toml.find("length_m = "), std::string::npos);
+
+    const struct {
+        std::vector<std::string> args;
+        const char* message;
+    } refused[] = {
+        {{}, "fit needs at least one --vary KEY[=LO:HI]"},
+        {{"--vary", "operating.frequency_mhz"}, "--vary: the frequency is the measurement's, not fitted"},
+        {{"--vary", "coax.length_m=3:2"}, "--vary coax.length_m: LO must be below HI"},
+        {{"--vary", "coax.velocity=0.5:1.5"}, "--vary coax.velocity: 1.5 is outside the range (above 0.2 and at most 1)"},
+        {{"--vary", "coax.length_m", "--vary", "coax.length_m=5:20"}, "--vary coax.length_m is given twice"},
+        {{"--vary", "dipole.height_m", "--antenna", "nec"},
+         "--vary dipole.height_m: with --antenna nec only the lines and the balun can be fitted"},
+    };
+    for (const auto& r : refused) {
+        std::vector<std::string> args = {"fit", "--preset", "g5rv", file, "-o", path("never.toml")};
+        args.insert(args.end(), r.args.begin(), r.args.end());
+        const CommandRun bad = run_command(args);
+        EXPECT_EQ(bad.status, 2) << r.message;
+        EXPECT_EQ(bad.err.substr(0, bad.err.find('\n')), std::string("hfchain fit: ") + r.message);
+    }
+    EXPECT_FALSE(std::filesystem::exists(path("never.toml")));
+}
+
 }  // namespace

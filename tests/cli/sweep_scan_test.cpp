@@ -113,6 +113,9 @@ TEST_F(SweepScanFiles, OneCoreAndAllCoresWriteTheSameBytes) {
          "coax.length_m=5:30:2.5", "--bands", "80,40", "--top", "25", "--format", "json"},
         {"scan", "--preset", "g5rv", "--vary", "dipole.height_m=5:20:0.5", "--mhz", "3.6,7.1,14.2",
          "--all", "--format", "csv"},
+        // No dipole input varies: the dipole is computed once per frequency.
+        {"scan", "--preset", "g5rv", "--vary", "twinline.length_m=4:20:0.5", "--vary",
+         "coax.length_m=5:30:5", "--mhz", "3.6,7.1", "--all", "--format", "json"},
     };
     for (const auto& command : commands) {
         SCOPED_TRACE(::testing::PrintToString(command));

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <limits>
 #include <sstream>
@@ -47,6 +49,45 @@ TEST(TableWriters, ShortestDecimalReadsBackExactly) {
         EXPECT_EQ(std::strtod(text.c_str(), nullptr), x) << text;
         EXPECT_EQ(text.find(','), std::string::npos);
     }
+}
+
+// The shortest text as first written: the fixed form by the library, the general form
+// when that runs past 20 characters.
+std::string shortest_by_the_library(double value) {
+    if (!std::isfinite(value)) return {};
+    char buf[400];
+    auto end = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed).ptr;
+    if (end - buf > 20) end = std::to_chars(buf, buf + sizeof buf, value).ptr;
+    return std::string(buf, end);
+}
+
+// Laying the plain form out from the scientific digits gives the library's own text
+// for every kind of value: across all magnitudes, both signs, round numbers, ties of
+// length between the forms, and the neighbours of powers of ten.
+TEST(TableWriters, ShortestDecimalWritesWhatTheLibrarysFixedFormWrites) {
+    std::vector<double> values = {0.0, -0.0, 1, 10, 100, 1e14, 1e15, 123456789012345680.0, 1e19,
+                                  1e20, 1e21, 0.5, 0.001, 1e-5, 1.25e-7, 0.30000000000000004,
+                                  -2.5, 5e-324, 1.7976931348623157e308, 99999999999999.99};
+    std::uint64_t state = 88172645463325252u;  // xorshift: the same values every run
+    for (int k = 0; k < 200000; ++k) {
+        state ^= state << 13, state ^= state >> 7, state ^= state << 17;
+        const double mantissa = static_cast<double>(state >> 11) / 9007199254740992.0;
+        const int exponent = static_cast<int>(state % 60) - 30;
+        double v = (state & 1 ? -1 : 1) * mantissa * std::pow(10.0, exponent);
+        if (k % 3 == 0) v = std::nearbyint(v * 1000) / 1000;  // few digits
+        values.push_back(v);
+        if (k % 50 == 0) values.push_back(std::nextafter(std::pow(10.0, exponent), 0.0));
+    }
+    for (double v : values) ASSERT_EQ(shortest_decimal(v), shortest_by_the_library(v)) << v;
+}
+
+TEST(TableWriters, JsonObjectsWrittenFieldByFieldParseToTheSameValues) {
+    const std::vector<std::string> names = {"a", "say \"b\"", "c", "d"};
+    const std::vector<Cell> cells = {0.1 + 0.2, std::monostate{}, std::string("x\ty"), 100.0};
+    std::string text;
+    append_json_object(text, json_keys(names), cells);
+    EXPECT_EQ(text, R"({"a":0.30000000000000004,"say \"b\"":null,"c":"x\ty","d":100})");
+    EXPECT_EQ(nlohmann::json::parse(text), nlohmann::json::parse(json_object(names, cells).dump()));
 }
 
 }  // namespace

@@ -1,0 +1,138 @@
+// fit: the values of the varied inputs that bring the station's model closest to a
+// measurement at the shack end, each with its uncertainty, and the station with them.
+
+#include <cmath>
+#include <memory>
+#include <stdexcept>
+
+#include "analysis/ordered_parallel.h"
+#include "cli/commands.h"
+#include "cli/measurement_input.h"
+#include "cli/output_targets.h"
+#include "cli/run_options.h"
+#include "cli/text_table.h"
+#include "export/printable_text.h"
+#include "export/table_writers.h"
+#include "measure/fit.h"
+#include "text/number_text.h"
+
+namespace {
+
+struct FitOptions {
+    MeasurementOptions input;
+    std::vector<std::string> vary;
+    std::string format, output;
+    std::size_t jobs = 0;
+};
+
+bool is_dipole_input(const InputSpec& in) {
+    return in.member == &SystemState::LX || in.member == &SystemState::H1 || in.member == &SystemState::D1 ||
+           in.member == &SystemState::GRND;
+}
+
+std::vector<FitVary> checked_vary(const FitOptions& o, const Station& station, AntennaModel antenna) {
+    std::vector<FitVary> vary;
+    for (const std::string& text : o.vary) {
+        const std::string key = text.substr(0, text.find('='));
+        const InputSpec* in = find_input(key);
+        FitVary v{};
+        try {
+            v = parse_fit_vary(text, in ? station.inputs.*in->member : 0);
+        } catch (const std::invalid_argument& e) {
+            throw UsageError(e.what());
+        }
+        for (const FitVary& seen : vary)
+            if (seen.input == v.input) throw UsageError("--vary " + key + " is given twice");
+        if (antenna == AntennaModel::Nec && is_dipole_input(*v.input))
+            throw UsageError("--vary " + key + ": with --antenna nec only the lines and the balun can be fitted");
+        vary.push_back(v);
+    }
+    return vary;
+}
+
+std::vector<std::string> warnings_of(const FitResult& r) {
+    std::vector<std::string> w;
+    if (!r.covariance_known)
+        w.push_back("the uncertainties cannot be computed: the fit does not depend on every varied input");
+    for (const Correlation& c : r.correlated)
+        w.push_back(std::string(r.fitted[c.a].input->file_key) + " and " + std::string(r.fitted[c.b].input->file_key) +
+                    " are correlated " + fixed_text(c.rho, 3) + ": this measurement cannot tell them apart");
+    return w;
+}
+
+std::string fit_json(const FitResult& r, std::size_t points) {
+    nlohmann::ordered_json fitted = nlohmann::ordered_json::array();
+    for (const FittedValue& f : r.fitted)
+        fitted.push_back({{"key", f.input->file_key},
+                          {"value", f.value},
+                          {"sigma", json_cell(number_cell(f.sigma))},
+                          {"start", f.start}});
+    const nlohmann::ordered_json out = {{"fitted", fitted},
+                                        {"rms_delta_gamma_before", json_cell(number_cell(r.rms_before))},
+                                        {"rms_delta_gamma_after", json_cell(number_cell(r.rms_after))},
+                                        {"points", points},
+                                        {"warnings", warnings_of(r)}};
+    return out.dump(2) + "\n";
+}
+
+/// Enough decimals to show the value to a tenth of its uncertainty.
+int decimals_for(double sigma) {
+    if (!(sigma > 0) || !std::isfinite(sigma)) return 4;
+    return std::clamp(static_cast<int>(std::ceil(-std::log10(sigma))) + 1, 0, 9);
+}
+
+std::string fit_text(const FitResult& r, const std::string& label, const std::string& file, std::size_t points,
+                     double ref_ohm) {
+    std::string out = "Fit of " + printable_text(label) + " to " + printable_text(file) + " (" +
+                      std::to_string(points) + " points, reflections against " + shortest_decimal(ref_ohm) +
+                      " ohms)\n\n";
+    TextTable t{{"Key", "Fitted", "Sigma", "Unit", "Start"}, {true, false, false, true, false}, {}};
+    for (const FittedValue& f : r.fitted) {
+        const int d = decimals_for(f.sigma);
+        t.rows.push_back({std::string(f.input->file_key), fixed_text(f.value, d),
+                          std::isfinite(f.sigma) ? fixed_text(f.sigma, d) : "-", std::string(f.input->unit),
+                          shortest_decimal(f.start)});
+    }
+    out += table_text(t) + "\nRMS |dGamma|: " + fixed_text(r.rms_before, 6) + " before, " + fixed_text(r.rms_after, 6) +
+           " after\n";
+    for (const std::string& w : warnings_of(r)) out += "warning: " + w + "\n";
+    return out;
+}
+
+void run_fit(FitOptions& o, CliIo& io) {
+    if (o.vary.empty()) throw UsageError("fit needs at least one --vary KEY[=LO:HI]");
+    check_outputs(o.input.station, {{"-o", o.output}});
+    std::optional<FileTarget> output = output_target(o.output);
+    const auto m = load_measured_station(o.input, io);
+    const std::vector<FitVary> vary = checked_vary(o, m->station, m->eval.antenna);
+    if (m->measurement.points.size() <= vary.size())
+        throw UsageError("a fit of " + std::to_string(vary.size()) + " inputs needs more than " +
+                         std::to_string(vary.size()) + " measured points");
+    const JobLimit jobs(o.jobs);
+    const FitResult r = fit_station(m->station.inputs, m->measurement, m->eval, vary, o.input.ref_ohm);
+    const std::size_t points = m->measurement.points.size();
+    if (o.format == "json") io.out << fit_json(r, points);
+    else io.out << fit_text(r, m->label, o.input.file, points, o.input.ref_ohm);
+    if (output) {
+        Station fitted = m->station;
+        fitted.inputs = with_fitted(fitted.inputs, r);
+        write_file_atomically(std::move(*output), station_toml(fitted));
+    }
+}
+
+}  // namespace
+
+void add_fit_command(CLI::App& app, CliIo& io) {
+    auto o = std::make_shared<FitOptions>();
+    CLI::App* sub = app.add_subcommand(
+        "fit", "The station's inputs that best explain a measurement at the shack end");
+    add_measurement_options(*sub, o->input);
+    sub->add_option("--vary", o->vary, "An input to fit, in its own range or LO to HI (repeatable)")
+        ->type_name("KEY[=LO:HI]")
+        ->allow_extra_args(false);
+    add_format_option(*sub, o->format, {"text", "json"});
+    sub->add_option("-o,--output", o->output, "Write the station with the fitted values to FILE")
+        ->type_name("FILE");
+    sub->add_option("--jobs", o->jobs, "Threads to use (default: all cores)")->type_name("N")->check(at_least_one());
+    sub->callback([o, &io] { run_fit(*o, io); });
+}
