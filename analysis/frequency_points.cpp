@@ -35,14 +35,20 @@ std::string band_names() {
 }  // namespace
 
 double parse_number(std::string_view text, std::string_view what) {
+    std::string_view digits = text;
+    while (!digits.empty() && digits.front() == ' ') digits.remove_prefix(1);
+    while (!digits.empty() && digits.back() == ' ') digits.remove_suffix(1);
+    const bool plus = !digits.empty() && digits.front() == '+';
+    if (plus) digits.remove_prefix(1);  // from_chars takes no plus sign
+    // from_chars also reads "inf", "nan" and "infinity", which are no decimal numbers.
+    const bool decimal = !digits.empty() && !(plus && digits.front() == '-') &&
+                         digits.find_first_not_of("0123456789.eE+-") == std::string_view::npos;
     double value = 0;
-    const char* end = text.data() + text.size();
-    const char* first = text.data();
-    if (first != end && *first == '+') ++first;  // from_chars takes no plus sign
-    const auto [ptr, ec] = std::from_chars(first, end, value);
-    if (ec != std::errc() || ptr != end || first == end || !std::isfinite(value))
+    const char* end = digits.data() + digits.size();
+    const auto [ptr, ec] = std::from_chars(digits.data(), end, value, std::chars_format::general);
+    if (!decimal || ec != std::errc() || ptr != end || !std::isfinite(value))
         throw std::invalid_argument(std::string(what) + ": \"" + std::string(text) +
-                                    "\" is not a number");
+                                    "\" is not a decimal number");
     return value;
 }
 
@@ -96,8 +102,18 @@ std::vector<FrequencyPoint> mhz_points(const std::vector<double>& mhz) {
     return points;
 }
 
+namespace {
+
+std::string from_above_to(double from, double to) {
+    char a[32], b[32];
+    const auto fa = std::to_chars(a, a + sizeof a, from).ptr, fb = std::to_chars(b, b + sizeof b, to).ptr;
+    return "--from " + std::string(a, fa) + " must be below --to " + std::string(b, fb);
+}
+
+}  // namespace
+
 SweepPlan SweepPlan::by_step(double from, double to, double step) {
-    if (!(from < to)) throw std::invalid_argument("--from must be below --to");
+    if (!(from < to)) throw std::invalid_argument(from_above_to(from, to));
     if (!(step > 0)) throw std::invalid_argument("--step must be above zero");
     if (!(from + step > from)) throw std::invalid_argument("--step is too small for --from to change");
     // A relative allowance so that 3.5 to 4.0 in 0.1 ends on 4.0, not at 3.9.
@@ -108,7 +124,7 @@ SweepPlan SweepPlan::by_step(double from, double to, double step) {
 }
 
 SweepPlan SweepPlan::by_points(double from, double to, double count) {
-    if (!(from < to)) throw std::invalid_argument("--from must be below --to");
+    if (!(from < to)) throw std::invalid_argument(from_above_to(from, to));
     if (!(count >= 2) || count != std::floor(count) || count > kMaxEvaluations * 100)
         throw std::invalid_argument("--points must be a whole number of at least 2");
     const auto n = static_cast<std::size_t>(count);

@@ -33,8 +33,10 @@ std::vector<FrequencyPoint> default_band_points();
 /// Points at the given frequencies, each named by the band that holds it.
 std::vector<FrequencyPoint> mhz_points(const std::vector<double>& mhz);
 
-/// A number written the C way whatever the locale: "7.1", "1e3". Throws
-/// std::invalid_argument naming `what` when `text` is not one finite number.
+/// The one form every number typed on the command line takes: a decimal number written
+/// the C way whatever the locale ("7.1", "+5", "1e3"), spaces around it ignored. Hex,
+/// "inf", "nan" and anything around the number are refused: std::invalid_argument
+/// naming `what` and the text as typed.
 double parse_number(std::string_view text, std::string_view what);
 
 /// Points from `from` to `to` inclusive: every `step`, or `count` of them evenly spaced.

@@ -1,7 +1,8 @@
 #include "cli/chain_options.h"
 
-#include <cmath>
 #include <string>
+
+#include "cli/number_options.h"
 
 void add_chain_options(CLI::App& sub, ChainChoice& choice) {
     sub.add_option("--line-loss", choice.line_loss,
@@ -12,15 +13,5 @@ void add_chain_options(CLI::App& sub, ChainChoice& choice) {
         ->check(CLI::IsMember({"auto", "model", "datasheet"}));
     sub.add_option("--power", choice.power_w, "Watts at the transmitter (default 100)")
         ->type_name("W")
-        ->check(CLI::Validator(
-            [](const std::string& text) -> std::string {
-                double w = 0;
-                try {
-                    w = std::stod(text);
-                } catch (...) {
-                    return "not a number";
-                }
-                return std::isfinite(w) && w > 0 ? "" : "must be above 0 W";
-            },
-            "W > 0"));
+        ->transform(decimal_number(NumberRule().over(0).in("W")));
 }

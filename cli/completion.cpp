@@ -228,12 +228,15 @@ void add_introspection_options(CLI::App& app, std::ostream& out) {
         ->trigger_on_parse();
     app.add_option_function<std::string>(
            "--completion",
-           [&app, &out](const std::string&) {
+           [&app, &out](const std::string& shell) {
+               // Checked here, not by a validator: an option run while parsing is
+               // refused by CLI11 without its name.
+               if (shell != "bash")
+                   throw CLI::ValidationError("--completion", "\"" + shell + "\" must be a shell it writes for: bash");
                write_bash_completion(app, out);
                throw CLI::Success();
            },
            "Write the shell completion script")
-        ->check(CLI::IsMember({"bash"}))
         ->group("")
         ->trigger_on_parse();
 }

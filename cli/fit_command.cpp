@@ -7,6 +7,7 @@
 
 #include "analysis/ordered_parallel.h"
 #include "cli/commands.h"
+#include "cli/number_options.h"
 #include "cli/measurement_input.h"
 #include "cli/output_targets.h"
 #include "cli/run_options.h"
@@ -133,6 +134,7 @@ void add_fit_command(CLI::App& app, CliIo& io) {
     add_format_option(*sub, o->format, {"text", "json"});
     sub->add_option("-o,--output", o->output, "Write the station with the fitted values to FILE")
         ->type_name("FILE");
-    sub->add_option("--jobs", o->jobs, "Threads to use (default: all cores)")->type_name("N")->check(at_least_one());
+    sub->add_option("--jobs", o->jobs, "Threads to use (default: all cores)")->type_name("N")->transform(
+        decimal_number(NumberRule().count().least(1)));
     sub->callback([o, &io] { run_fit(*o, io); });
 }

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "cli/antenna_option.h"
+#include "cli/number_options.h"
 #include "cli/run_options.h"
 #include "export/printable_text.h"
 #include "station/evaluation.h"
@@ -44,7 +45,7 @@ void add_measurement_options(CLI::App& sub, MeasurementOptions& o) {
                       "or 2.0 one-port, or CSV mhz,r_ohm,x_ohm)");
     sub.add_option("--ref-ohm", o.ref_ohm, "Reference resistance of the shack SWR (default 50)")
         ->type_name("R")
-        ->check(finite_number());
+        ->transform(decimal_number(NumberRule().over(0).in("ohm")));
     add_model_options(sub, o.antenna);
     // Only the line loss: the impedance at the shack end does not depend on the power.
     sub.add_option("--line-loss", o.chain.line_loss,

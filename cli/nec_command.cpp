@@ -6,6 +6,7 @@
 #include "analysis/frequency_points.h"
 #include "cli/antenna_option.h"
 #include "cli/commands.h"
+#include "cli/number_options.h"
 #include "cli/output_targets.h"
 #include "export/progress.h"
 #include "cli/nec_views.h"
@@ -107,21 +108,19 @@ void add_nec_command(CLI::App& app, CliIo& io) {
     bands->excludes(mhz);
     sub->add_option("--eps", o->eps, "Relative permittivity of the soil (default 13, average soil)")
         ->type_name("E")
-        ->check(finite_number())
-        ->check(CLI::Range(1.0, 100.0));
+        ->transform(decimal_number(NumberRule().range(1, 100)));
     sub->add_option("--ground", o->ground,
                     "Ground under the wire: the station's soil, perfect, or free space")
         ->type_name("GROUND")
         ->check(CLI::IsMember({"soil", "perfect", "free"}));
     sub->add_option("--jobs", o->jobs, "nec2c processes at once (default one per core)")
         ->type_name("N")
-        ->check(CLI::Range(1, 1024));
+        ->transform(decimal_number(NumberRule().count().range(1, 1024)));
     sub->add_option("--deck", o->deck, "Also write the NEC-2 deck of every frequency to FILE")
         ->type_name("FILE");
     sub->add_option("--timeout", o->timeout_s, "Seconds each nec2c run may take (default 60)")
         ->type_name("S")
-        ->check(finite_number())
-        ->check(CLI::Range(0.001, 86400.0));
+        ->transform(decimal_number(NumberRule().range(0.001, 86400).in("s")));
     add_format_option(*sub, o->format, {"text", "csv", "json", "markdown"});
     sub->add_option("--pattern", o->pattern,
                     "Draw NEC-2's elevation pattern broadside and along the wire, in dBi (SVG)")
@@ -129,8 +128,7 @@ void add_nec_command(CLI::App& app, CliIo& io) {
     sub->add_option("--azimuth-deg", o->azimuth_deg,
                     "Add the azimuth pattern at this elevation to --pattern (degrees, 0 to 90)")
         ->type_name("E")
-        ->check(finite_number())
-        ->check(CLI::Range(0.0, 90.0));
+        ->transform(decimal_number(NumberRule().range(0, 90).in("degrees")));
     add_no_cache_option(*sub, o->no_cache);
     sub->add_flag("--force", o->force, "Allow more than 10,000 NEC-2 runs");
     sub->add_flag("--quiet", o->quiet, "No progress bar on stderr");

@@ -3,6 +3,7 @@
 #include "analysis/frequency_points.h"
 #include "cli/antenna_option.h"
 #include "cli/cli.h"
+#include "cli/number_options.h"
 #include "export/printable_text.h"
 #include "export/progress.h"
 #include "text/number_text.h"
@@ -32,9 +33,12 @@ std::optional<FileIdentity> identity_of(const std::string& path) {
         if (!S_ISREG(st.st_mode)) return std::nullopt;
         return FileIdentity{true, st.st_dev, st.st_ino, {}};
     }
+    // "o.csv", "./o.csv" and "/here/o.csv" are one new file: each made absolute, its
+    // folders' links followed, and "." and ".." taken out.
     std::error_code ec;
-    const std::filesystem::path full = std::filesystem::weakly_canonical(path, ec);
-    return FileIdentity{false, 0, 0, ec ? path : full.string()};
+    std::filesystem::path full = std::filesystem::absolute(path, ec);
+    if (!ec) full = std::filesystem::weakly_canonical(full, ec);
+    return FileIdentity{false, 0, 0, ec ? path : full.lexically_normal().string()};
 }
 
 }  // namespace
@@ -44,30 +48,10 @@ void add_model_options(CLI::App& sub, AntennaChoice& options) {
     add_no_cache_option(sub, options.no_cache);
 }
 
-CLI::Validator at_least_one() {
-    return CLI::Validator(
-        [](std::string& value) {
-            double n = 0;
-            return CLI::detail::lexical_cast(value, n) && n >= 1 ? std::string()
-                                                                  : value + " is not a count of at least 1";
-        },
-        "POSITIVE");
-}
-
-CLI::Validator finite_number() {
-    return CLI::Validator(
-        [](std::string& value) {
-            double v = 0;
-            return CLI::detail::lexical_cast(value, v) && !std::isfinite(v) ? value + " is not a finite number"
-                                                                            : std::string();
-        },
-        "");
-}
-
 void add_run_options(CLI::App& sub, RunOptions& options) {
     sub.add_option("--jobs", options.jobs, "Threads to use (default: all cores)")
         ->type_name("N")
-        ->check(at_least_one());
+        ->transform(decimal_number(NumberRule().count().least(1)));
     sub.add_flag("--quiet", options.quiet, "No progress bar on stderr");
     sub.add_flag("--force", options.force,
                  "Allow more than ten million evaluations, or more than 10,000 NEC-2 runs");

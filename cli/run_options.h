@@ -18,14 +18,6 @@ struct AntennaChoice;
 /// Adds the flags that choose the models: --antenna and --no-cache.
 void add_model_options(CLI::App& sub, AntennaChoice& options);
 
-/// A count of at least one (--jobs, --top), said so when it is not; described as
-/// POSITIVE in the help.
-CLI::Validator at_least_one();
-
-/// A number that is finite, said so when it is not. A range check alone lets NaN
-/// through, since every comparison with it is false. No text in the help.
-CLI::Validator finite_number();
-
 /// --jobs, --quiet and --force.
 struct RunOptions {
     std::size_t jobs = 0;  ///< 0: all cores

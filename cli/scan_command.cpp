@@ -9,6 +9,7 @@
 #include "analysis/sweep.h"
 #include "cli/antenna_option.h"
 #include "cli/commands.h"
+#include "cli/number_options.h"
 #include "cli/output_targets.h"
 #include "cli/run_options.h"
 #include "station/evaluation.h"
@@ -17,6 +18,10 @@
 #include "export/result_fields.h"
 
 namespace {
+
+// The ranked combinations are held in memory with their scores at every frequency,
+// about 300 bytes each at a few frequencies; 100000 of them stay within 100 MB.
+constexpr double kMostRanked = 100'000;
 
 struct ScanOptions {
     StationOptions station;
@@ -141,7 +146,8 @@ void add_scan_command(CLI::App& app, CliIo& io) {
         ->check(CLI::IsMember({"mean", "worst"}));
     sub->add_option("--top", o->top, "How many combinations to show (default 10)")
         ->type_name("N")
-        ->check(at_least_one());
+        ->transform(decimal_number(NumberRule().count().range(1, kMostRanked).or_else(
+            "to see more, write every combination with --all")));
     sub->add_flag("--all", o->all, "Write every combination, in order, instead of the best");
     add_format_option(*sub, o->format, {"text", "csv", "json"});
     sub->add_option("-o,--output", o->output, "Write to FILE instead of stdout")->type_name("FILE");

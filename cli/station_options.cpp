@@ -1,10 +1,13 @@
 // The options every command on an installation takes, parsed once here so that a
 // value given on the command line meets the same checks as one in a station file.
 
-#include <charconv>
 #include <ostream>
+#include <stdexcept>
+
+#include "analysis/frequency_points.h"
 
 #include "cli/cli.h"
+#include "cli/number_options.h"
 #include "export/printable_text.h"
 #include "state/inputs.h"
 #include "text/number_text.h"
@@ -15,15 +18,6 @@ std::string file_keys() {
     std::string keys;
     for (const InputSpec& in : kInputs) keys += (keys.empty() ? "" : ", ") + std::string(in.file_key);
     return keys + ", coax.type, twinline.type";
-}
-
-/// The whole of `text` as a number, or nothing; the C locale's form whatever the locale.
-std::optional<double> parse_number(std::string_view text) {
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    double value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
-    return value;
 }
 
 void print_warnings(const std::vector<std::string>& warnings, CliIo& io) {
@@ -80,9 +74,13 @@ void apply_set(Station& station, const std::string& assignment, std::vector<std:
     }
     const InputSpec* in = find_input(key);
     if (!in) throw StationError("--set: unknown key " + key + " (keys: " + file_keys() + ")");
-    const std::optional<double> value = parse_number(text);
-    if (!value) throw StationError("--set: " + key + " = " + text + " is not a number");
-    station.inputs.*in->member = checked_input(key, *value, "--set", warnings);
+    double value = 0;
+    try {
+        value = parse_number(text, "--set " + key);
+    } catch (const std::invalid_argument& e) {
+        throw StationError(e.what());
+    }
+    station.inputs.*in->member = checked_input(key, value, "--set", warnings);
     station.origin[static_cast<std::size_t>(in - kInputs.data())] = InputOrigin::set;
 }
 
@@ -101,7 +99,8 @@ void add_station_options(CLI::App& sub, StationOptions& options, StationCount co
         ->allow_extra_args(false);
     if (with_mhz)
         sub.add_option("--mhz", options.mhz, "Operating frequency, MHz (the file's checks)")
-            ->type_name("F");
+            ->type_name("F")
+            ->transform(decimal_number(NumberRule().in("MHz")));
 }
 
 std::vector<Station> load_stations(const StationOptions& options, CliIo& io) {

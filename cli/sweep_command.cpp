@@ -10,6 +10,7 @@
 #include "cli/antenna_option.h"
 #include "cli/chain_options.h"
 #include "cli/commands.h"
+#include "cli/number_options.h"
 #include "cli/output_targets.h"
 #include "cli/run_options.h"
 #include "cli/sweep_views.h"
@@ -105,6 +106,7 @@ void run_sweep_command(const SweepOptions& o, CliIo& io) {
         touchstone.emplace(out.touchstone->stream(),
                            TouchstoneHeader{"hfchain", HFCHAIN_VERSION, label, o.ref_ohm});
     ResonanceFinder finder;
+    std::vector<double> left_out;  // said at the end: one line when the file would be empty
     // The plots need every point at once; they are kept only when a plot is asked for.
     const bool plotting = !o.svg.empty() || !o.smith.empty();
     std::vector<PlotPoint> plot;
@@ -119,15 +121,19 @@ void run_sweep_command(const SweepOptions& o, CliIo& io) {
         [&](std::size_t i, SweepSample&& p) {
             writer.point(p);
             finder.add(p.mhz, p.dipole_x, p.coax_x);
-            if (touchstone && !touchstone->add(p.mhz, p.coax_r, p.coax_x))
-                io.err << "hfchain: warning: " << shortest_decimal(p.mhz)
-                       << " MHz: the coax input impedance cannot be computed; left out of "
-                       << printable_text(o.s1p) << "\n";
+            if (touchstone && !touchstone->add(p.mhz, p.coax_r, p.coax_x)) left_out.push_back(p.mhz);
             if (plotting)
                 plot.push_back({p.mhz, p.coax_swr, p.twinline_swr, p.coax_r, p.coax_x, p.overall_eff_pct});
             bar.update(i + 1);
         });
     writer.finish(finder.found());
+    if (touchstone && left_out.size() == plan.size())
+        throw RuntimeFailure("--s1p " + o.s1p + ": the coax input impedance cannot be computed at any of the " +
+                             std::to_string(plan.size()) + " points; no Touchstone file written");
+    for (double mhz : left_out)
+        io.err << "hfchain: warning: " << shortest_decimal(mhz)
+               << " MHz: the coax input impedance cannot be computed; left out of " << printable_text(o.s1p)
+               << "\n";
     if (svg) write_file_atomically(std::move(*svg), sweep_plot_svg(plot, "Sweep: " + label));
     if (smith) write_file_atomically(std::move(*smith), smith_chart_svg(plot, o.ref_ohm, "Coax input: " + label));
     if (out.touchstone) out.touchstone->commit();
@@ -141,11 +147,20 @@ void add_sweep_command(CLI::App& app, CliIo& io) {
     CLI::App* sub = app.add_subcommand(
         "sweep", "Every result at every point from F1 to F2, and the resonances found");
     add_station_options(*sub, o->station, StationCount::One, false);
-    sub->add_option("--from", o->from, "First frequency, MHz")->type_name("F1")->required();
-    sub->add_option("--to", o->to, "Last frequency, MHz")->type_name("F2")->required();
-    auto* step = sub->add_option("--step", o->step, "Step between points, MHz")->type_name("S");
+    sub->add_option("--from", o->from, "First frequency, MHz")
+        ->type_name("F1")
+        ->required()
+        ->transform(decimal_number(NumberRule().in("MHz")));
+    sub->add_option("--to", o->to, "Last frequency, MHz")
+        ->type_name("F2")
+        ->required()
+        ->transform(decimal_number(NumberRule().in("MHz")));
+    auto* step = sub->add_option("--step", o->step, "Step between points, MHz")
+                     ->type_name("S")
+                     ->transform(decimal_number(NumberRule().over(0).in("MHz")));
     auto* points = sub->add_option("--points", o->points, "Number of points, both ends included")
-                       ->type_name("N");
+                       ->type_name("N")
+                       ->transform(decimal_number(NumberRule().count().range(2, kMaxEvaluations * 100)));
     step->excludes(points);
     add_format_option(*sub, o->format, {"csv", "json", "text"});
     sub->add_option("-o,--output", o->output, "Write the points to FILE instead of stdout")
@@ -158,7 +173,8 @@ void add_sweep_command(CLI::App& app, CliIo& io) {
         ->type_name("FILE");
     sub->add_option("--ref-ohm", o->ref_ohm,
                     "Reference resistance of the Touchstone file and the Smith chart (default 50)")
-        ->type_name("R");
+        ->type_name("R")
+        ->transform(decimal_number(NumberRule().over(0).in("ohm")));
     add_run_options(*sub, o->run);
     add_model_options(*sub, o->model);
     add_chain_options(*sub, o->chain);

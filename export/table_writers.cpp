@@ -1,7 +1,9 @@
 #include "export/table_writers.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "export/printable_text.h"
 #include "export/result_fields.h"
 #include "text/number_text.h"
 
@@ -10,16 +12,29 @@ Cell number_cell(double value) {
     return value;
 }
 
+// A spreadsheet opening the file takes a field that begins with one of these as a
+// formula; a quote before it keeps it text.
+constexpr std::string_view kFormulaStarts = "=+-@";
+
 void append_csv_field(std::string& out, const Cell& cell) {
     if (const double* x = std::get_if<double>(&cell)) return append_shortest_decimal(out, *x);
-    const std::string* text = std::get_if<std::string>(&cell);
-    if (!text) return;
-    if (text->find_first_of(",\"\r\n") == std::string::npos) {
-        out += *text;
+    const std::string* given = std::get_if<std::string>(&cell);
+    if (!given) return;
+    // A name may hold what a terminal takes as a command; `cat` of the file must not.
+    // Printable ASCII, nearly every field, needs no second copy.
+    const bool ascii = std::all_of(given->begin(), given->end(), [](char c) {
+        return static_cast<unsigned char>(c) >= 0x20 && static_cast<unsigned char>(c) < 0x7f;
+    });
+    const std::string cleaned = ascii ? std::string() : printable_text(*given);
+    const std::string_view text = ascii ? std::string_view(*given) : std::string_view(cleaned);
+    const bool quoted = text.find_first_of(",\"") != std::string_view::npos;
+    if (quoted) out += '"';
+    if (!text.empty() && kFormulaStarts.find(text.front()) != std::string_view::npos) out += '\'';
+    if (!quoted) {
+        out += text;
         return;
     }
-    out += '"';
-    for (char c : *text) out += c == '"' ? std::string_view("\"\"") : std::string_view(&c, 1);
+    for (char c : text) out += c == '"' ? std::string_view("\"\"") : std::string_view(&c, 1);
     out += '"';
 }
 

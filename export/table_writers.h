@@ -20,8 +20,10 @@ using Cell = std::variant<std::monostate, double, std::string>;
 /// A number cell; NaN and infinity become the empty cell.
 Cell number_cell(double value);
 
-/// One CSV field: numbers in shortest round-trip form, the empty cell empty, a text
-/// quoted when it holds a comma, a quote or a line break.
+/// One CSV field: numbers in shortest round-trip form, the empty cell empty, a text as
+/// printable_text gives it (control characters as '?', line breaks as spaces), after a
+/// ' when it begins with = + - or @ (so no spreadsheet takes it as a formula), and
+/// quoted when it holds a comma or a quote.
 std::string csv_field(const Cell& cell);
 
 /// Appends csv_field(cell) to `out`.

@@ -36,7 +36,7 @@ TouchstoneWriter::TouchstoneWriter(std::ostream& out, const TouchstoneHeader& he
     put_number(ref, header.ref_ohm);
     out_ << "! " << header.program << ' ' << header.version << '\n'
          << "! station: " << printable_text(header.station) << '\n'
-         << "! reflection at the coax input (shack end), referred to " << ref << " ohms\n"
+         << "! reflection at " << header.place << ", referred to " << ref << " ohms\n"
          << "# MHz S RI R " << ref << '\n';
 }
 

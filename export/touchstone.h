@@ -15,6 +15,7 @@ struct TouchstoneHeader {
     std::string_view version;  ///< "1.0.0"
     std::string_view station;  ///< the station's name, or its file
     double ref_ohm = 50;
+    std::string_view place = "the coax input (shack end)";  ///< where the reflection is
 };
 
 class TouchstoneWriter {

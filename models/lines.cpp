@@ -72,6 +72,16 @@ LineZin line_zin(const LineSpec& line, double LAMBDA, double OMEGA) {
     return z;
 }
 
+// Zin / Zo = (e + G) / (e - G) with e = exp(2 gamma l) gives G = e (Zin/Zo - 1) / (Zin/Zo + 1),
+// and the load is Zo (1 + G) / (1 - G).
+std::complex<double> line_load_from_input(double ro, double xo, double n, double a, std::complex<double> zin) {
+    const std::complex<double> zo(ro, xo);
+    const std::complex<double> e = std::polar(std::exp(2 * n), 2 * a);
+    const std::complex<double> w = zin / zo;
+    const std::complex<double> g = e * (w - 1.0) / (w + 1.0);
+    return zo * (1.0 + g) / (1.0 - g);
+}
+
 // E + jF = (Zo cosh(gamma l) + ZL sinh(gamma l)) / |Zo|: input over load current.
 double line_effcy(const LineEffcyInputs& in) {
     const double g = std::exp(in.n);

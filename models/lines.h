@@ -2,6 +2,7 @@
 // The lossy feed-line model that the twin line and the coaxial line share: series
 // resistance and inductance, loss-free shunt capacitance, no dielectric loss.
 
+#include <complex>
 #include <limits>
 
 #include "state/system_state.h"
@@ -32,6 +33,10 @@ struct LineEffcyInputs {
 };
 
 LineZin line_zin(const LineSpec& line, double LAMBDA, double OMEGA);
+/// The load that gives input impedance `zin` at the near end of a line of complex Zo
+/// ro + j xo, attenuation n (nepers) and phase a (radians): line_zin's step run
+/// backwards, for a measurement moved through the line to its far end.
+std::complex<double> line_load_from_input(double ro, double xo, double n, double a, std::complex<double> zin);
 /// Power into the load over power into the line, percent.
 double line_effcy(const LineEffcyInputs& in);
 /// Standing-wave ratio for a reflection magnitude; +inf where no finite ratio exists.

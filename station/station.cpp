@@ -46,6 +46,13 @@ bool sweep_keys_pass_upper(const InputSpec& in) {
     return in.sweeps[0].down != 0 && !in.sweep_upper;
 }
 
+/// A number as TOML writes it, the values with no decimal form included: "inf", "-inf", "nan".
+std::string number_as_read(double value) {
+    if (std::isnan(value)) return "nan";
+    if (std::isinf(value)) return value > 0 ? "inf" : "-inf";
+    return shortest_decimal(value);
+}
+
 std::string at(std::string_view source, const toml::source_region& where) {
     std::ostringstream os;
     os << source << ':' << where.begin.line << ':' << where.begin.column;
@@ -250,7 +257,7 @@ void read_tuner(const toml::table& table, std::string_view source, Station& stat
         if (!found) throw StationError(where + ": unknown key " + name + " (keys of [tuner]: " + keys + ")");
         const double value = number_of(node, name, where);
         if (!std::isfinite(value) || !(value > 0))
-            throw StationError(where + ": " + name + " = " + shortest_decimal(value) +
+            throw StationError(where + ": " + name + " = " + number_as_read(value) +
                                " must be a number above 0");
         tuner.*found->member = value;
     }
@@ -354,8 +361,7 @@ double checked_input(std::string_view key, double value, std::string_view where,
     const InputSpec* in = find_input(key);
     if (!in) throw StationError(std::string(where) + ": unknown key " + std::string(key));
     const std::string said = std::string(where) + ": " + std::string(key) + " = ";
-    if (!std::isfinite(value))
-        throw StationError(said + (std::isnan(value) ? "nan" : "inf") + " is not a finite number");
+    if (!std::isfinite(value)) throw StationError(said + number_as_read(value) + " is not a finite number");
     const bool no_line = value == 0 && std::find(kZeroMeansNoLine.begin(), kZeroMeansNoLine.end(),
                                                  key) != kZeroMeansNoLine.end();
     if (no_line) return in->lower;

@@ -53,10 +53,10 @@ TEST(BandPoints, BadListsAreRefusedWithTheirReason) {
         {"80,99", nullptr, "no band \"99\""},
         {"80,,40", nullptr, "empty item"},
         {"", nullptr, "empty item"},
-        {nullptr, "3.6,seven", "\"seven\" is not a number"},
+        {nullptr, "3.6,seven", "\"seven\" is not a decimal number"},
         {nullptr, "0.5", "below the lowest frequency"},
-        {nullptr, "inf", "not a number"},
-        {nullptr, "3.6x", "not a number"},
+        {nullptr, "inf", "not a decimal number"},
+        {nullptr, "3.6x", "not a decimal number"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);

@@ -36,7 +36,7 @@ TEST(Scan, BadVaryIsRefusedNamingKeyValueAndRange) {
         {"coax.length_m=1:2", "expected KEY=FROM:TO:STEP"},
         {"coax.length_m", "expected KEY=FROM:TO:STEP"},
         {"coax.length_m=1:2:3:4", "expected KEY=FROM:TO:STEP"},
-        {"coax.length_m=1:x:1", "\"x\" is not a number"},
+        {"coax.length_m=1:x:1", "\"x\" is not a decimal number"},
         {"coax.length_m=2:1:1", "FROM is above TO"},
         {"coax.length_m=1:2:0", "STEP must be above zero"},
         {"coax.velocity=0.5:1.2:0.1", "1.2 is outside the range (at least 0.2 and at most 1)"},

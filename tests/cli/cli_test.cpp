@@ -41,14 +41,14 @@ TEST(Options, StatusAndFirstLineOfEachKindOfCall) {
         {{"--version"}, 0, "hfchain 1.0.0", nullptr},
         {{"--bogus"}, 2, nullptr, "hfchain: The following argument was not expected: --bogus"},
         {{"frobnicate"}, 2, nullptr,
-         "hfchain: unknown command 'frobnicate' (commands: show, edit, bands, sweep, scan, nec, cables, compare, fit)"},
+         "hfchain: unknown command 'frobnicate' (commands: show, edit, bands, sweep, scan, nec, cables, compare, fit, deembed)"},
         {{"show", "--preset", "g5rv", "--colour"}, 2, nullptr,
          "hfchain show: The following argument was not expected: --colour"},
         {{"show", "--preset"}, 2, nullptr, "hfchain show: --preset: 1 required TEXT:{g5rv,160m} missing"},
         {{"show", "--preset", "g5rv", "--mhz"}, 2, nullptr, "hfchain show: --mhz: 1 required F missing"},
         {{"show", "--preset", "yagi"}, 2, nullptr, "hfchain show: --preset: yagi not in {g5rv,160m}"},
         {{"show", "--preset", "g5rv", "--mhz", "fourteen"}, 2, nullptr,
-         "hfchain show: Could not convert: --mhz = fourteen"},
+         "hfchain show: --mhz: \"fourteen\" must be a decimal number of MHz"},
         {{"show", "--preset", "g5rv", "--format", "xml"}, 2, nullptr,
          "hfchain show: --format: xml not in {text,csv,json,toml,markdown}"},
         {{"show"}, 2, nullptr, "hfchain show: needs a STATION file or --preset g5rv|160m"},
@@ -399,10 +399,10 @@ TEST(StationOptionsSet, WrongAssignmentsAreUsageErrors) {
     } cases[] = {
         {"coax.length=5", "hfchain: --set: unknown key coax.length (keys: coax.length_m, "},
         {"coax.length_m", "hfchain: --set coax.length_m: expected KEY=VALUE"},
-        {"coax.length_m=ten", "hfchain: --set: coax.length_m = ten is not a number"},
-        {"coax.length_m=10,5", "hfchain: --set: coax.length_m = 10,5 is not a number"},
-        {"coax.length_m=", "hfchain: --set: coax.length_m =  is not a number"},
-        {"coax.length_m=nan", "hfchain: --set: coax.length_m = nan is not a finite number"},
+        {"coax.length_m=ten", "hfchain: --set coax.length_m: \"ten\" is not a decimal number"},
+        {"coax.length_m=10,5", "hfchain: --set coax.length_m: \"10,5\" is not a decimal number"},
+        {"coax.length_m=", "hfchain: --set coax.length_m: \"\" is not a decimal number"},
+        {"coax.length_m=nan", "hfchain: --set coax.length_m: \"nan\" is not a decimal number"},
     };
     for (const auto& c : cases) {
         const CommandRun r = run_command({"show", "--preset", "g5rv", "--set", c.set});

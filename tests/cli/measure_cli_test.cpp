@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <numbers>
 
 #include "command_run.h"
@@ -133,9 +134,12 @@ TEST_F(MeasureCommands, MalformedFilesEndInOneLineWithTheirLineAndStatusTwo) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string file = write("bad.s1p", c.text);
-        for (const char* command : {"compare"}) {
-            const CommandRun run = run_command({command, "--preset", "g5rv", file});
-            EXPECT_EQ(run.status, 2) << command;
+        for (const std::vector<std::string>& command :
+             {std::vector<std::string>{"compare"}, {"fit", "--vary", "coax.length_m"}, {"deembed", "--to", "antenna"}}) {
+            std::vector<std::string> args = command;
+            args.insert(args.end(), {"--preset", "g5rv", file});
+            const CommandRun run = run_command(args);
+            EXPECT_EQ(run.status, 2) << command[0];
             EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
             EXPECT_EQ(run.err.rfind("hfchain: " + path("") + c.where, 0), 0u) << run.err;
             EXPECT_TRUE(run.out.empty());
@@ -192,6 +196,49 @@ TEST_F(MeasureCommands, FitReportsItsValuesWarnsOfCorrelationAndWritesTheFittedS
         EXPECT_EQ(bad.err.substr(0, bad.err.find('\n')), std::string("hfchain fit: ") + r.message);
     }
     EXPECT_FALSE(std::filesystem::exists(path("never.toml")));
+}
+
+TEST_F(MeasureCommands, DeembedLandsOnTheChainsOwnImpedancesAtEachPlace) {
+    // A balun of 4:1 so that the coax's far end and the twin line's input differ.
+    const std::vector<std::string> sets = {"balun.ratio=4"};
+    const std::string file = swept(sets);
+    const CommandRun sweep = run_command({"sweep", "--preset", "g5rv", "--set", sets[0], "--from", "3", "--to", "30",
+                                          "--points", "201", "--format", "json"});
+    ASSERT_EQ(sweep.status, 0) << sweep.err;
+    const Json chain = Json::parse(sweep.out)["points"];
+    const struct {
+        const char* to;
+        std::function<std::complex<double>(const Json&)> expected;
+    } places[] = {
+        {"coax-end", [](const Json& p) {
+             return std::complex<double>(p["twinline_r_in_ohm"], p["twinline_x_in_ohm"]) / 4.0;
+         }},
+        {"twinline-input", [](const Json& p) {
+             return std::complex<double>(p["twinline_r_in_ohm"], p["twinline_x_in_ohm"]);
+         }},
+        {"antenna", [](const Json& p) { return std::complex<double>(p["dipole_r_in_ohm"], p["dipole_x_in_ohm"]); }},
+    };
+    for (const auto& place : places) {
+        SCOPED_TRACE(place.to);
+        const CommandRun run = run_command({"deembed", "--preset", "g5rv", "--set", sets[0], file, "--to", place.to,
+                                            "--format", "json", "--s1p", path("moved.s1p")});
+        ASSERT_EQ(run.status, 0) << run.err;
+        const Json out = Json::parse(run.out);
+        EXPECT_EQ(out["to"], place.to);
+        ASSERT_EQ(out["points"].size(), chain.size());
+        const Measurement written = parse_measurement(read(path("moved.s1p")), "moved.s1p");
+        ASSERT_EQ(written.points.size(), chain.size());
+        for (std::size_t i = 0; i < chain.size(); ++i) {
+            const std::complex<double> want = place.expected(chain[i]);
+            const std::complex<double> got(out["points"][i]["r_ohm"], out["points"][i]["x_ohm"]);
+            EXPECT_LT(std::abs(got - want), 1e-9 * std::abs(want)) << chain[i]["mhz"];
+            EXPECT_LT(std::abs(written.points[i].z_ohm - got), 1e-9 * std::abs(got)) << chain[i]["mhz"];
+        }
+    }
+    const CommandRun csv = run_command({"deembed", "--preset", "g5rv", file, "--to", "antenna"});
+    EXPECT_EQ(csv.out.substr(0, csv.out.find('\n')), "mhz,r_ohm,x_ohm\r");
+    EXPECT_EQ(run_command({"deembed", "--preset", "g5rv", file, "--to", "tuner"}).status, 2);
+    EXPECT_EQ(run_command({"deembed", "--preset", "g5rv", file}).status, 2);
 }
 
 }  // namespace

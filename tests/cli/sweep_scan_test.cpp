@@ -1,6 +1,7 @@
 // sweep and scan through the command line: refusals that leave files alone, the same
 // bytes on one core and on all, the scan's ranking against brute force, and the
-// Touchstone file's handling of points that cannot be computed.
+// Touchstone file's handling of points that cannot be computed (its empty file is one
+// of the attacks in robustness_test.cpp).
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -29,11 +30,11 @@ TEST_F(SweepScanFiles, BadArgumentsExit2WithoutCreatingOrTruncatingAFile) {
         std::vector<std::string> base, args;
         const char* message;
     } cases[] = {
-        {sweep, {"--from", "7.3", "--to", "7", "--step", "0.1"}, "--from must be below --to"},
-        {sweep, {"--from", "7", "--to", "7.3", "--step", "0"}, "--step must be above zero"},
-        {sweep, {"--from", "7", "--to", "7.3", "--step", "-0.1"}, "--step must be above zero"},
+        {sweep, {"--from", "7.3", "--to", "7", "--step", "0.1"}, "--from 7.3 must be below --to 7"},
+        {sweep, {"--from", "7", "--to", "7.3", "--step", "0"}, "--step: \"0\" must be a decimal number above 0 MHz"},
+        {sweep, {"--from", "7", "--to", "7.3", "--step", "-0.1"}, "--step: \"-0.1\" must be a decimal number above 0 MHz"},
         {sweep, {"--from", "7", "--to", "7.3"}, "sweep needs --step S or --points N"},
-        {sweep, {"--from", "7", "--to", "7.3", "--points", "1"}, "--points must be a whole number"},
+        {sweep, {"--from", "7", "--to", "7.3", "--points", "1"}, "--points: \"1\" must be a whole number from 2 to 1000000000"},
         {sweep, {"--from", "0.5", "--to", "7.3", "--step", "0.1"}, "--from"},
         {sweep, {"--from", "1", "--to", "60", "--points", "10000001"}, "more than ten million"},
         {sweep, {"--from", "7", "--to", "7.3", "--step", "0.1", "--ref-ohm", "0"}, "--ref-ohm"},
@@ -43,8 +44,8 @@ TEST_F(SweepScanFiles, BadArgumentsExit2WithoutCreatingOrTruncatingAFile) {
         {scan, {"--vary", "coax.length_m=1:2:1", "--bands", "80,99"}, "no band \"99\""},
         {scan, {"--vary", "coax.length_m=1:2:1"}, "scan needs --bands LIST or --mhz LIST"},
         {scan, {"--vary", "coax.length_m=1:2:1", "--mhz", "7", "--all"}, "--all writes CSV or JSON"},
-        {scan, {"--vary", "coax.length_m=1:2:1", "--mhz", "7", "--jobs", "0"}, "--jobs: 0 is not a count of at least 1"},
-        {scan, {"--vary", "coax.length_m=1:2:1", "--mhz", "7", "--top", "-1"}, "--top: -1 is not a count of at least 1"},
+        {scan, {"--vary", "coax.length_m=1:2:1", "--mhz", "7", "--jobs", "0"}, "--jobs: \"0\" must be a whole number of at least 1"},
+        {scan, {"--vary", "coax.length_m=1:2:1", "--mhz", "7", "--top", "-1"}, "--top: \"-1\" must be a whole number from 1 to 100000"},
         {{"bands", "--preset", "g5rv"}, {"--bands", "80,11"}, "no band \"11\""},
     };
     for (const auto& c : cases) {
@@ -219,23 +220,6 @@ TEST_F(SweepScanFiles, EachVaryTakesOneValueSoAStationFileMayFollow) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out.rfind("rank,coax.length_m,twinline.length_m,mean_eff_pct,eff_pct_7_mhz", 0), 0u) << r.out;
     EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 7);  // the header and six combinations
-}
-
-TEST_F(SweepScanFiles, TouchstoneLeavesOutWhatCannotBeComputedAndSaysWhere) {
-    const std::string s1p = path("thick.s1p");
-    const CommandRun r = run_command({"sweep", "--preset", "g5rv", "--set", "dipole.height_m=0.1",
-                                      "--set", "dipole.wire_mm=300", "--from", "7", "--to", "7.2",
-                                      "--step", "0.1", "--s1p", s1p, "--quiet"});
-    ASSERT_EQ(r.status, 0) << r.err;
-    for (const char* f : {"7 MHz", "7.1 MHz", "7.2 MHz"})
-        EXPECT_NE(r.err.find(std::string("hfchain: warning: ") + f +
-                             ": the coax input impedance cannot be computed; left out of " + s1p),
-                  std::string::npos)
-            << r.err;
-    const std::string text = read(s1p);
-    EXPECT_NE(text.find("# MHz S RI R 50\n"), std::string::npos);
-    EXPECT_EQ(text.substr(text.find("# MHz")), "# MHz S RI R 50\n");  // no data lines
-    EXPECT_EQ(listing(), std::vector<std::string>{"thick.s1p"});      // no temporary left
 }
 
 }  // namespace

@@ -14,7 +14,7 @@
 
 namespace {
 
-TEST(TableWriters, CsvFieldsQuoteOnlyWhatNeedsIt) {
+TEST(TableWriters, CsvFieldsQuoteOnlyWhatNeedsItAndCarryNoCommandOrFormula) {
     const struct {
         Cell cell;
         const char* csv;
@@ -29,7 +29,17 @@ TEST(TableWriters, CsvFieldsQuoteOnlyWhatNeedsIt) {
         {std::string("antenna"), "antenna"},
         {std::string("a,b"), "\"a,b\""},
         {std::string("say \"hi\""), "\"say \"\"hi\"\"\""},
-        {std::string("two\nlines"), "\"two\nlines\""},
+        {std::string("two\nlines"), "two lines"},
+        // Control characters as the text views show them; nothing a terminal obeys.
+        {std::string("a\x1b]0;title\x07" "b\x1b[31m"), "a?]0;title?b?[31m"},
+        {std::string("nul\0here", 8), "nul?here"},
+        // A text that a spreadsheet would run as a formula stays text; numbers do not change.
+        {std::string("=HYPERLINK(\"x\")"), "\"'=HYPERLINK(\"\"x\"\")\""},
+        {std::string("+1"), "'+1"},
+        {std::string("-2+3"), "'-2+3"},
+        {std::string("@SUM(A1)"), "'@SUM(A1)"},
+        {std::string("a=b"), "a=b"},
+        {-2.5, "-2.5"},
     };
     for (const auto& c : cases) EXPECT_EQ(csv_field(c.cell), c.csv);
 }

@@ -1,0 +1,96 @@
+// deembed: the measurement at the shack end moved through the station's own coax (and
+// balun and twin line) to where the user wants to see it.
+
+#include <cmath>
+#include <memory>
+#include <sstream>
+
+#include "cli/commands.h"
+#include "cli/measurement_input.h"
+#include "cli/output_targets.h"
+#include "cli/run_options.h"
+#include "export/printable_text.h"
+#include "export/table_writers.h"
+#include "export/touchstone.h"
+#include "measure/deembed.h"
+#include "text/number_text.h"
+
+namespace {
+
+struct DeembedOptions {
+    MeasurementOptions input;
+    std::string to, format, s1p;
+};
+
+struct DeembeddedPoint {
+    double mhz;
+    std::complex<double> z;
+};
+
+std::string_view place_text(DeembedTo to) {
+    switch (to) {
+        case DeembedTo::CoaxEnd: return "the far end of the coax";
+        case DeembedTo::TwinlineInput: return "the twin line's input";
+        case DeembedTo::Antenna: return "the dipole's feed point";
+    }
+    return "";
+}
+
+std::string points_csv(const std::vector<DeembeddedPoint>& points) {
+    std::ostringstream out;
+    write_csv_header(out, {"mhz", "r_ohm", "x_ohm"});
+    for (const DeembeddedPoint& p : points)
+        write_csv_record(out, {p.mhz, number_cell(p.z.real()), number_cell(p.z.imag())});
+    return out.str();
+}
+
+std::string points_json(const std::vector<DeembeddedPoint>& points, DeembedTo to) {
+    nlohmann::ordered_json list = nlohmann::ordered_json::array();
+    for (const DeembeddedPoint& p : points)
+        list.push_back({{"mhz", p.mhz},
+                        {"r_ohm", json_cell(number_cell(p.z.real()))},
+                        {"x_ohm", json_cell(number_cell(p.z.imag()))}});
+    const nlohmann::ordered_json out = {{"to", deembed_place_name(to)}, {"points", list}};
+    return out.dump(2) + "\n";
+}
+
+std::string points_s1p(const std::vector<DeembeddedPoint>& points, const std::string& label, DeembedTo to,
+                       double ref_ohm, CliIo& io, const std::string& file) {
+    std::ostringstream out;
+    TouchstoneWriter writer(out, {"hfchain", HFCHAIN_VERSION, label, ref_ohm, place_text(to)});
+    for (const DeembeddedPoint& p : points)
+        if (!writer.add(p.mhz, p.z.real(), p.z.imag()))
+            io.err << "hfchain: warning: " << shortest_decimal(p.mhz) << " MHz: the impedance at "
+                   << place_text(to) << " cannot be computed; left out of " << printable_text(file) << "\n";
+    return out.str();
+}
+
+void run_deembed(DeembedOptions& o, CliIo& io) {
+    const DeembedTo to = *deembed_place(o.to);
+    check_outputs(o.input.station, {{"--s1p", o.s1p}});
+    std::optional<FileTarget> s1p = output_target(o.s1p);
+    const auto m = load_measured_station(o.input, io);
+    std::vector<DeembeddedPoint> points;
+    for (const MeasuredPoint& p : m->measurement.points)
+        points.push_back({p.mhz, deembed(evaluate(m->station.inputs, p.mhz, m->eval), p.z_ohm, to)});
+    if (o.format == "json") io.out << points_json(points, to);
+    if (o.format == "csv") io.out << points_csv(points);
+    if (s1p) write_file_atomically(std::move(*s1p), points_s1p(points, m->label, to, o.input.ref_ohm, io, o.s1p));
+}
+
+}  // namespace
+
+void add_deembed_command(CLI::App& app, CliIo& io) {
+    auto o = std::make_shared<DeembedOptions>();
+    CLI::App* sub = app.add_subcommand(
+        "deembed", "A shack-end measurement moved through the station's own feed lines");
+    add_measurement_options(*sub, o->input);
+    sub->add_option("--to", o->to, "Where to see it: coax-end, twinline-input or antenna")
+        ->type_name("PLACE")
+        ->required()
+        ->check(CLI::IsMember({"coax-end", "twinline-input", "antenna"}));
+    add_format_option(*sub, o->format, {"csv", "json"});
+    sub->add_option("--s1p", o->s1p, "Also write it as a Touchstone 1.1 file, referred to --ref-ohm")
+        ->type_name("FILE");
+    sub->callback([o, &io] { run_deembed(*o, io); });
+}
