@@ -7,10 +7,10 @@
 #include <set>
 #include <utility>
 
-#include "text/number_text.h"
-#include "export/printable_text.h"
 #include "export/progress.h"
 #include "nec/cross_check.h"
+#include "text/number_text.h"
+#include "text/printable_text.h"
 
 void add_antenna_option(CLI::App& sub, std::optional<AntennaModel>& antenna) {
     sub.add_option_function<std::string>(
@@ -118,8 +118,6 @@ EvalOptions with_feeds(EvalOptions options, const std::shared_ptr<const DipoleFe
 
 std::string antenna_model_line(AntennaModel antenna) {
     if (antenna == AntennaModel::Model) return "Antenna model: our dipole model";
-    char eps[16];
-    std::snprintf(eps, sizeof eps, "%g", kDefaultEps);
-    return std::string("Antenna model: NEC-2 (nec2c) feed impedance and efficiency, soil of "
-                       "relative permittivity ") + eps;
+    return "Antenna model: NEC-2 (nec2c) feed impedance and efficiency, soil of relative permittivity " +
+           readable_text(kDefaultEps);
 }

@@ -4,11 +4,11 @@
 
 #include "cli/antenna_option.h"
 #include "cli/text_table.h"
-#include "export/printable_text.h"
 #include "export/report_fields.h"
 #include "export/result_fields.h"
 #include "export/table_writers.h"
 #include "text/number_text.h"
+#include "text/printable_text.h"
 
 namespace {
 
@@ -104,7 +104,8 @@ Cell report_cell(const PointReport& r, std::string_view name) {
 
 std::string report_number(const PointReport& r, std::string_view name, int decimals) {
     const Cell c = report_cell(r, name);
-    return std::holds_alternative<double>(c) ? fixed_text(std::get<double>(c), decimals) : "-";
+    return std::holds_alternative<double>(c) ? fixed_text(std::get<double>(c), decimals)
+                                             : std::string(kNotComputedText);
 }
 
 std::string band_column(const FrequencyPoint& p) { return p.band.empty() ? "-" : band_label(p); }

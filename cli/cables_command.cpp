@@ -1,6 +1,5 @@
 // cables: the cable library, every figure with the documents it comes from.
 
-#include <iomanip>
 #include <memory>
 #include <sstream>
 
@@ -61,7 +60,7 @@ std::string cables_text() {
            << ", " << (c.kind == LineKind::coax ? "inner " : "wire ") << or_none(c.conductor_mm, " mm")
            << "\n  loss ";
         for (const LossPoint& p : c.loss)
-            os << std::setprecision(3) << p.db_per_100m << " at " << shortest_decimal(p.mhz) << " MHz"
+            os << significant_text(p.db_per_100m, 3) << " at " << shortest_decimal(p.mhz) << " MHz"
                << (&p == &c.loss.back() ? "\n" : ", ");
         os << "  source: " << c.source << "\n";
     }

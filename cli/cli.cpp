@@ -4,8 +4,8 @@
 
 #include "cli/commands.h"
 #include "cli/completion.h"
-#include "export/printable_text.h"
 #include "measure/measurement.h"
+#include "text/printable_text.h"
 
 namespace {
 

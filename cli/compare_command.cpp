@@ -7,10 +7,10 @@
 #include "cli/measurement_input.h"
 #include "cli/run_options.h"
 #include "cli/text_table.h"
-#include "text/number_text.h"
-#include "export/printable_text.h"
 #include "export/table_writers.h"
 #include "measure/compare.h"
+#include "text/number_text.h"
+#include "text/printable_text.h"
 
 namespace {
 

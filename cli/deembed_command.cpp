@@ -9,11 +9,11 @@
 #include "cli/measurement_input.h"
 #include "cli/output_targets.h"
 #include "cli/run_options.h"
-#include "export/printable_text.h"
 #include "export/table_writers.h"
 #include "export/touchstone.h"
 #include "measure/deembed.h"
 #include "text/number_text.h"
+#include "text/printable_text.h"
 
 namespace {
 

@@ -12,10 +12,10 @@
 #include "app/screen_session.h"
 #include "cli/antenna_option.h"
 #include "cli/commands.h"
-#include "export/printable_text.h"
-#include "state/inputs.h"
 #include "files/atomic_output.h"
 #include "files/temp_name.h"
+#include "state/inputs.h"
+#include "text/printable_text.h"
 
 namespace {
 

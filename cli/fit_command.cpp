@@ -12,10 +12,10 @@
 #include "cli/output_targets.h"
 #include "cli/run_options.h"
 #include "cli/text_table.h"
-#include "export/printable_text.h"
 #include "export/table_writers.h"
 #include "measure/fit.h"
 #include "text/number_text.h"
+#include "text/printable_text.h"
 
 namespace {
 

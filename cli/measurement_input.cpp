@@ -9,8 +9,8 @@
 #include "cli/antenna_option.h"
 #include "cli/number_options.h"
 #include "cli/run_options.h"
-#include "export/printable_text.h"
 #include "station/evaluation.h"
+#include "text/printable_text.h"
 
 namespace {
 

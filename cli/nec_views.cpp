@@ -1,15 +1,14 @@
 #include "cli/nec_views.h"
 
 #include <cmath>
-#include <cstdio>
 #include <sstream>
 #include <vector>
 
 #include "cli/text_table.h"
 #include "export/pattern_plot.h"
-#include "export/printable_text.h"
 #include "export/table_writers.h"
 #include "text/number_text.h"
+#include "text/printable_text.h"
 
 namespace {
 
@@ -54,37 +53,24 @@ double broadside_gain(const CrossCheckRow& r, int elevation) {
 
 bool soil(const NecView& v) { return v.deck.ground == NecGround::Soil; }
 
-std::string fixed(double value, int decimals) {
-    if (!std::isfinite(value)) return "n/a";
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*f", decimals, value);
-    return buf;
-}
-
-std::string readable(double value) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%g", value);
-    return buf;
-}
-
 std::string shape_line(const NecView& v) {
     const DipoleGeometry& g = v.geometry;
     std::string out = g.shape == DipoleShape::InvertedV
-                          ? "an inverted V, legs " + readable(g.apex_angle_deg) + " degrees apart, " +
-                                readable(v.inputs.LX) + " m of " + readable(v.inputs.D1) +
-                                " mm copper with its apex " + readable(v.inputs.H1) + " m high"
-                          : "a straight wire " + readable(v.inputs.LX) + " m long, " +
-                                readable(v.inputs.D1) + " mm copper, " + readable(v.inputs.H1) + " m high";
+                          ? "an inverted V, legs " + readable_text(g.apex_angle_deg) + " degrees apart, " +
+                                readable_text(v.inputs.LX) + " m of " + readable_text(v.inputs.D1) +
+                                " mm copper with its apex " + readable_text(v.inputs.H1) + " m high"
+                          : "a straight wire " + readable_text(v.inputs.LX) + " m long, " +
+                                readable_text(v.inputs.D1) + " mm copper, " + readable_text(v.inputs.H1) + " m high";
     out += g.feed_offset == 0 ? ", fed at its centre"
-                              : ", fed " + readable(g.feed_offset) + " of the half-length off centre";
+                              : ", fed " + readable_text(g.feed_offset) + " of the half-length off centre";
     return out;
 }
 
 std::string ground_text(const NecView& v) {
     switch (v.deck.ground) {
         case NecGround::Soil:
-            return "soil of " + readable(v.inputs.GRND) + " ohm.m (Sommerfeld/Norton), relative " +
-                   "permittivity " + readable(v.deck.eps) +
+            return "soil of " + readable_text(v.inputs.GRND) + " ohm.m (Sommerfeld/Norton), relative " +
+                   "permittivity " + readable_text(v.deck.eps) +
                    (v.deck.eps == kDefaultEps ? " (average soil, the default)" : "");
         case NecGround::Perfect: return "perfectly conducting";
         case NecGround::Free: return "none (free space)";
@@ -116,7 +102,7 @@ std::vector<std::string> heading_lines(const NecView& v) {
 
 std::vector<std::string> table_cells(const CrossCheckRow& row) {
     std::vector<std::string> cells{row.band.empty() ? std::string("-") : std::string(row.band) + " m"};
-    for (const Column& c : kColumns) cells.push_back(fixed(c.value(row), c.decimals));
+    for (const Column& c : kColumns) cells.push_back(fixed_text(c.value(row), c.decimals));
     if (row.segments.bounded) cells.back() += "*";
     return cells;
 }
@@ -253,9 +239,9 @@ std::string nec_pattern_svg(const NecView& v, std::optional<double> azimuth_elev
     std::vector<FrequencyPattern> patterns;
     for (const CrossCheckRow& row : v.check.rows) {
         FrequencyPattern f;
-        f.heading = readable(row.mhz) + " MHz: " +
+        f.heading = readable_text(row.mhz) + " MHz: " +
                     (row.nec.cannot_model.empty()
-                         ? fixed(row.nec.max_gain_dbi, 2) + " dBi at " + fixed(row.nec.takeoff_deg, 0) +
+                         ? fixed_text(row.nec.max_gain_dbi, 2) + " dBi at " + fixed_text(row.nec.takeoff_deg, 0) +
                                " degrees elevation"
                          : std::string(kCannotModel));
         // Horizon to horizon: the far side of each cut mirrors the near one across the

@@ -4,9 +4,9 @@
 #include "cli/antenna_option.h"
 #include "cli/cli.h"
 #include "cli/number_options.h"
-#include "export/printable_text.h"
 #include "export/progress.h"
 #include "text/number_text.h"
+#include "text/printable_text.h"
 
 #include <sys/stat.h>
 

@@ -5,9 +5,9 @@
 
 #include "cli/antenna_option.h"
 #include "cli/text_table.h"
-#include "export/printable_text.h"
 #include "export/table_writers.h"
 #include "text/number_text.h"
+#include "text/printable_text.h"
 
 namespace {
 

@@ -1,19 +1,18 @@
 #include "cli/show_views.h"
 
-#include <charconv>
 #include <cmath>
 #include <sstream>
 
 #include "analysis/evaluate.h"
 #include "cli/antenna_option.h"
 #include "cli/text_table.h"
-#include "export/printable_text.h"
 #include "export/report_fields.h"
 #include "export/result_fields.h"
 #include "export/table_writers.h"
 #include "state/inputs.h"
 #include "station/evaluation.h"
 #include "text/number_text.h"
+#include "text/printable_text.h"
 
 namespace {
 
@@ -76,14 +75,6 @@ std::string_view table_of(std::string_view file_key) {
     return file_key.substr(0, file_key.find('.'));
 }
 
-/// Six significant digits for reading; the machine formats carry every digit.
-std::string readable(double value) {
-    if (!std::isfinite(value)) return "n/a";
-    char buf[32];
-    const auto end = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 6).ptr;
-    return std::string(buf, end);
-}
-
 struct ViewRow {
     std::string part;
     std::string quantity;
@@ -108,14 +99,14 @@ void add_part_rows(const Part& part, const ShownStation& shown, std::vector<View
     for (const InputSpec& in : kInputs)
         if (belongs(part, table_of(in.file_key)))
             rows.push_back({title, label_of(in.file_key.substr(in.file_key.find('.') + 1)),
-                            readable(shown.station.inputs.*in.member), std::string(in.unit)});
+                            readable_text(shown.station.inputs.*in.member), std::string(in.unit)});
     if (part.results.empty()) return;
     for (const ResultField& f : kResultFields) {
         if (f.name.substr(0, part.results.size()) != part.results) continue;
         if (!f.text && !shown_in_text(f, shown.s)) continue;
         const std::string label = label_of(f.name.substr(part.results.size()));
         const std::string unit = f.name.ends_with("wavelengths") ? "wavelengths" : std::string(f.unit);
-        rows.push_back({title, label, f.text ? std::string(f.text(shown.s)) : readable(f.number(shown.s)),
+        rows.push_back({title, label, f.text ? std::string(f.text(shown.s)) : readable_text(f.number(shown.s)),
                         unit});
     }
 }
@@ -127,7 +118,7 @@ std::vector<ViewRow> view_rows(const ShownStation& shown) {
 }
 
 std::string heading(const ShownStation& shown) {
-    const std::string at = "at " + readable(shown.s.FREQ) + " MHz";
+    const std::string at = "at " + readable_text(shown.s.FREQ) + " MHz";
     return shown.station.name.empty() ? "At" + at.substr(2) : printable_text(shown.station.name) + ", " + at;
 }
 

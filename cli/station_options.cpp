@@ -8,9 +8,9 @@
 
 #include "cli/cli.h"
 #include "cli/number_options.h"
-#include "export/printable_text.h"
 #include "state/inputs.h"
 #include "text/number_text.h"
+#include "text/printable_text.h"
 
 namespace {
 

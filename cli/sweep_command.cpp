@@ -15,11 +15,11 @@
 #include "cli/run_options.h"
 #include "cli/sweep_views.h"
 #include "export/plots.h"
-#include "export/printable_text.h"
 #include "export/progress.h"
 #include "export/touchstone.h"
 #include "station/evaluation.h"
 #include "text/number_text.h"
+#include "text/printable_text.h"
 
 namespace {
 

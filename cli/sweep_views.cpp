@@ -5,10 +5,11 @@
 
 #include "cli/antenna_option.h"
 #include "cli/text_table.h"
-#include "export/printable_text.h"
 #include "export/report_fields.h"
 #include "export/result_fields.h"
 #include "export/table_writers.h"
+#include "text/number_text.h"
+#include "text/printable_text.h"
 
 namespace {
 
@@ -25,9 +26,10 @@ std::string report_number(const PointReport& r, std::string_view name, int decim
     for (const ReportField& f : kReportFields)
         if (f.name == name) {
             const Cell c = f.cell(r);
-            return std::holds_alternative<double>(c) ? fixed_text(std::get<double>(c), decimals) : "-";
+            return std::holds_alternative<double>(c) ? fixed_text(std::get<double>(c), decimals)
+                                                     : std::string(kNotComputedText);
         }
-    return "-";
+    return std::string(kNotComputedText);
 }
 
 // The tuner's limits at a point: "ok", every breach, or "-" when none are given.

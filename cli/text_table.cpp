@@ -1,8 +1,6 @@
 #include "cli/text_table.h"
 
 #include <algorithm>
-#include <cmath>
-#include <charconv>
 #include <string_view>
 
 std::string table_text(const TextTable& t) {
@@ -46,17 +44,4 @@ std::string markdown_escaped(const std::string& text) {
         out += c;
     }
     return out;
-}
-
-std::string fixed_text(double value, int decimals) {
-    if (!std::isfinite(value)) return "***";
-    char buf[400];  // room for the widest double in fixed form
-    const auto end = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals).ptr;
-    return std::string(buf, end);
-}
-
-std::string mhz_text(double mhz) {
-    std::string text = fixed_text(mhz, 4);
-    if (text.size() > 1 && text.back() == '0') text.pop_back();
-    return text;
 }

@@ -17,10 +17,3 @@ std::string table_markdown(const TextTable& table);
 /// Text as Markdown shows it literally, on one line: a station's name in a heading
 /// must not turn into emphasis, a link or a table cell.
 std::string markdown_escaped(const std::string& text);
-
-/// A value for people with `decimals` decimals; "***" where it cannot be computed, as
-/// the screen marks such a value.
-std::string fixed_text(double value, int decimals);
-
-/// A frequency with at least three decimals and up to four, as band edges need.
-std::string mhz_text(double mhz);

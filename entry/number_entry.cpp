@@ -6,6 +6,8 @@
 #include <string_view>
 #include <system_error>
 
+#include "text/utf8.h"
+
 namespace {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
@@ -95,18 +97,13 @@ private:
 /// character beyond ASCII): shown, and refused with its token, never left out of it.
 constexpr char kForeign = '?';
 
-/// How many continuation bytes a UTF-8 lead byte announces.
-int continuation_bytes(unsigned char lead) {
-    return lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
-}
-
 /// One typed line, ended by Enter, whose echo of a line end leaves a blank prompt row.
 /// `cut` tells whether the line's last token lost characters to the length cap.
 std::string read_line(Console& con, bool& cut) {
     LineEcho echo(con);
     cut = false;
     bool refused_blank = false;  // since the line filled: a cut after it is a new token
-    int continuation = 0;        // UTF-8 bytes still to come for the last character
+    Utf8Stream utf8;             // which bytes only continue a character already marked
     const auto add = [&](char ch) {
         if (echo.add(ch)) return;
         if (ch == ' ') refused_blank = true;
@@ -119,17 +116,12 @@ std::string read_line(Console& con, bool& cut) {
     for (;;) {
         const char key = con.READKEY();
         const auto byte = static_cast<unsigned char>(key);
+        if (utf8.continues(byte)) continue;
         if (byte >= 0x80) {
             // One mark for each character, whether it came as UTF-8 or as one byte.
-            if (byte < 0xC0 && continuation > 0) {
-                --continuation;
-            } else {
-                continuation = continuation_bytes(byte);
-                add(kForeign);
-            }
+            add(kForeign);
             continue;
         }
-        continuation = 0;
         if (control_key::is_enter(key)) {
             con.line_end();
             return echo.text();

@@ -1,6 +1,7 @@
 #include "export/pattern_plot.h"
 
 #include "export/svg_document.h"
+#include "text/number_text.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,7 +22,7 @@ constexpr const char* kAzimuth = "#1e8449";
 constexpr const char* kGrid = plot::kGridColour;
 constexpr const char* kText = plot::kTextColour;
 
-std::string num(double v) { return plot::fixed_text(v, 1); }
+std::string num(double v) { return plot::svg_number(v, 1); }
 
 using plot::xml_text;
 
@@ -52,7 +53,7 @@ void grid(std::string& out, double cx, double cy, double span, double rim_dbi) {
             out += "<path d=\"M " + num(cx + r) + " " + num(cy) + " A " + num(r) + " " + num(r) +
                    " 0 0 0 " + num(cx - r) + " " + num(cy) + "\" fill=\"none\" stroke=\"" + kGrid + "\"/>\n";
         }
-        text(out, cx + 3, cy - r + 11, num(rim_dbi - kRangeDb + kRangeDb * k / 4).c_str() + std::string(" dBi"), 9, "start");
+        text(out, cx + 3, cy - r + 11, trimmed_text(rim_dbi - kRangeDb + kRangeDb * k / 4, 1) + " dBi", 9, "start");
     }
     for (double a = 0; a < span + 1e-9 && a < 360; a += 30) {
         const double x = cx + kRadius * std::cos(rad(a)), y = cy - kRadius * std::sin(rad(a));
@@ -60,7 +61,7 @@ void grid(std::string& out, double cx, double cy, double span, double rim_dbi) {
                num(y) + "\" stroke=\"" + kGrid + "\"/>\n";
         const double lx = cx + (kRadius + 12) * std::cos(rad(a)), ly = cy - (kRadius + 12) * std::sin(rad(a)) + 4;
         const double shown = span >= 360 ? std::fmod(450 - a, 360) : (a <= 90 ? a : 180 - a);
-        text(out, lx, ly, num(shown).substr(0, num(shown).size() - 2) + "°", 9);
+        text(out, lx, ly, trimmed_text(shown, 0) + "°", 9);
     }
 }
 
@@ -120,7 +121,7 @@ std::string pattern_svg(const std::vector<FrequencyPattern>& patterns, std::stri
             grid(out, ax, ay, 360, rim);
             curve(out, ax, ay, f.azimuth, rim, kAzimuth, "");
             text(out, ax, ay + kRadius + 30,
-                 "Azimuth at " + num(f.azimuth_elevation_deg.value_or(0)) + "° elevation (wire left to right)", 11);
+                 "Azimuth at " + trimmed_text(f.azimuth_elevation_deg.value_or(0), 2) + "° elevation (wire left to right)", 11);
         }
     }
     return out + "</svg>\n";

@@ -43,7 +43,7 @@ std::vector<Tick> swr_ticks(double top) {
     std::vector<Tick> ticks;
     for (double decade = 1; decade <= top; decade *= 10)
         for (const double m : {1.0, 1.5, 2.0, 3.0, 5.0})
-            if (m * decade <= top * (1 + 1e-9)) ticks.push_back({m * decade, short_text(m * decade, 1)});
+            if (m * decade <= top * (1 + 1e-9)) ticks.push_back({m * decade, trimmed_text(m * decade, 1)});
     return ticks;
 }
 

@@ -1,10 +1,10 @@
 #include "export/report_fields.h"
 
-#include <charconv>
 #include <cmath>
 #include <sstream>
 
 #include "analysis/tuner_limits.h"
+#include "text/number_text.h"
 
 namespace {
 
@@ -93,12 +93,7 @@ nlohmann::ordered_json report_json(const PointReport& r) {
 namespace {
 
 /// Four significant digits for reading.
-std::string n4(double value) {
-    if (!std::isfinite(value)) return "-";
-    char buf[32];
-    const auto end = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 4).ptr;
-    return std::string(buf, end);
-}
+std::string n4(double value) { return significant_text(value, 4); }
 
 void loss_line(std::ostream& os, const char* what, const LineLossReport& l, const std::string& type) {
     os << "  " << what << "model " << n4(l.model_db_per_30m) << " dB, datasheet ";

@@ -111,7 +111,7 @@ void smith_grid(Svg& svg, LabelPlacer& labels) {
     for (const double r : kSteps) {  // resistance labels just above the real axis
         const double gx = (r - 1) / (r + 1);
         const double at = kSmithX + kSmithR * gx + 2;
-        svg.text(at, kSmithY - 3, short_text(r, 1), 9, "start", "class=\"grid-label\"");
+        svg.text(at, kSmithY - 3, trimmed_text(r, 1), 9, "start", "class=\"grid-label\"");
         labels.reserve({at, kSmithY - 12, at + 16, kSmithY});
     }
     svg.text(kSmithX - kSmithR - 4, kSmithY + 4, "0", 9, "end", "class=\"grid-label\"");
@@ -120,7 +120,7 @@ void smith_grid(Svg& svg, LabelPlacer& labels) {
         for (const double sign : {1.0, -1.0}) {
             const std::complex<double> g = reflection(0, sign * x, 1);
             const double nx = kSmithX + (kSmithR + 13) * g.real(), ny = kSmithY - (kSmithR + 13) * g.imag();
-            const std::string label = (sign > 0 ? "+j" : "\u2212j") + short_text(x, 1);
+            const std::string label = (sign > 0 ? "+j" : "\u2212j") + trimmed_text(x, 1);
             svg.text(nx, ny + 3.5, label, 9, "middle", "class=\"grid-label\"");
             const double half = text_width(label, 9) / 2;
             labels.reserve({nx - half, ny - 6, nx + half, ny + 6});
@@ -209,9 +209,9 @@ std::string smith_chart_svg(const std::vector<PlotPoint>& all_points, double ref
             svg.rect(e.x - 4.5, e.y - 4.5, 9, 9, "fill=\"" + std::string(kEndColour) + "\" class=\"end\"");
         labels.reserve({s.x - 6, s.y - 6, s.x + 6, s.y + 6});
         labels.reserve({e.x - 6, e.y - 6, e.x + 6, e.y + 6});
-        labels.place(svg, s.x, s.y, "Start " + mhz_text(points[first].mhz) + " MHz", 11, "start-label");
+        labels.place(svg, s.x, s.y, "Start " + trimmed_text(points[first].mhz, 4) + " MHz", 11, "start-label");
         if (last != first)
-            labels.place(svg, e.x, e.y, "End " + mhz_text(points[last].mhz) + " MHz", 11, "end-label");
+            labels.place(svg, e.x, e.y, "End " + trimmed_text(points[last].mhz, 4) + " MHz", 11, "end-label");
     }
     for (const Edge& e : edges)
         if (e.low) labels.place(svg, e.at.x, e.at.y, std::string(e.band->name) + " m", 10, "band-label");
@@ -231,12 +231,12 @@ std::string smith_chart_svg(const std::vector<PlotPoint>& all_points, double ref
     svg.circle(kx + 10, ky - 4, 3.2, "fill=\"#ffffff\" stroke=\"" + std::string(kInBandColour) + "\" stroke-width=\"1.5\"");
     row("Band edge");
     svg.circle(kx + 10, ky - 4, 5, "fill=\"" + std::string(kStartColour) + "\"");
-    row(first < points.size() ? "Start " + mhz_text(points[first].mhz) + " MHz" : "Start");
+    row(first < points.size() ? "Start " + trimmed_text(points[first].mhz, 4) + " MHz" : "Start");
     svg.rect(kx + 5.5, ky - 8.5, 9, 9, "fill=\"" + std::string(kEndColour) + "\"");
-    row(first < points.size() ? "End " + mhz_text(points[last].mhz) + " MHz" : "End");
+    row(first < points.size() ? "End " + trimmed_text(points[last].mhz, 4) + " MHz" : "End");
     ky += 8;
     const bool ref_ok = is_finite(ref_ohm) && ref_ohm > 0;
-    row(ref_ok ? "Normalised to " + short_text(ref_ohm, 3) + " \u03A9" : "No valid reference impedance");
+    row(ref_ok ? "Normalised to " + trimmed_text(ref_ohm, 3) + " \u03A9" : "No valid reference impedance");
     row("Upper half: inductive", 10);
     row("Lower half: capacitive", 10);
     row("Circles: constant R, X", 10);

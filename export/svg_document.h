@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "text/number_text.h"
+
 namespace plot {
 
 constexpr double kWidth = 800;
@@ -30,16 +32,18 @@ inline bool is_finite(double v) { return std::isfinite(v); }
 
 // ---- Text -------------------------------------------------------------------------
 
-/// `v` with `decimals` places and '.' as the decimal point whatever the locale.
-/// Anything not finite is written as 0 so that no "nan" ever reaches a document;
-/// the callers only pass finite values, this is the last guard.
-std::string fixed_text(double v, int decimals);
+// Labels are text for people (text/number_text.h); numbers in the markup take this form.
 
-/// The shortest of `fixed_text` with up to `decimals` places: "12", "3.5".
-std::string short_text(double v, int decimals);
+/// A number in the document (a coordinate, a width, a size) to `decimals` places at
+/// most. A reader of SVG can take neither "***" nor "nan", so anything not finite is
+/// written as 0 and anything huge as a billion; the callers only pass finite values,
+/// this is the last guard.
+inline std::string svg_number(double v, int decimals) {
+    return shortest_fixed(std::clamp(is_finite(v) ? v : 0.0, -1e9, 1e9), decimals);
+}
 
 /// A coordinate, to a tenth of a pixel.
-inline std::string coord(double v) { return short_text(v, 1); }
+inline std::string coord(double v) { return svg_number(v, 1); }
 
 /// Text from outside (a title, a station name) made safe inside an element: the
 /// markup characters escaped, control characters and broken UTF-8 replaced, so the
@@ -50,9 +54,6 @@ std::string xml_text(std::string_view in);
 std::size_t char_count(std::string_view s);
 
 inline double text_width(std::string_view s, double size) { return char_count(s) * size * kCharWidth; }
-
-/// MHz as a person writes it: "1.8", "14.35", "5.3515".
-inline std::string mhz_text(double mhz) { return short_text(mhz, 4); }
 
 // ---- Document ---------------------------------------------------------------------
 
@@ -88,7 +89,7 @@ public:
               std::string_view extra = {}) {
         out_ += "<line x1=\"" + coord(x1) + "\" y1=\"" + coord(y1) + "\" x2=\"" + coord(x2) +
                 "\" y2=\"" + coord(y2) + "\" stroke=\"" + std::string(colour) + "\" stroke-width=\"" +
-                short_text(width, 2) + "\"";
+                svg_number(width, 2) + "\"";
         if (!extra.empty()) out_ += " " + std::string(extra);
         out_ += "/>\n";
     }
@@ -99,14 +100,14 @@ public:
     }
 
     void circle(double x, double y, double r, std::string_view attributes) {
-        out_ += "<circle cx=\"" + coord(x) + "\" cy=\"" + coord(y) + "\" r=\"" + short_text(r, 2) +
+        out_ += "<circle cx=\"" + coord(x) + "\" cy=\"" + coord(y) + "\" r=\"" + svg_number(r, 2) +
                 "\" " + std::string(attributes) + "/>\n";
     }
 
     void path(const std::string& d, std::string_view colour, double width, std::string_view extra = {}) {
         if (d.empty()) return;
         out_ += "<path d=\"" + d + "\" fill=\"none\" stroke=\"" + std::string(colour) +
-                "\" stroke-width=\"" + short_text(width, 2) +
+                "\" stroke-width=\"" + svg_number(width, 2) +
                 "\" stroke-linejoin=\"round\" stroke-linecap=\"round\"";
         if (!extra.empty()) out_ += " " + std::string(extra);
         out_ += "/>\n";

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "export/printable_text.h"
 #include "export/result_fields.h"
 #include "text/number_text.h"
+#include "text/printable_text.h"
 
 Cell number_cell(double value) {
     if (!std::isfinite(value)) return std::monostate{};

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string>
 
-#include "export/printable_text.h"
+#include "text/printable_text.h"
 
 namespace {
 

@@ -27,6 +27,7 @@
 
 #include "files/signals.h"
 #include "nec/cache.h"
+#include "text/number_text.h"
 
 extern char** environ;
 
@@ -150,11 +151,6 @@ std::string read_file(const std::string& path) {
     return ss.str();
 }
 
-std::string mhz_text(double mhz) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%g MHz", mhz);
-    return buf;
-}
 
 // The end of what the engine wrote, on one line as every error of the command line is.
 std::string quoted_tail(const RunFolder& folder) {
@@ -197,9 +193,7 @@ bool wait_until(pid_t pid, std::chrono::steady_clock::time_point deadline, int& 
 // Copies a file that could not be read to a lasting place beside the temporary
 // folders, so nothing is lost when the run's folder goes.
 std::string keep_output(const std::string& text, double mhz) {
-    char mhz_part[32];
-    std::snprintf(mhz_part, sizeof mhz_part, "%g", mhz);
-    std::string pattern = temp_base() + "/hfchain-nec-" + mhz_part + "MHz-XXXXXX.out";
+    std::string pattern = temp_base() + "/hfchain-nec-" + readable_text(mhz) + "MHz-XXXXXX.out";
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     const int fd = mkstemps(name.data(), 4);
@@ -257,28 +251,26 @@ NecResult run_one(const std::string& program, const NecJob& job, double timeout_
     if (!wait_until(pid, deadline, status)) {
         end_child(pid);
         folder.child_ended();
-        char limit[32];
-        std::snprintf(limit, sizeof limit, "%g s", timeout_s);
-        throw NecError("nec2c did not finish within " + std::string(limit) + " at " +
-                       mhz_text(job.mhz) + " and was stopped (raise the limit with --timeout)." +
+        throw NecError("nec2c did not finish within " + readable_text(timeout_s) + " s at " +
+                       readable_text(job.mhz) + " MHz and was stopped (raise the limit with --timeout)." +
                        quoted_tail(folder));
     }
     folder.child_ended();
     if (g_signal != 0) throw NecError("interrupted");
-    if (status == -1) throw NecError("lost track of nec2c at " + mhz_text(job.mhz));
+    if (status == -1) throw NecError("lost track of nec2c at " + readable_text(job.mhz) + " MHz");
     if (WIFSIGNALED(status))
         throw NecError("nec2c was ended by signal " + std::to_string(WTERMSIG(status)) + " at " +
-                       mhz_text(job.mhz) + "." + quoted_tail(folder));
+                       readable_text(job.mhz) + " MHz." + quoted_tail(folder));
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         throw NecError("nec2c failed with exit status " + std::to_string(WEXITSTATUS(status)) +
-                       " at " + mhz_text(job.mhz) + "." + quoted_tail(folder));
+                       " at " + readable_text(job.mhz) + " MHz." + quoted_tail(folder));
 
     const std::string text = read_file(out_path);
     const double angle = job.options.ground == NecGround::Free ? 4 : 2;
     ParsedOutput parsed = parse_nec_output(text, angle);
     if (parsed.result) return *parsed.result;
     const std::string kept = keep_output(text, job.mhz);
-    throw NecError("cannot read nec2c's output at " + mhz_text(job.mhz) + ": " + parsed.error +
+    throw NecError("cannot read nec2c's output at " + readable_text(job.mhz) + " MHz: " + parsed.error +
                    (kept.empty() ? "; the output could not be kept either"
                                  : "; the output is kept in " + kept));
 }
@@ -486,7 +478,7 @@ std::vector<NecResult> run_nec(std::span<const NecJob> jobs, const NecRunOptions
     std::vector<NecResult> out;
     out.reserve(jobs.size());
     for (std::size_t i = 0; i < jobs.size(); ++i) {
-        if (!results[unique_of[i]]) throw NecError("nec2c was not run at " + mhz_text(jobs[i].mhz));
+        if (!results[unique_of[i]]) throw NecError("nec2c was not run at " + readable_text(jobs[i].mhz) + " MHz");
         out.push_back(*results[unique_of[i]]);
     }
     return out;

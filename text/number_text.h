@@ -1,14 +1,57 @@
 #pragma once
-// Numbers written for other programs: the shortest decimal that reads back to the same
-// double, "." as the decimal point whatever the locale (std::to_chars ignores it).
+// Numbers as text, for every output in one place, with '.' as the decimal point
+// whatever the locale. A value that cannot be computed (NaN or an infinity) has one
+// form per kind of output:
+//   text for people (the screen, text and Markdown views, messages): "***"
+//   CSV: an empty field (shortest_decimal, through export's csv_field)
+//   JSON: null (export's json_cell; nlohmann-json writes a NaN as null too)
+// The models let such values flow as NaN or infinity; only these forms decide.
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <algorithm>
 #include <cstddef>
 #include <string>
+#include <string_view>
 
-/// Appends the shortest round-trip text of a finite `value` ("10.62", "75", "0.0001")
+/// What text for people shows for a value that cannot be computed, as the screen does.
+inline constexpr std::string_view kNotComputedText = "***";
+
+/// A finite value in fixed point with `decimals` decimals (none and no point for 0),
+/// rounded half away from zero on its shortest decimal (0.125 gives 0.13, as a person
+/// rounds what the screen once showed), at least one digit before the point, a minus
+/// sign for a negative value, written in full however wide.
+std::string decimal_fixed(double value, int decimals);
+
+/// A finite value with `significant` digits of mantissa (at least 1) and a plain
+/// exponent, rounded as decimal_fixed: 1.2346E4, -5E-7.
+std::string decimal_exponent(double value, int significant);
+
+/// For people: decimal_fixed, or "***".
+std::string fixed_text(double value, int decimals);
+
+/// For people: fixed_text with the zeros after the last significant decimal (and a
+/// bare point) left off: "12", "3.5", "0.0625".
+std::string trimmed_text(double value, int decimals);
+
+/// For people: a frequency in MHz with three decimals, or four when the fourth is not
+/// zero, as band edges need: "1.800", "5.3515".
+std::string mhz_text(double mhz);
+
+/// For people: `digits` significant digits in the shorter of the fixed and the
+/// exponent form, as printf's %g writes them: "7.1", "0.0125", "1.5e+07"; or "***".
+std::string significant_text(double value, int digits);
+
+/// For people: six significant digits, enough to read a value by and to quote an
+/// input back: "14.15", "31.401", "1e-05"; or "***".
+std::string readable_text(double value);
+
+/// For other programs: `value` to at most `decimals` places, rounded on its binary
+/// value as std::to_chars rounds, the zeros after the last significant decimal left off
+/// and never "-0": "12", "3.5", "-0.25"; "" for NaN or infinity.
+std::string shortest_fixed(double value, int decimals);
+
+/// For other programs: appends the shortest round-trip text of a finite `value` ("10.62", "75", "0.0001")
 /// to `out`, in plain digits unless that takes more than 20 characters ("1e+300");
 /// nothing for NaN or infinity, which no output writes as a number. The shortest digits
 /// are found once, in scientific form, and laid out as plain digits from there; only
@@ -51,27 +94,17 @@ inline void append_shortest_decimal(std::string& out, double value) {
     }
 }
 
-/// The shortest round-trip text of a finite `value`, as append_shortest_decimal writes
-/// it; "" for NaN or infinity.
+/// For other programs: the shortest round-trip text of a finite `value`, as
+/// append_shortest_decimal writes it; "" for NaN or infinity. Also what a message
+/// quotes back of an input, which is always finite there.
 inline std::string shortest_decimal(double value) {
     std::string text;
     append_shortest_decimal(text, value);
     return text;
 }
 
+
 /// The shortest plain decimal within 1e-12 of `value` (relative, for values above 1):
 /// what a value stepped by repeated additions was meant to be, "20.05" for
 /// 20.050000000000008. "" for NaN or infinity.
-inline std::string near_decimal(double value) {
-    if (!std::isfinite(value)) return {};
-    const double tolerance = 1e-12 * std::fmax(1.0, std::fabs(value));
-    for (int digits = 1; digits <= 17; ++digits) {
-        char buf[64];
-        const auto end = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific,
-                                       digits - 1).ptr;
-        double back = 0;
-        std::from_chars(buf, end, back);
-        if (std::fabs(back - value) <= tolerance) return shortest_decimal(back);
-    }
-    return shortest_decimal(value);
-}
+std::string near_decimal(double value);

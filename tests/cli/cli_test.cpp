@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -253,6 +254,43 @@ TEST(Show, NoMatchIsNoneWithNullTunerValues) {
     const CommandRun csv = run_command({"show", "--preset", "160m", "--set", "dipole.wire_mm=1e9", "--format", "csv"});
     EXPECT_NE(csv.out.find(",none,,,,,,,,,"), std::string::npos) << csv.out;
     EXPECT_EQ(csv.out.find("nan"), std::string::npos);
+}
+
+// The words of the first line of `text` that contains `marker`.
+std::vector<std::string> words_of_line_with(const std::string& text, const std::string& marker) {
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find(marker) == std::string::npos) continue;
+        std::istringstream cells(line);
+        std::vector<std::string> words;
+        for (std::string w; cells >> w;) words.push_back(w);
+        return words;
+    }
+    return {};
+}
+
+// What JSON writes as null and CSV leaves empty, every view for people shows as the
+// screen does: "***", never "n/a", "nan" or "-".
+TEST(TextViews, AValueThatCannotBeComputedIsThreeStars) {
+    for (const char* format : {"text", "markdown"}) {
+        const CommandRun r =
+            run_command({"show", "--preset", "160m", "--set", "dipole.wire_mm=1e9", "--format", format});
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::vector<std::string> row = words_of_line_with(r.out, "series reactance");
+        EXPECT_NE(std::find(row.begin(), row.end(), "***"), row.end()) << r.out;
+        EXPECT_EQ(r.out.find("n/a"), std::string::npos) << r.out;
+        EXPECT_EQ(r.out.find("nan"), std::string::npos) << r.out;
+    }
+    const CommandRun sweep = run_command({"sweep", "--preset", "g5rv", "--set", "dipole.height_m=0.1", "--set",
+                                          "dipole.wire_mm=300", "--from", "7", "--to", "7.2", "--points", "2",
+                                          "--format", "text"});
+    ASSERT_EQ(sweep.status, 0) << sweep.err;
+    const std::vector<std::string> row = words_of_line_with(sweep.out, "no match");
+    ASSERT_GE(row.size(), 6u) << sweep.out;
+    // Eff %, Loss dB, Rad W, Coax V, Twin V; then the limits column, where "-" says none are given.
+    EXPECT_EQ(std::vector<std::string>(row.end() - 6, row.end()),
+              (std::vector<std::string>{"***", "***", "***", "***", "***", "-"}))
+        << sweep.out;
 }
 
 std::vector<std::string> csv_fields(const std::string& line) {

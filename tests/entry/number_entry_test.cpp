@@ -187,6 +187,9 @@ TEST_F(NumberEntryTest, ForeignCharactersShowAsOneMarkAndSpoilTheirToken) {
         {"3\xf0\x9f\x98\x80", "3?"},        // four bytes
         {"7\xb7" "5", "7?5"},                 // the middle dot in Latin-1
         {"4\xc3" "2", "4?2"},                 // a lead byte cut short
+        {"4\xe2\x82" "2", "4?2"},             // three bytes cut short after two
+        {"4\xc0\xb7" "2", "4??2"},            // C0 begins no character: each byte is one
+        {"4\xe0\x80\xb7" "2", "4???2"},        // an overlong form, byte by byte
         {std::string("9\x01\x00" "1", 4), "9??1"},  // control bytes
     };
     for (const Case& c : cases) {

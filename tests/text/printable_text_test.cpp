@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "export/printable_text.h"
+#include "text/printable_text.h"
 
 namespace {
 

@@ -1,0 +1,58 @@
+// Numbers as text: the forms for people round as the screen does and show "***" for a
+// value that cannot be computed; the forms for other programs leave it empty.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <string>
+
+#include "text/number_text.h"
+
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+TEST(NumberText, AValueThatCannotBeComputedHasOneFormPerKindOfOutput) {
+    const struct {
+        const char* form;
+        std::function<std::string(double)> text;
+        const char* not_computed;
+    } forms[] = {
+        {"fixed_text", [](double v) { return fixed_text(v, 2); }, "***"},
+        {"trimmed_text", [](double v) { return trimmed_text(v, 3); }, "***"},
+        {"mhz_text", [](double v) { return mhz_text(v); }, "***"},
+        {"significant_text", [](double v) { return significant_text(v, 4); }, "***"},
+        {"readable_text", [](double v) { return readable_text(v); }, "***"},
+        {"shortest_decimal", [](double v) { return shortest_decimal(v); }, ""},
+        {"shortest_fixed", [](double v) { return shortest_fixed(v, 1); }, ""},
+    };
+    for (const auto& f : forms)
+        for (double v : {kNaN, kInf, -kInf}) EXPECT_EQ(f.text(v), f.not_computed) << f.form << " of " << v;
+}
+
+// The forms for people round half away from zero on the decimal a person reads (the
+// screen's rule); the machine forms round the binary value, as std::to_chars does.
+TEST(NumberText, EachFormWritesItsWorkedExamples) {
+    const struct {
+        std::string shown, expected;
+    } cases[] = {
+        {fixed_text(0.125, 2), "0.13"},          {fixed_text(2.675, 2), "2.68"},
+        {fixed_text(-2.5, 0), "-3"},             {fixed_text(1e20, 1), "100000000000000000000.0"},
+        {mhz_text(1.8), "1.800"},                {mhz_text(5.3515), "5.3515"},
+        {mhz_text(1.83125), "1.8313"},           {mhz_text(14.00005), "14.0001"},
+        {trimmed_text(12.5, 3), "12.5"},         {trimmed_text(3, 2), "3"},
+        {trimmed_text(0.0625, 4), "0.0625"},     {significant_text(0.0125, 4), "0.0125"},
+        {significant_text(123456, 4), "1.235e+05"}, {readable_text(31.401), "31.401"},
+        {readable_text(1e-5), "1e-05"},          {readable_text(14.15), "14.15"},
+        {shortest_fixed(3.25, 1), "3.2"},        {shortest_fixed(12, 1), "12"},
+        {shortest_fixed(-0.04, 1), "0"},         {shortest_fixed(-12.345, 2), "-12.35"},
+        {shortest_decimal(10.62), "10.62"},      {shortest_decimal(1e300), "1e+300"},
+        {decimal_exponent(12345.6, 5), "1.2346E4"}, {decimal_exponent(-5e-7, 1), "-5E-7"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.shown, c.expected);
+}
+
+}  // namespace
