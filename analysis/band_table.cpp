@@ -2,13 +2,13 @@
 
 std::vector<BandRow> band_table(const std::vector<SystemState>& stations,
                                 const std::vector<FrequencyPoint>& points,
-                                const EvalOptions& options) {
-    return band_table(stations, points, std::vector<EvalOptions>(stations.size(), options));
+                                const EvaluationSettings& settings) {
+    return band_table(stations, points, std::vector<EvaluationSettings>(stations.size(), settings));
 }
 
 std::vector<BandRow> band_table(const std::vector<SystemState>& stations,
                                 const std::vector<FrequencyPoint>& points,
-                                const std::vector<EvalOptions>& per_station) {
+                                const std::vector<EvaluationSettings>& per_station) {
     std::vector<BandRow> rows;
     rows.reserve(points.size());
     for (const FrequencyPoint& p : points) {

@@ -14,12 +14,12 @@ struct BandRow {
 
 std::vector<BandRow> band_table(const std::vector<SystemState>& stations,
                                 const std::vector<FrequencyPoint>& points,
-                                const EvalOptions& options = {});
+                                const EvaluationSettings& settings = {});
 
-/// The same with each station's own options (its lines' datasheets, its tuner's Q).
+/// The same with each station's own settings (its lines' datasheets, its tuner).
 std::vector<BandRow> band_table(const std::vector<SystemState>& stations,
                                 const std::vector<FrequencyPoint>& points,
-                                const std::vector<EvalOptions>& per_station);
+                                const std::vector<EvaluationSettings>& per_station);
 
 /// Station `k`'s overall loss minus the first station's, dB: positive means more loss.
 double loss_difference_db(const BandRow& row, std::size_t k);

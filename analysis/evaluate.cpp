@@ -8,8 +8,8 @@
 
 namespace {
 
-double matched_loss(const EvalOptions& options, std::span<const LossPoint> table, double mhz) {
-    if (options.line_loss != LineLossSource::datasheet || table.empty()) return kModelLineLoss;
+double matched_loss(const EvaluationSettings& settings, std::span<const LossPoint> table, double mhz) {
+    if (settings.line_loss != LineLossSource::datasheet || table.empty()) return kModelLineLoss;
     return datasheet_loss(table, mhz).db_per_100m;
 }
 
@@ -39,28 +39,28 @@ bool is_dipole_input(double SystemState::*member) {
 
 namespace {
 
-ChainOptions chain_options(const EvalOptions& options, double mhz) {
-    return {.coil_q = options.coil_q,
-            .twinline_matched_db_per_100m = matched_loss(options, options.twinline_datasheet, mhz),
-            .coax_matched_db_per_100m = matched_loss(options, options.coax_datasheet, mhz)};
+LossParameters loss_parameters(const EvaluationSettings& settings, double mhz) {
+    return {.coil_q = settings.tuner.q(),
+            .twinline_matched_db_per_100m = matched_loss(settings, settings.twinline_datasheet, mhz),
+            .coax_matched_db_per_100m = matched_loss(settings, settings.coax_datasheet, mhz)};
 }
 
 }  // namespace
 
-SystemState evaluate_from_twin_line(SystemState s, const EvalOptions& options) {
-    calculate_from_twin_line(s, chain_options(options, s.FREQ));
+SystemState evaluate_from_twin_line(SystemState s, const EvaluationSettings& settings) {
+    calculate_from_twin_line(s, loss_parameters(settings, s.FREQ));
     return s;
 }
 
-SystemState evaluate(const SystemState& inputs, double mhz, const EvalOptions& options) {
+SystemState evaluate(const SystemState& inputs, double mhz, const EvaluationSettings& settings) {
     SystemState s = inputs;
     s.FREQ = mhz;
-    const ChainOptions chain = chain_options(options, mhz);
-    CALCULATEALL(s, chain);
-    if (options.antenna == AntennaModel::Nec && !options.dipole_feed)
+    const LossParameters losses = loss_parameters(settings, mhz);
+    CALCULATEALL(s, losses);
+    if (settings.antenna == AntennaModel::Nec && !settings.dipole_feed)
         throw std::logic_error("the chain on NEC-2's antenna needs its feed table");
-    if (options.dipole_feed) {
-        const DipoleFeed* feed = options.dipole_feed->find(s, mhz);
+    if (settings.dipole_feed) {
+        const DipoleFeed* feed = settings.dipole_feed->find(s, mhz);
         if (!feed)
             throw std::out_of_range("no NEC-2 result for the dipole at " + std::to_string(mhz) +
                                     " MHz");
@@ -69,7 +69,7 @@ SystemState evaluate(const SystemState& inputs, double mhz, const EvalOptions& o
         s.XIN1 = feed->x_in_ohm;
         s.E1 = feed->eff_pct;
         s.DB1 = loss_db(s.E1);
-        calculate_from_twin_line(s, chain);
+        calculate_from_twin_line(s, losses);
     }
     return s;
 }

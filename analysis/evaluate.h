@@ -6,6 +6,7 @@
 
 #include <array>
 #include <map>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -48,22 +49,44 @@ enum class AntennaModel { Model, Nec };
 /// "model" or "nec": what every output names as the antenna model used.
 std::string_view antenna_model_name(AntennaModel model);
 
-/// How the chain is evaluated; each command-line option that changes a model adds
-/// its field here (antenna model, line-loss source, power ...), defaulting to the
-/// interactive screen's own models.
-struct EvalOptions {
+/// The power at the transmitter when none is asked for, watts.
+inline constexpr double kDefaultPowerW = 100;
+
+/// What a user chooses for an evaluation beside the station: the command-line options
+/// that change how a part is modelled or driven.
+/// Where the user asks the lines' loss to come from.
+enum class LineLossChoice {
+    automatic,  ///< a typed line's datasheet, the model for a line with no type
+    model,      ///< the conductor-only model for every line
+    datasheet,  ///< as automatic, and a station with no typed line is refused
+};
+
+struct EvaluationChoice {
+    /// --antenna as given; nullopt: the station file's [antenna] model, else ours
+    /// (station/evaluation.h's station_antenna decides).
+    std::optional<AntennaModel> antenna;
+    bool nec_cache = true;  ///< false for --no-cache: NEC-2 runs every deck again
+    LineLossChoice line_loss = LineLossChoice::automatic;
+    double power_w = kDefaultPowerW;  ///< at the transmitter
+};
+
+/// The complete settings of an evaluation, each command's station and choice made
+/// into one record (station/evaluation.h builds it); the defaults are the interactive
+/// screen's own models.
+struct EvaluationSettings {
     LineLossSource line_loss = LineLossSource::model;
     /// The published attenuation of each line's type; empty when the line names no type,
     /// which keeps that line on the model whatever `line_loss` says.
     std::span<const LossPoint> coax_datasheet{};
     std::span<const LossPoint> twinline_datasheet{};
-    double coil_q = kScreenCoilQ;  ///< the tuner's coils
+    TunerSpec tuner{};  ///< the user's tuner: its coils' Q and its limits
     /// The antenna under the chain. With Nec the dipole's feed impedance (the twin
     /// line's load) and efficiency come from `dipole_feed`, which the command fills
     /// before evaluating; the rest of the chain is computed on them as usual.
     AntennaModel antenna = AntennaModel::Model;
     /// NEC-2's dipole at every point to be evaluated; used whenever it is set.
     const DipoleFeedTable* dipole_feed = nullptr;
+    double power_w = kDefaultPowerW;  ///< at the transmitter, for the power report
 };
 
 /// True for the inputs the dipole's model reads (its length, height, wire and soil);
@@ -73,9 +96,9 @@ bool is_dipole_input(double SystemState::*member);
 /// `computed`, a state evaluated at its FREQ whose inputs after the dipole (lines,
 /// balun) have changed since, with the chain recomputed from the twin line on: the
 /// same, bit for bit, as evaluating the changed inputs afresh.
-SystemState evaluate_from_twin_line(SystemState computed, const EvalOptions& options = {});
+SystemState evaluate_from_twin_line(SystemState computed, const EvaluationSettings& settings = {});
 
-/// The state after CALCULATEALL on `inputs` with FREQ set to `mhz`. Throws
+/// The state after CALCULATEALL on `inputs` with FREQ set to `mhz`, as `settings` say. Throws
 /// std::out_of_range when the feed table lacks the point, std::logic_error when the
 /// antenna is Nec and no table was given.
-SystemState evaluate(const SystemState& inputs, double mhz, const EvalOptions& options = {});
+SystemState evaluate(const SystemState& inputs, double mhz, const EvaluationSettings& settings = {});

@@ -5,10 +5,10 @@
 namespace {
 
 LineLossReport line_report(std::span<const LossPoint> table, double model_db_per_30m, double mhz,
-                           const EvalOptions& options) {
+                           const EvaluationSettings& settings) {
     const DatasheetLoss sheet = datasheet_loss(table, mhz);
     return {model_db_per_30m, sheet.db_per_100m * 0.3, sheet.extrapolated,
-            options.line_loss == LineLossSource::datasheet && !table.empty()};
+            settings.line_loss == LineLossSource::datasheet && !table.empty()};
 }
 
 bool any_limit(const TunerSpec& t) {
@@ -18,19 +18,18 @@ bool any_limit(const TunerSpec& t) {
 
 }  // namespace
 
-PointReport point_report(const SystemState& s, const EvalOptions& options, double transmitter_w,
-                         const TunerSpec& tuner) {
+PointReport point_report(const SystemState& s, const EvaluationSettings& settings) {
     PointReport r;
     // The model's own figures: the same inputs evaluated without the datasheets.
-    const bool followed = options.line_loss == LineLossSource::datasheet;
-    const SystemState model = followed ? evaluate(s, s.FREQ, {.coil_q = options.coil_q}) : s;
-    r.coax = line_report(options.coax_datasheet, model.DB30M3, s.FREQ, options);
-    r.twinline = line_report(options.twinline_datasheet, model.DB30M2, s.FREQ, options);
-    r.transmitter_w = transmitter_w;
-    r.coil_q = options.coil_q;
-    r.power = power_flow(s, transmitter_w, options.coil_q);
-    r.limits_given = any_limit(tuner);
-    r.breaches = tuner_limit_breaches(s, r.power, tuner);
+    const bool followed = settings.line_loss == LineLossSource::datasheet;
+    const SystemState model = followed ? evaluate(s, s.FREQ, {.tuner = settings.tuner}) : s;
+    r.coax = line_report(settings.coax_datasheet, model.DB30M3, s.FREQ, settings);
+    r.twinline = line_report(settings.twinline_datasheet, model.DB30M2, s.FREQ, settings);
+    r.transmitter_w = settings.power_w;
+    r.coil_q = settings.tuner.q();
+    r.power = power_flow(s, settings.power_w, r.coil_q);
+    r.limits_given = any_limit(settings.tuner);
+    r.breaches = tuner_limit_breaches(s, r.power, settings.tuner);
     return r;
 }
 

@@ -29,10 +29,8 @@ struct PointReport {
     std::vector<std::string> breaches;
 };
 
-/// The report of `s`, computed by evaluate() with `options`, for `transmitter_w` watts
-/// and the user's `tuner`.
-PointReport point_report(const SystemState& s, const EvalOptions& options, double transmitter_w,
-                         const TunerSpec& tuner);
+/// The report of `s`, computed by evaluate() with `settings`: its power and its tuner.
+PointReport point_report(const SystemState& s, const EvaluationSettings& settings);
 
 /// "model", "datasheet" or "datasheet, extrapolated": where a line's loss came from.
 std::string loss_source(const LineLossReport& line);

@@ -236,7 +236,7 @@ TunerPower tuner_power(const SystemState& s, double transmitter_w, double coil_q
     flow.shunt = tuner_part(s.XP);
     const Complex zp = flow.shunt.present ? element(s.XP, coil_q) : Complex{};
     const double p = transmitter_w;
-    if (s.SIDE.find("Antenna") != std::string::npos) {
+    if (s.SIDE == TunerOutcome::shunt_at_antenna) {
         const Complex node = flow.shunt.present ? zp * load / (zp + load) : load;
         const double i_in = std::sqrt(p / (zs + node).real());
         flow.series.i_rms = i_in;
@@ -275,8 +275,7 @@ LineExtremes line_extremes(Complex zo, double nepers, double radians, double len
 }
 
 std::optional<PowerFlow> power_flow(const SystemState& s, double transmitter_w, double coil_q) {
-    if (s.SIDE.find("Antenna") == std::string::npos && s.SIDE.find("Xmitter") == std::string::npos)
-        return std::nullopt;
+    if (!matched(s.SIDE)) return std::nullopt;
     PowerFlow flow{};
     flow.transmitter_w = transmitter_w;
     const double coax_in = transmitter_w * s.E4 / 100;

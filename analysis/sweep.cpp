@@ -14,7 +14,7 @@ bool varies_dipole(const ScanGrid& grid) {
 ScanScorer::ScanScorer(const SystemState& inputs, const ScanSpec& spec) : inputs_(inputs), spec_(spec) {
     if (varies_dipole(spec.grid)) return;
     at_mhz_.reserve(spec.mhz.size());
-    for (double f : spec.mhz) at_mhz_.push_back(evaluate(inputs, f, spec.options));
+    for (double f : spec.mhz) at_mhz_.push_back(evaluate(inputs, f, spec.settings));
 }
 
 ScanResult ScanScorer::operator()(std::size_t index) const {
@@ -23,10 +23,10 @@ ScanResult ScanScorer::operator()(std::size_t index) const {
     if (reuses_dipole()) {
         for (std::size_t k = 0; k < spec_.mhz.size(); ++k)
             r.efficiencies.push_back(spec_.score(
-                evaluate_from_twin_line(spec_.grid.apply(at_mhz_[k], index), spec_.options)));
+                evaluate_from_twin_line(spec_.grid.apply(at_mhz_[k], index), spec_.settings)));
     } else {
         const SystemState varied = spec_.grid.apply(inputs_, index);
-        for (double f : spec_.mhz) r.efficiencies.push_back(spec_.score(evaluate(varied, f, spec_.options)));
+        for (double f : spec_.mhz) r.efficiencies.push_back(spec_.score(evaluate(varied, f, spec_.settings)));
     }
     r.score = objective_score(r.efficiencies, spec_.objective);
     return r;

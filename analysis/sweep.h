@@ -14,7 +14,7 @@
 /// Evaluates `inputs` at every point of `plan`: describe(mhz, computed state) -> T in
 /// parallel (so formatting a row costs the writer nothing), consume(i, T&&) in order.
 template <class Describe, class Consume>
-void run_sweep(const SystemState& inputs, const SweepPlan& plan, const EvalOptions& options,
+void run_sweep(const SystemState& inputs, const SweepPlan& plan, const EvaluationSettings& settings,
                Describe describe, Consume consume) {
     // Chunks big enough that handing one over costs little next to evaluating it.
     constexpr std::size_t kLargestSweepChunk = 256;
@@ -22,7 +22,7 @@ void run_sweep(const SystemState& inputs, const SweepPlan& plan, const EvalOptio
         plan.size(), chunk_size(plan.size(), kLargestSweepChunk),
         [&](std::size_t i) {
             const double mhz = plan.at(i);
-            return describe(mhz, evaluate(inputs, mhz, options));
+            return describe(mhz, evaluate(inputs, mhz, settings));
         },
         consume);
 }
@@ -33,7 +33,7 @@ struct ScanSpec {
     const std::vector<double>& mhz;
     PointScore score;
     Objective objective;
-    EvalOptions options;
+    EvaluationSettings settings;
 };
 
 /// Scores combinations of a scan. When no varied input is the dipole's, the dipole

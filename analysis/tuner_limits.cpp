@@ -35,18 +35,11 @@ void check_part(std::vector<std::string>& breaches, const char* where, double x,
 
 }  // namespace
 
-PartSetting part_setting(double x, double omega) {
-    if (x >= 0) return {true, x / omega};
-    return {false, -1e6 / x / omega};
-}
-
 std::vector<std::string> tuner_limit_breaches(const SystemState& s,
                                               const std::optional<PowerFlow>& flow,
                                               const TunerSpec& tuner) {
     std::vector<std::string> breaches;
-    const bool matched = s.SIDE.find("Antenna") != std::string::npos ||
-                         s.SIDE.find("Xmitter") != std::string::npos;
-    if (!matched) return breaches;
+    if (!matched(s.SIDE)) return breaches;
     check_part(breaches, "series", s.XS, flow ? &flow->series : nullptr, s.OMEGA, tuner);
     check_part(breaches, "shunt", s.XP, flow ? &flow->shunt : nullptr, s.OMEGA, tuner);
     return breaches;

@@ -11,28 +11,6 @@
 #include "models/tuner.h"
 #include "state/system_state.h"
 
-/// The `[tuner]` table of a station file, each key as given; an absent limit is not
-/// checked, an absent coil Q is the screen's.
-struct TunerSpec {
-    std::optional<double> coil_q;
-    std::optional<double> inductor_uh_max;
-    std::optional<double> capacitor_pf_min;
-    std::optional<double> capacitor_pf_max;
-    std::optional<double> voltage_max_v;
-    std::optional<double> current_max_a;
-
-    double q() const { return coil_q.value_or(kScreenCoilQ); }
-};
-
-/// One part value as the tuner would be set: a coil in uH or a capacitor in pF.
-struct PartSetting {
-    bool coil;
-    double value;  ///< uH for a coil, pF for a capacitor
-};
-
-/// The setting of an element of reactance `x` ohms at `omega` rad/us.
-PartSetting part_setting(double x, double omega);
-
 /// Every limit the tuner's design breaks at this point, e.g. "series coil 12.4 uH above
 /// 10 uH"; empty when all is within, or when the tuner has no match.
 std::vector<std::string> tuner_limit_breaches(const SystemState& s,

@@ -9,6 +9,7 @@
 
 #include "export/progress.h"
 #include "nec/cross_check.h"
+#include "station/evaluation.h"
 #include "text/number_text.h"
 #include "text/printable_text.h"
 
@@ -30,7 +31,9 @@ void add_no_cache_option(CLI::App& sub, bool& no_cache) {
 
 AntennaModel chosen_antenna(const std::optional<AntennaModel>& option, const Station& station,
                             const std::string& label) {
-    const AntennaModel antenna = option.value_or(station.antenna_model.value_or(AntennaModel::Model));
+    EvaluationChoice choice;
+    choice.antenna = option;
+    const AntennaModel antenna = station_antenna(station, choice);
     if (antenna == AntennaModel::Model && !quick_model_takes(station.geometry))
         throw UsageError(shape_refusal(label, station.geometry) +
                          "; use --antenna nec, or [antenna] model = \"nec\" in the station file");
@@ -109,11 +112,6 @@ std::shared_ptr<const DipoleFeedTable> antenna_feeds(AntennaModel antenna,
                    << unmodelled.front().second << "); they have no figures"
                    << " and a scan counts them as no match\n";
     return table;
-}
-
-EvalOptions with_feeds(EvalOptions options, const std::shared_ptr<const DipoleFeedTable>& feeds) {
-    if (feeds) options.dipole_feed = feeds.get();
-    return options;
 }
 
 std::string antenna_model_line(AntennaModel antenna) {

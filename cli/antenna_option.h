@@ -17,16 +17,10 @@
 #include "analysis/evaluate.h"
 #include "cli/cli.h"
 
-/// What the options say about the antenna: --antenna (when given) and --no-cache.
-struct AntennaChoice {
-    std::optional<AntennaModel> option;
-    bool no_cache = false;
-};
-
 /// Adds --antenna, filling `antenna`.
 void add_antenna_option(CLI::App& sub, std::optional<AntennaModel>& antenna);
 
-/// Adds --no-cache.
+/// Adds --no-cache (the commands without evaluation options: nec).
 void add_no_cache_option(CLI::App& sub, bool& no_cache);
 
 /// The antenna for `station`: --antenna when given, else the file's [antenna] model,
@@ -61,9 +55,6 @@ std::shared_ptr<const DipoleFeedTable> antenna_feeds(AntennaModel antenna,
                                                      std::span<const double> mhz,
                                                      const DipoleGeometry& geometry = {},
                                                      const NecFeedRun& run = {});
-
-/// `options` with the feed table set when it holds one.
-EvalOptions with_feeds(EvalOptions options, const std::shared_ptr<const DipoleFeedTable>& feeds);
 
 /// One line for readable outputs: which antenna the chain was computed on.
 std::string antenna_model_line(AntennaModel antenna);

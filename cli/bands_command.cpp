@@ -6,7 +6,7 @@
 
 #include "cli/antenna_option.h"
 #include "cli/band_views.h"
-#include "cli/chain_options.h"
+#include "cli/evaluation_options.h"
 #include "station/evaluation.h"
 #include "cli/commands.h"
 #include "cli/run_options.h"
@@ -18,8 +18,7 @@ struct BandsOptions {
     std::string bands;  ///< --bands LIST, "" for none
     std::string mhz;    ///< --mhz LIST, "" for none
     std::string format;
-    AntennaChoice model;
-    ChainChoice chain;
+    EvaluationChoice choice;
 };
 
 // --bands first, then --mhz, each in the order given; neither: every band.
@@ -46,35 +45,31 @@ void run_bands(const BandsOptions& o, CliIo& io) {
     for (const FrequencyPoint& p : points) mhz.push_back(p.mhz);
     std::vector<std::string> labels;
     for (std::size_t k = 0; k < stations.size(); ++k) labels.push_back(station_label(o.station, stations[k], k));
-    const AntennaModel antenna = chosen_antenna(o.model.option, stations, labels);
+    const AntennaModel antenna = chosen_antenna(o.choice.antenna, stations, labels);
     if (antenna == AntennaModel::Nec)
         for (const Station& st : stations)
             if (st.geometry != stations.front().geometry)
                 throw UsageError("the stations' dipoles hang differently ([dipole] shape, "
                                  "apex_angle_deg, feed_offset): compare them one shape at a time");
     NecFeedRun run;
-    run.use_cache = !o.model.no_cache;
+    run.use_cache = o.choice.nec_cache;
     run.notes = &io.err;
     const auto feeds = antenna_feeds(antenna, inputs, mhz, stations.front().geometry, run);
     table.antenna = antenna;
-    std::vector<EvalOptions> options;
+    std::vector<EvaluationSettings> settings;
     // --line-loss datasheet needs a type somewhere; a station without one keeps the model.
     const bool any_type = std::any_of(stations.begin(), stations.end(), has_line_type);
     for (std::size_t k = 0; k < stations.size(); ++k) {
         table.labels.push_back(station_label(o.station, stations[k], k));
-        EvalOptions own = station_eval_options(stations[k], o.chain.source(), any_type || o.chain.untyped_keeps_model());
-        own.antenna = antenna;
-        own.dipole_feed = feeds.get();
-        options.push_back(own);
+        settings.push_back(evaluation_settings(stations[k], o.choice, feeds.get(), any_type));
         table.coax_types.push_back(stations[k].coax_type);
         table.twinline_types.push_back(stations[k].twinline_type);
     }
-    table.rows = band_table(inputs, points, options);
+    table.rows = band_table(inputs, points, settings);
     for (const BandRow& row : table.rows) {
         std::vector<PointReport>& reports = table.reports.emplace_back();
         for (std::size_t k = 0; k < stations.size(); ++k)
-            reports.push_back(point_report(row.computed[k], options[k], o.chain.power_w,
-                                           station_tuner(stations[k])));
+            reports.push_back(point_report(row.computed[k], settings[k]));
     }
     if (o.format == "text") io.out << bands_text(table);
     if (o.format == "markdown") io.out << bands_markdown(table);
@@ -95,7 +90,6 @@ void add_bands_command(CLI::App& app, CliIo& io) {
         ->type_name("LIST");
     sub->add_option("--mhz", o->mhz, "Frequencies to show, as 3.6,7.1")->type_name("LIST");
     add_format_option(*sub, o->format, {"text", "csv", "json", "markdown"});
-    add_model_options(*sub, o->model);
-    add_chain_options(*sub, o->chain);
+    add_evaluation_options(*sub, o->choice);
     sub->callback([o, &io] { run_bands(*o, io); });
 }

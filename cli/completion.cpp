@@ -115,7 +115,8 @@ std::string key_words(bool varied) {
     for (const InputSpec& in : kInputs)
         if (!varied || in.member != &SystemState::FREQ)
             keys.push_back(std::string(in.file_key) + "=");
-    if (!varied) {  // a line's type is set, never varied
+    if (!varied) {  // a line's type and spacing are set, never varied
+        keys.push_back("twinline.spacing_mm=");
         keys.push_back("coax.type=");
         keys.push_back("twinline.type=");
     }

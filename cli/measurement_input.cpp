@@ -46,13 +46,8 @@ void add_measurement_options(CLI::App& sub, MeasurementOptions& o) {
     sub.add_option("--ref-ohm", o.ref_ohm, "Reference resistance of the shack SWR (default 50)")
         ->type_name("R")
         ->transform(decimal_number(NumberRule().over(0).in("ohm")));
-    add_model_options(sub, o.antenna);
-    // Only the line loss: the impedance at the shack end does not depend on the power.
-    sub.add_option("--line-loss", o.chain.line_loss,
-                   "Matched loss of the lines: auto (a typed line's datasheet, the model for the "
-                   "others; default), model (conductors only) or datasheet")
-        ->type_name("SOURCE")
-        ->check(CLI::IsMember({"auto", "model", "datasheet"}));
+    // No power: the impedance at the shack end does not depend on it.
+    add_evaluation_options(sub, o.choice, {.line_loss = true, .power = false});
 }
 
 std::unique_ptr<MeasuredStation> load_measured_station(MeasurementOptions& o, CliIo& io) {
@@ -76,12 +71,11 @@ std::unique_ptr<MeasuredStation> load_measured_station(MeasurementOptions& o, Cl
     }
     // One warning for the file, not one per point above the screen's range.
     if (!warnings.empty()) io.err << "hfchain: warning: " << printable_text(warnings.front()) << "\n";
-    const AntennaModel antenna = chosen_antenna(o.antenna.option, m->station, m->label);
+    const AntennaModel antenna = chosen_antenna(o.choice.antenna, m->station, m->label);
     NecFeedRun run;
-    run.use_cache = !o.antenna.no_cache;
+    run.use_cache = o.choice.nec_cache;
     run.notes = &io.err;
     m->feeds = antenna_feeds(antenna, std::span(&m->station.inputs, 1), mhz, m->station.geometry, run);
-    m->eval = with_feeds(station_eval_options(m->station, o.chain.source(), o.chain.untyped_keeps_model()), m->feeds);
-    m->eval.antenna = antenna;
+    m->eval = evaluation_settings(m->station, o.choice, m->feeds.get());
     return m;
 }

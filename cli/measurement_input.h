@@ -8,8 +8,7 @@
 #include <string>
 
 #include "analysis/evaluate.h"
-#include "cli/antenna_option.h"
-#include "cli/chain_options.h"
+#include "cli/evaluation_options.h"
 #include "cli/cli.h"
 #include "measure/measurement.h"
 
@@ -18,8 +17,7 @@ struct MeasurementOptions {
     StationOptions station;
     std::string file;  ///< MEASUREMENT
     double ref_ohm = 50;
-    AntennaChoice antenna;
-    ChainChoice chain;
+    EvaluationChoice choice;  ///< --antenna and --line-loss
 };
 
 void add_measurement_options(CLI::App& sub, MeasurementOptions& options);
@@ -30,7 +28,7 @@ struct MeasuredStation {
     std::string label;  ///< the station's name, file or preset
     Measurement measurement;
     std::shared_ptr<const DipoleFeedTable> feeds;  ///< NEC-2's dipole, for --antenna nec
-    EvalOptions eval;                              ///< points into `feeds`: keep them together
+    EvaluationSettings eval;                       ///< points into `feeds`: keep them together
 };
 
 /// Reads the station and the measurement; a measured frequency outside the model's range

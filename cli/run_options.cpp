@@ -43,11 +43,6 @@ std::optional<FileIdentity> identity_of(const std::string& path) {
 
 }  // namespace
 
-void add_model_options(CLI::App& sub, AntennaChoice& options) {
-    add_antenna_option(sub, options.option);
-    add_no_cache_option(sub, options.no_cache);
-}
-
 void add_run_options(CLI::App& sub, RunOptions& options) {
     sub.add_option("--jobs", options.jobs, "Threads to use (default: all cores)")
         ->type_name("N")
@@ -63,10 +58,10 @@ void check_evaluations(double evaluations, const RunOptions& options) {
                          " evaluations, more than ten million; add --force to run it");
 }
 
-NecFeedRun nec_feed_run(const RunOptions& run, const AntennaChoice& model, CliIo& io) {
+NecFeedRun nec_feed_run(const RunOptions& run, const EvaluationChoice& choice, CliIo& io) {
     NecFeedRun out;
     out.jobs = run.jobs;
-    out.use_cache = !model.no_cache;
+    out.use_cache = choice.nec_cache;
     out.force = run.force;
     out.progress = progress_wanted(run);
     out.notes = &io.err;

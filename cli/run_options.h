@@ -1,7 +1,7 @@
 #pragma once
-// Options shared by the commands that evaluate many points (bands, sweep, scan): the
-// flags that choose how the chain is modelled, and those that govern a long run. Each
-// is registered and checked here once, so a new choice of model reaches every command.
+// Options shared by the commands that evaluate many points (bands, sweep, scan): those
+// that govern a long run, and the checks of lists, counts and outputs. Each is
+// registered and checked here once.
 
 #include <CLI/CLI.hpp>
 
@@ -12,11 +12,6 @@
 
 #include "analysis/evaluate.h"
 #include "cli/cli.h"
-
-struct AntennaChoice;
-
-/// Adds the flags that choose the models: --antenna and --no-cache.
-void add_model_options(CLI::App& sub, AntennaChoice& options);
 
 /// --jobs, --quiet and --force.
 struct RunOptions {
@@ -29,9 +24,10 @@ void add_run_options(CLI::App& sub, RunOptions& options);
 
 struct NecFeedRun;
 
-/// How the NEC antenna runs for a command with run options: its jobs, --force for
-/// more than kMaxNecRuns runs, the progress bar when wanted, notes on io.err.
-NecFeedRun nec_feed_run(const RunOptions& run, const AntennaChoice& model, CliIo& io);
+/// How the NEC antenna runs for a command with run options: its jobs, the cache as
+/// `choice` says, --force for more than kMaxNecRuns runs, the progress bar when
+/// wanted, notes on io.err.
+NecFeedRun nec_feed_run(const RunOptions& run, const EvaluationChoice& choice, CliIo& io);
 
 /// Refuses (UsageError) a run of more than kMaxEvaluations evaluations without --force.
 void check_evaluations(double evaluations, const RunOptions& options);

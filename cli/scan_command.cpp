@@ -9,6 +9,7 @@
 #include "analysis/sweep.h"
 #include "cli/antenna_option.h"
 #include "cli/commands.h"
+#include "cli/evaluation_options.h"
 #include "cli/number_options.h"
 #include "cli/output_targets.h"
 #include "cli/run_options.h"
@@ -30,12 +31,12 @@ struct ScanOptions {
     std::size_t top = 10;
     bool all = false;
     RunOptions run;
-    AntennaChoice model;
+    EvaluationChoice choice;
 };
 
 // A point scores its overall efficiency; without a match, or without a number, 0 %.
 double efficiency_or_zero(const SystemState& s) {
-    if (tuner_shunt_at(s) == "none") return 0;
+    if (!matched(s.SIDE)) return 0;
     const double e = overall_efficiency(s);
     return std::isfinite(e) ? e : 0;
 }
@@ -87,18 +88,15 @@ void run_scan_command(const ScanOptions& o, CliIo& io) {
     std::optional<FileTarget> output = output_target(o.output);
     const Station station = load_station(o.station, io);
     const std::string label = station_label(o.station, station, 0);
-    const AntennaModel antenna = chosen_antenna(o.model.option, station, label);
+    const AntennaModel antenna = chosen_antenna(o.choice.antenna, station, label);
     const ScanHeading heading{label, plan.grid, plan.mhz,
                               o.objective == "worst" ? Objective::Worst : Objective::Mean, antenna};
     const auto feeds = antenna == AntennaModel::Nec
                            ? antenna_feeds(antenna, dipoles_of(station.inputs, plan.grid), plan.mhz,
-                                           station.geometry, nec_feed_run(o.run, o.model, io))
+                                           station.geometry, nec_feed_run(o.run, o.choice, io))
                            : nullptr;
-    // The station's own tuner Q, as show and bands use it.
-    EvalOptions options = station_eval_options(station, LineLossSource::model);
-    options.antenna = antenna;
     const ScanSpec spec{plan.grid, plan.mhz, efficiency_or_zero, heading.objective,
-                        with_feeds(options, feeds)};
+                        evaluation_settings(station, o.choice, feeds.get())};
 
     std::optional<AtomicOutput> file;
     if (output) file.emplace(std::move(*output));
@@ -152,6 +150,6 @@ void add_scan_command(CLI::App& app, CliIo& io) {
     add_format_option(*sub, o->format, {"text", "csv", "json"});
     sub->add_option("-o,--output", o->output, "Write to FILE instead of stdout")->type_name("FILE");
     add_run_options(*sub, o->run);
-    add_model_options(*sub, o->model);
+    add_evaluation_options(*sub, o->choice, {.line_loss = false, .power = false});
     sub->callback([o, &io] { run_scan_command(*o, io); });
 }

@@ -5,14 +5,14 @@
 #include "cli/antenna_option.h"
 #include "cli/commands.h"
 #include "cli/run_options.h"
+#include "cli/evaluation_options.h"
 #include "cli/show_views.h"
 
 namespace {
 
 struct ShowOptions {
     StationOptions station;
-    AntennaChoice antenna;
-    ChainChoice chain;
+    EvaluationChoice choice;
     std::string format;
 };
 
@@ -24,13 +24,13 @@ void run_show(const ShowOptions& options, CliIo& io) {
     }
     const double mhz = station.inputs.FREQ;
     const AntennaModel antenna =
-        chosen_antenna(options.antenna.option, station, station_label(options.station, station, 0));
+        chosen_antenna(options.choice.antenna, station, station_label(options.station, station, 0));
     NecFeedRun run;
-    run.use_cache = !options.antenna.no_cache;
+    run.use_cache = options.choice.nec_cache;
     run.notes = &io.err;
     const auto feeds = antenna_feeds(antenna, std::span(&station.inputs, 1), std::span(&mhz, 1),
                                      station.geometry, run);
-    const ShownStation shown = compute_shown(station, feeds.get(), options.chain);
+    const ShownStation shown = compute_shown(station, options.choice, feeds.get());
     if (options.format == "json") io.out << show_json(shown).dump(2) << "\n";
     if (options.format == "csv") io.out << show_csv(shown);
     if (options.format == "text") io.out << show_text(shown);
@@ -44,8 +44,7 @@ void add_show_command(CLI::App& app, CliIo& io) {
     CLI::App* sub = app.add_subcommand(
         "show", "Every input and every result of one installation at one frequency");
     add_station_options(*sub, options->station);
-    add_model_options(*sub, options->antenna);
-    add_chain_options(*sub, options->chain);
+    add_evaluation_options(*sub, options->choice);
     add_format_option(*sub, options->format, {"text", "csv", "json", "toml", "markdown"});
     sub->callback([options, &io] { run_show(*options, io); });
 }

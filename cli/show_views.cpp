@@ -129,14 +129,11 @@ std::string padded(std::string text, std::size_t width) {
 
 }  // namespace
 
-ShownStation compute_shown(const Station& station, const DipoleFeedTable* nec_feeds,
-                           const ChainChoice& choice) {
-    EvalOptions options = station_eval_options(station, choice.source(), choice.untyped_keeps_model());
-    options.dipole_feed = nec_feeds;
-    if (nec_feeds) options.antenna = AntennaModel::Nec;
-    const SystemState s = evaluate(station.inputs, station.inputs.FREQ, options);
-    return {station, s, nec_feeds ? AntennaModel::Nec : AntennaModel::Model,
-            point_report(s, options, choice.power_w, station_tuner(station))};
+ShownStation compute_shown(const Station& station, const EvaluationChoice& choice,
+                           const DipoleFeedTable* nec_feeds) {
+    const EvaluationSettings settings = evaluation_settings(station, choice, nec_feeds);
+    const SystemState s = evaluate(station.inputs, station.inputs.FREQ, settings);
+    return {station, s, settings.antenna, point_report(s, settings)};
 }
 
 nlohmann::ordered_json show_json(const ShownStation& shown) {

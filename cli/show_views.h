@@ -7,7 +7,7 @@
 #include <string>
 
 #include "analysis/point_report.h"
-#include "cli/chain_options.h"
+#include "analysis/evaluate.h"
 #include "analysis/evaluate.h"
 #include "station/station.h"
 
@@ -19,10 +19,9 @@ struct ShownStation {
     PointReport report;  ///< line-loss sources, power, tuner parts and limits
 };
 
-/// The chain on our dipole model, or on the feed table's dipole when one is given, with
-/// the line loss and power the command line chose.
-ShownStation compute_shown(const Station& station, const DipoleFeedTable* nec_feeds = nullptr,
-                           const ChainChoice& choice = {});
+/// The chain as the command line chose (on the feed table's dipole for NEC-2).
+ShownStation compute_shown(const Station& station, const EvaluationChoice& choice = {},
+                           const DipoleFeedTable* nec_feeds = nullptr);
 
 /// {"name", "antenna_model", "inputs": {table: {key: value}}, "results": {name: value or null}}.
 nlohmann::ordered_json show_json(const ShownStation& shown);

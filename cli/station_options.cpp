@@ -1,6 +1,7 @@
 // The options every command on an installation takes, parsed once here so that a
 // value given on the command line meets the same checks as one in a station file.
 
+#include <cmath>
 #include <ostream>
 #include <stdexcept>
 
@@ -17,7 +18,7 @@ namespace {
 std::string file_keys() {
     std::string keys;
     for (const InputSpec& in : kInputs) keys += (keys.empty() ? "" : ", ") + std::string(in.file_key);
-    return keys + ", coax.type, twinline.type";
+    return keys + ", twinline.spacing_mm, coax.type, twinline.type";
 }
 
 void print_warnings(const std::vector<std::string>& warnings, CliIo& io) {
@@ -63,6 +64,7 @@ void apply_sets(Station& station, const std::vector<std::string>& assignments,
         if (!is_type_key(key_of(set))) apply_set(station, set, warnings);
     for (const std::string& set : assignments)
         if (is_type_key(key_of(set))) apply_set(station, set, warnings);
+    if (!assignments.empty()) settle_twinline(station, "--set");
 }
 
 void apply_set(Station& station, const std::string& assignment, std::vector<std::string>& warnings) {
@@ -70,6 +72,18 @@ void apply_set(Station& station, const std::string& assignment, std::vector<std:
     const std::string text = assignment.substr(key.size() + 1);
     if (is_type_key(key)) {
         set_line_type(station, key.substr(0, key.find('.')), text, "--set " + assignment);
+        return;
+    }
+    if (key == "twinline.spacing_mm") {
+        double value = 0;
+        try {
+            value = parse_number(text, "--set " + key);
+        } catch (const std::invalid_argument& e) {
+            throw StationError(e.what());
+        }
+        if (!std::isfinite(value) || !(value > 0))
+            throw StationError("--set: twinline.spacing_mm = " + text + " must be a number above 0");
+        station.twinline_spacing_mm = value;
         return;
     }
     const InputSpec* in = find_input(key);

@@ -8,8 +8,8 @@
 
 #include "analysis/sweep.h"
 #include "cli/antenna_option.h"
-#include "cli/chain_options.h"
 #include "cli/commands.h"
+#include "cli/evaluation_options.h"
 #include "cli/number_options.h"
 #include "cli/output_targets.h"
 #include "cli/run_options.h"
@@ -30,21 +30,21 @@ struct SweepOptions {
     std::string format, output, s1p, svg, smith;
     double ref_ohm = 50;
     RunOptions run;
-    AntennaChoice model;
-    ChainChoice chain;
+    EvaluationChoice choice;
 };
 
 // The conditions every point shares, for the head of the text view.
-std::string conditions(const Station& station, const EvalOptions& options, double watts) {
+std::string conditions(const Station& station, const EvaluationSettings& settings) {
     const auto source = [&](std::span<const LossPoint> sheet, const std::string& type) {
-        return options.line_loss == LineLossSource::datasheet && !sheet.empty()
+        return settings.line_loss == LineLossSource::datasheet && !sheet.empty()
                    ? "the datasheet of " + type
                    : std::string("the model");
     };
-    return "Coils of Q " + shortest_decimal(options.coil_q) + "; " + shortest_decimal(watts) +
+    return "Coils of Q " + shortest_decimal(settings.tuner.q()) + "; " +
+           shortest_decimal(settings.power_w) +
            " W at the transmitter (Rad W radiated, Coax V and Twin V the largest RMS volts on each "
-           "line); line loss from " + source(options.coax_datasheet, station.coax_type) +
-           " on the coax, " + source(options.twinline_datasheet, station.twinline_type) +
+           "line); line loss from " + source(settings.coax_datasheet, station.coax_type) +
+           " on the coax, " + source(settings.twinline_datasheet, station.twinline_type) +
            " on the twin line";
 }
 
@@ -82,24 +82,21 @@ void run_sweep_command(const SweepOptions& o, CliIo& io) {
     const std::string label = station_label(o.station, station, 0);
     // NEC-2 runs for every point before any output file is opened, so a failing
     // engine leaves them as they were.
-    const AntennaModel antenna = chosen_antenna(o.model.option, station, label);
+    const AntennaModel antenna = chosen_antenna(o.choice.antenna, station, label);
     std::shared_ptr<const DipoleFeedTable> feeds;
     if (antenna == AntennaModel::Nec) {
         std::vector<double> mhz(plan.size());
         for (std::size_t i = 0; i < plan.size(); ++i) mhz[i] = plan.at(i);
         feeds = antenna_feeds(antenna, std::span(&station.inputs, 1), mhz, station.geometry,
-                              nec_feed_run(o.run, o.model, io));
+                              nec_feed_run(o.run, o.choice, io));
     }
-    EvalOptions options = station_eval_options(station, o.chain.source(), o.chain.untyped_keeps_model());
-    options.antenna = antenna;
-    options.dipole_feed = feeds.get();
-    const TunerSpec tuner = station_tuner(station);
+    const EvaluationSettings settings = evaluation_settings(station, o.choice, feeds.get());
 
     Outputs out;
     if (output) out.file.emplace(std::move(*output));
     if (s1p) out.touchstone.emplace(std::move(*s1p));
     const SweepFormat format = sweep_format(o.format);
-    SweepWriter writer(out.main(io), format, label, conditions(station, options, o.chain.power_w),
+    SweepWriter writer(out.main(io), format, label, conditions(station, settings),
                        antenna);
     std::optional<TouchstoneWriter> touchstone;
     if (out.touchstone)
@@ -113,10 +110,9 @@ void run_sweep_command(const SweepOptions& o, CliIo& io) {
     const JobLimit jobs(o.run.jobs);
     ProgressBar bar(plan.size(), progress_wanted(o.run));
     run_sweep(
-        station.inputs, plan, options,
+        station.inputs, plan, settings,
         [&, format](double mhz, const SystemState& s) {
-            return sweep_sample(format, mhz, s, point_report(s, options, o.chain.power_w, tuner),
-                                antenna);
+            return sweep_sample(format, mhz, s, point_report(s, settings), antenna);
         },
         [&](std::size_t i, SweepSample&& p) {
             writer.point(p);
@@ -176,8 +172,7 @@ void add_sweep_command(CLI::App& app, CliIo& io) {
         ->type_name("R")
         ->transform(decimal_number(NumberRule().over(0).in("ohm")));
     add_run_options(*sub, o->run);
-    add_model_options(*sub, o->model);
-    add_chain_options(*sub, o->chain);
+    add_evaluation_options(*sub, o->choice);
     sub->callback([o, &io] {
         if (!o->step && !o->points) throw UsageError("sweep needs --step S or --points N");
         run_sweep_command(*o, io);

@@ -7,17 +7,26 @@ namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-bool matched(const SystemState& s) { return tuner_shunt_at(s) != "none"; }
+bool matched(const SystemState& s) { return matched(s.SIDE); }
 
 // A tuner reactance as a coil (uH, reactance zero or positive) or a capacitor (pF).
-double as_microhenries(double x, double omega) { return x >= 0 ? x / omega : kNaN; }
-double as_picofarads(double x, double omega) { return x < 0 ? -1e6 / x / omega : kNaN; }
+double as_microhenries(double x, double omega) {
+    const PartSetting part = part_setting(x, omega);
+    return part.coil ? part.value : kNaN;
+}
+double as_picofarads(double x, double omega) {
+    const PartSetting part = part_setting(x, omega);
+    return part.coil ? kNaN : part.value;
+}
 
 }  // namespace
 
 std::string_view tuner_shunt_at(const SystemState& s) {
-    if (s.SIDE.find("Antenna") != std::string::npos) return "antenna";
-    if (s.SIDE.find("Xmitter") != std::string::npos) return "transmitter";
+    switch (s.SIDE) {
+        case TunerOutcome::shunt_at_antenna: return "antenna";
+        case TunerOutcome::shunt_at_transmitter: return "transmitter";
+        case TunerOutcome::no_match: break;
+    }
     return "none";
 }
 

@@ -4,11 +4,11 @@
 #include <cmath>
 
 std::vector<std::complex<double>> model_impedances(const SystemState& inputs, const Measurement& m,
-                                                   const EvalOptions& options) {
+                                                   const EvaluationSettings& settings) {
     std::vector<std::complex<double>> z;
     z.reserve(m.points.size());
     for (const MeasuredPoint& p : m.points) {
-        const SystemState s = evaluate(inputs, p.mhz, options);
+        const SystemState s = evaluate(inputs, p.mhz, settings);
         z.emplace_back(s.RIN3, s.XIN3);
     }
     return z;

@@ -12,7 +12,7 @@
 
 /// The model's coax-input impedance (the shack end) at each measured frequency.
 std::vector<std::complex<double>> model_impedances(const SystemState& inputs, const Measurement& m,
-                                                   const EvalOptions& options);
+                                                   const EvaluationSettings& settings);
 
 struct ComparedPoint {
     double mhz;

@@ -44,7 +44,7 @@ std::vector<std::complex<double>> measured_gammas(const Measurement& m, double r
 /// The model at a set of values of the varied inputs, against the measurement.
 class Misfit {
 public:
-    Misfit(const SystemState& inputs, const Measurement& m, const EvalOptions& options,
+    Misfit(const SystemState& inputs, const Measurement& m, const EvaluationSettings& options,
            const std::vector<FitVary>& vary, double ref_ohm)
         : inputs_(inputs), m_(m), options_(options), vary_(vary), ref_ohm_(ref_ohm),
           measured_(measured_gammas(m, ref_ohm)) {}
@@ -81,7 +81,7 @@ public:
 private:
     const SystemState& inputs_;
     const Measurement& m_;
-    const EvalOptions& options_;
+    const EvaluationSettings& options_;
     const std::vector<FitVary>& vary_;
     double ref_ohm_;
     std::vector<std::complex<double>> measured_;
@@ -268,7 +268,7 @@ FitVary parse_fit_vary(std::string_view text, double current) {
     return v;
 }
 
-FitResult fit_station(const SystemState& inputs, const Measurement& m, const EvalOptions& options,
+FitResult fit_station(const SystemState& inputs, const Measurement& m, const EvaluationSettings& options,
                       const std::vector<FitVary>& vary, double ref_ohm) {
     const Misfit misfit(inputs, m, options, vary, ref_ohm);
     std::vector<double> start;

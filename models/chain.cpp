@@ -20,7 +20,7 @@ double end_effect_factor(double LAMBDA, double D1) {
 
 }  // namespace
 
-void CALCULATEALL(SystemState& s, const ChainOptions& options) {
+void CALCULATEALL(SystemState& s, const LossParameters& losses) {
     s.OMEGA = 2 * std::numbers::pi * s.FREQ;
     s.LAMBDA = 300 / s.FREQ;
     s.J = end_effect_factor(s.LAMBDA, s.D1);
@@ -30,14 +30,14 @@ void CALCULATEALL(SystemState& s, const ChainOptions& options) {
         s.L1 = s.LX * (2 * s.J * s.LX / s.LAMBDA + 1);
     CALCULATEDIPOLEZIN(s);
     CALCULATEDIPOLEEFFCY(s);
-    calculate_from_twin_line(s, options);
+    calculate_from_twin_line(s, losses);
 }
 
-void calculate_from_twin_line(SystemState& s, const ChainOptions& options) {
-    CALCULATETWINLINEZIN(s, options.twinline_matched_db_per_100m);
+void calculate_from_twin_line(SystemState& s, const LossParameters& losses) {
+    CALCULATETWINLINEZIN(s, losses.twinline_matched_db_per_100m);
     CALCULATETWINLINEEFFCY(s);
-    CALCULATECOAXZIN(s, options.coax_matched_db_per_100m);
+    CALCULATECOAXZIN(s, losses.coax_matched_db_per_100m);
     CALCULATECOAXEFFCY(s);
-    CALCULATETUNER(s, options.coil_q);
+    CALCULATETUNER(s, losses.coil_q);
     s.DBTOT = ((s.DB1 + s.DB2) + s.DB3) + s.DB4;
 }

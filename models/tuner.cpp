@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <limits>
-#include <string_view>
 
 namespace {
 
@@ -17,8 +16,6 @@ constexpr double kOhmsPerCoilQ = 0.2272727273;
 constexpr double kTunerDecibelsPerLn = 4.343;
 
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
-constexpr std::string_view kAntennaEnd = " Antenna end ";
-constexpr std::string_view kXmitterEnd = " Xmitter end ";
 
 // The shunt reactance that, across the load's own parallel X, gives the total XI.
 // Exact cases take their limits: no reactance of the load's own (X infinite) leaves
@@ -38,7 +35,7 @@ double ohms_per_coil_q(double coil_q) {
 }
 
 void shunt_at_antenna_end(SystemState& s, double R, double X, double coil_q) {
-    s.SIDE.assign(kAntennaEnd);
+    s.SIDE = TunerOutcome::shunt_at_antenna;
     const double root = std::sqrt(R / kTransmitterOhms - 1);
     s.XS = kTransmitterOhms * root;
     // XI tends to -sqrt(50 R): without bound also when R itself overflows.
@@ -51,7 +48,7 @@ void shunt_at_antenna_end(SystemState& s, double R, double X, double coil_q) {
 }
 
 void shunt_at_xmitter_end(SystemState& s, double coil_q) {
-    s.SIDE.assign(kXmitterEnd);
+    s.SIDE = TunerOutcome::shunt_at_transmitter;
     const double root = std::sqrt(kTransmitterOhms / s.RIN3 - 1);
     s.XP = -kTransmitterOhms / root;
     s.XS = s.RIN3 * root - s.XIN3;
@@ -61,7 +58,7 @@ void shunt_at_xmitter_end(SystemState& s, double coil_q) {
 // A load without positive, finite resistance (or without a finite reactance) has no
 // L-network: its values are not numbers rather than a design that cannot exist.
 void no_match(SystemState& s) {
-    s.SIDE.assign(kNoMatchSide);
+    s.SIDE = TunerOutcome::no_match;
     s.XS = s.XP = s.E4 = s.DB4 = std::nan("");
 }
 

@@ -1,13 +1,23 @@
 #pragma once
-#include <string_view>
+#include <optional>
 
 #include "state/system_state.h"
 
-/// SIDE when no L-network can be designed for the load (13 characters, like the others).
-inline constexpr std::string_view kNoMatchSide = " No match    ";
-
 /// The coils' unloaded Q the screen designs with.
 inline constexpr double kScreenCoilQ = 220;
+
+/// The user's own tuner, the `[tuner]` table of a station file, each key as given: an
+/// absent limit is not checked, an absent coil Q is the screen's.
+struct TunerSpec {
+    std::optional<double> coil_q{};
+    std::optional<double> inductor_uh_max{};
+    std::optional<double> capacitor_pf_min{};
+    std::optional<double> capacitor_pf_max{};
+    std::optional<double> voltage_max_v{};
+    std::optional<double> current_max_a{};
+
+    double q() const { return coil_q.value_or(kScreenCoilQ); }
+};
 
 /// Designs the L-network that turns RIN3 + jXIN3 into 50 ohms with coils of the given
 /// unloaded Q: writes SIDE, XS, XP (positive a coil), E4 (percent) and DB4 (dB).

@@ -78,14 +78,9 @@ Shown reactance(double x) {
 std::string component_text(double reactance_ohms, double omega) {
     constexpr double kMostMicrohenries = 9999.99, kMostPicofarads = 999999;
     if (std::isnan(reactance_ohms)) return non_finite_form(7) + "   ";
-    if (reactance_ohms >= 0) {
-        double microhenries = reactance_ohms / omega;
-        if (microhenries > kMostMicrohenries) microhenries = kMostMicrohenries;
-        return format_in_field(microhenries, 7, 2) + " uH";
-    }
-    double picofarads = (-1000000 / reactance_ohms) / omega;
-    if (picofarads > kMostPicofarads) picofarads = kMostPicofarads;
-    return format_in_field(picofarads, 7, 0) + " pF";
+    const PartSetting part = part_setting(reactance_ohms, omega);
+    if (part.coil) return format_in_field(std::min(part.value, kMostMicrohenries), 7, 2) + " uH";
+    return format_in_field(std::min(part.value, kMostPicofarads), 7, 0) + " pF";
 }
 
 void write_component(Console& con, int row, double reactance_ohms, double omega) {
@@ -113,14 +108,11 @@ void restore_value_rows(Console& con) {
 
 /// The shunt element's component, a blank, and the end it stands at in magenta.
 void write_shunt_row(const SystemState& s, Console& con) {
-    constexpr std::size_t kSideWidth = 13;
     write_component(con, 13, s.XP, s.OMEGA);
     con.write(" ");
-    std::string side = s.SIDE;
-    side.resize(kSideWidth, ' ');
     con.TEXTBACKGROUND(kMagenta);
     con.TEXTCOLOR(kLightGreen);
-    con.write(side);
+    con.write(side_text(s.SIDE));
 }
 
 void write_line_columns(const SystemState& s, Console& con) {
@@ -147,6 +139,15 @@ void write_tuner_and_totals(const SystemState& s, Console& con) {
 }
 
 }  // namespace
+
+std::string_view side_text(TunerOutcome outcome) {
+    switch (outcome) {
+        case TunerOutcome::shunt_at_antenna: return " Antenna end ";
+        case TunerOutcome::shunt_at_transmitter: return " Xmitter end ";
+        case TunerOutcome::no_match: break;
+    }
+    return " No match    ";
+}
 
 void OUTPUTDATAWINDOW(Console& con) {
     W7(con);

@@ -1,10 +1,11 @@
 #pragma once
 // The one record of every value of the installation: the fourteen inputs, every
-// derived value of the models, the tuner's side text, the stored set and the last key.
+// derived value of the models, the tuner's outcome, the stored set and the last key.
 // Units: MHz, metres, millimetres, ohms, uH, pF, radians, rad/us, percent, dB, nepers.
 
 #include <array>
-#include <string>
+
+#include "state/tuner_outcome.h"
 
 struct SystemState {
     // ---- Inputs, in canonical order -------------------------------------------------
@@ -76,7 +77,7 @@ struct SystemState {
     double DB2 = 0, DB3 = 0;        ///< loss of the line, dB
 
     // ---- Tuner and totals -----------------------------------------------------------
-    std::string SIDE;  ///< end of the L-network holding the shunt element, 13 characters
+    TunerOutcome SIDE = TunerOutcome::no_match;  ///< end of the L-network holding the shunt element
     double XS = 0;     ///< reactance of the series element (positive a coil), ohms
     double XP = 0;     ///< reactance of the shunt element (positive a coil), ohms
     double E4 = 0;     ///< efficiency of the L-network, 0.01 to 100, percent

@@ -11,20 +11,29 @@ std::span<const LossPoint> datasheet_of(const std::string& type) {
 
 }  // namespace
 
+AntennaModel station_antenna(const Station& station, const EvaluationChoice& choice) {
+    return choice.antenna.value_or(station.antenna_model.value_or(AntennaModel::Model));
+}
+
 bool has_line_type(const Station& station) {
     return !station.coax_type.empty() || !station.twinline_type.empty();
 }
 
-EvalOptions station_eval_options(const Station& station, LineLossSource source,
-                                 bool untyped_keeps_model) {
-    if (source == LineLossSource::datasheet && !has_line_type(station) && !untyped_keeps_model)
+EvaluationSettings evaluation_settings(const Station& station, const EvaluationChoice& choice,
+                                       const DipoleFeedTable* feeds, bool untyped_keeps_model) {
+    if (choice.line_loss == LineLossChoice::datasheet && !has_line_type(station) &&
+        !untyped_keeps_model)
         throw StationError("--line-loss datasheet needs a line type: type = \"...\" in [coax] (" +
                            known_cable_names(LineKind::coax) + ") or [twinline] (" +
                            known_cable_names(LineKind::twinline) + ")");
+    const LineLossSource source = choice.line_loss == LineLossChoice::model
+                                      ? LineLossSource::model
+                                      : LineLossSource::datasheet;
     return {.line_loss = source,
             .coax_datasheet = datasheet_of(station.coax_type),
             .twinline_datasheet = datasheet_of(station.twinline_type),
-            .coil_q = station_tuner(station).q()};
+            .tuner = station.tuner.value_or(TunerSpec{}),
+            .antenna = station_antenna(station, choice),
+            .dipole_feed = feeds,
+            .power_w = choice.power_w};
 }
-
-TunerSpec station_tuner(const Station& station) { return station.tuner.value_or(TunerSpec{}); }

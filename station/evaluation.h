@@ -1,19 +1,24 @@
 #pragma once
-// How the command line evaluates a station: its lines' published attenuation when the
-// datasheet is asked for, and its own tuner's coil Q.
+// How the command line evaluates a station: the one place where a station and the
+// options chosen become the complete settings of its evaluation.
 
 #include "analysis/evaluate.h"
 #include "station/station.h"
 
-/// The evaluation options of `station` with the line loss from `source`. Asking for the
-/// datasheet when neither line names a type throws StationError naming the fix, unless
-/// `untyped_keeps_model` (a comparison where another station names one): then this
-/// station's lines keep the model, as its outputs say.
-EvalOptions station_eval_options(const Station& station, LineLossSource source,
-                                 bool untyped_keeps_model = false);
+/// The settings of an evaluation of `station` as `choice` asks: the line loss from the
+/// chosen source (a line with no type keeps the model), the lines' datasheets, the station's own tuner (the screen's when it
+/// has no [tuner] table), the antenna on NEC-2's `feeds` when given, and the power.
+/// Asking for the datasheet (not automatic) when neither line names a type throws
+/// StationError naming the fix, unless `untyped_keeps_model` (a comparison where
+/// another station names one): then this station's lines keep the model, as its
+/// outputs say.
+EvaluationSettings evaluation_settings(const Station& station, const EvaluationChoice& choice,
+                                       const DipoleFeedTable* feeds = nullptr,
+                                       bool untyped_keeps_model = false);
+
+/// The antenna the chain of `station` stands on: --antenna when given, else the
+/// station file's [antenna] model, else our model.
+AntennaModel station_antenna(const Station& station, const EvaluationChoice& choice);
 
 /// True when either line of the station names a type.
 bool has_line_type(const Station& station);
-
-/// The user's tuner, or the screen's when the station has no [tuner] table.
-TunerSpec station_tuner(const Station& station);

@@ -167,6 +167,7 @@ std::string known_keys_of(std::string_view table) {
         if (table_of(in.file_key) == table)
             keys += (keys.empty() ? "" : ", ") + std::string(key_in_table(in.file_key));
     if (table == "dipole") return keys + ", " + std::string(kShapeKeys);
+    if (table == "twinline") keys += ", spacing_mm";
     return takes_type(table) ? keys + ", type" : keys;
 }
 
@@ -293,6 +294,14 @@ void read_table(const toml::table& table, std::string_view name, std::string_vie
             if (key.str() == "apex_angle_deg") seen_apex = true;
             continue;
         }
+        if (name == "twinline" && key.str() == "spacing_mm") {
+            const double value = number_of(node, "twinline.spacing_mm", where);
+            if (!std::isfinite(value) || !(value > 0))
+                throw StationError(where + ": twinline.spacing_mm = " + shortest_decimal(value) +
+                                   " must be a number above 0");
+            station.twinline_spacing_mm = value;
+            continue;
+        }
         if (!in)
             throw StationError(where + ": unknown key " + file_key + " (keys of [" +
                                std::string(name) + "]: " + known_keys_of(name) + ")");
@@ -412,6 +421,7 @@ Station parse_station(std::string_view text, std::string_view source,
     check_shape(station, seen_apex, source);
     fill_from_type(station, "coax", source);
     fill_from_type(station, "twinline", source);
+    settle_twinline(station, std::string(source));
     for (std::size_t i = 0; i < kInputs.size(); ++i)
         if (station.origin[i] == InputOrigin::built_in)
             throw StationError(std::string(source) + ": missing " +
@@ -420,6 +430,7 @@ Station parse_station(std::string_view text, std::string_view source,
     station.as_read = station.inputs;
     station.coax_type_as_read = station.coax_type;
     station.twinline_type_as_read = station.twinline_type;
+    station.twinline_spacing_as_read = station.twinline_spacing_mm;
     return station;
 }
 
@@ -447,6 +458,39 @@ void set_line_type(Station& station, std::string_view table, std::string_view na
                    const std::string& where) {
     type_of(station, table) = library_cable(table, name, where).name;
     fill_from_type(station, table, where);
+    settle_twinline(station, where);
+}
+
+void settle_twinline(Station& station, const std::string& where) {
+    constexpr auto zo = static_cast<std::size_t>(input_index(&SystemState::ZO2));
+    const Cable* type = station.twinline_type.empty() ? nullptr : find_cable(station.twinline_type);
+    std::optional<double> spacing = station.twinline_spacing_mm;
+    if (spacing && explicit_input(station, zo))
+        throw StationError(where + ": twinline.spacing_mm and twinline.zo_ohm are both given: "
+                           "give one (the Zo follows from the wire and the spacing)");
+    if (!spacing && type && type->spacing_mm && !explicit_input(station, zo)) spacing = type->spacing_mm;
+    if (!spacing) return;
+    const double wire = station.inputs.D2;
+    if (!(*spacing > wire))
+        throw StationError(where + ": twinline.spacing_mm = " + shortest_decimal(*spacing) +
+                           " must be above twinline.wire_mm = " + shortest_decimal(wire) +
+                           " (the spacing is centre to centre)");
+    const double z = two_wire_zo_ohm(*spacing, wire);
+    if (!within_entry_limits(kInputs[zo], z))
+        throw StationError(where + ": twinline.spacing_mm = " + shortest_decimal(*spacing) +
+                           " with twinline.wire_mm = " + shortest_decimal(wire) + " gives Zo " +
+                           shortest_decimal(z) + " ohm, below the " + shortest_decimal(kInputs[zo].lower) +
+                           " ohm the twin line takes");
+    station.inputs.ZO2 = z;
+    station.origin[zo] = InputOrigin::type;  // follows the geometry; never written
+}
+
+double spacing_to_write(const Station& station) {
+    const double spacing = station.twinline_spacing_mm.value_or(0);
+    if (station.twinline_spacing_as_read && *station.twinline_spacing_as_read == spacing &&
+        station.inputs.ZO2 == station.as_read.ZO2 && station.inputs.D2 == station.as_read.D2)
+        return spacing;
+    return station.inputs.D2 * std::cosh(station.inputs.ZO2 / 120);
 }
 
 std::string station_toml(const Station& station) {
@@ -464,9 +508,12 @@ std::string station_toml(const Station& station) {
             if (table == "dipole") write_shape(os, station.geometry);
         }
         const auto index = static_cast<std::size_t>(&in - kInputs.data());
-        if (station.origin[index] == InputOrigin::type) continue;  // its type says it
-        os << key_in_table(in.file_key) << " = " << file_number(in, station.inputs.*in.member)
-           << "\n";
+        const bool geometry_zo = in.member == &SystemState::ZO2 && station.twinline_spacing_mm;
+        if (station.origin[index] != InputOrigin::type && !geometry_zo)  // else its type says it
+            os << key_in_table(in.file_key) << " = " << file_number(in, station.inputs.*in.member)
+               << "\n";
+        if (in.member == &SystemState::D2 && station.twinline_spacing_mm)
+            os << "spacing_mm = " << shortest_decimal(spacing_to_write(station)) << "\n";
     }
     if (station.tuner) write_tuner(os, *station.tuner);
     if (station.antenna_model)

@@ -24,7 +24,7 @@ TEST(PowerFlow, RadiatedPlusLossesIsTheTransmittersPowerForBothPresets) {
     for (auto inputs : {topband_inputs, g5rv_inputs}) {
         for (double watts : {100.0, 1500.0}) {
             for (double q : {kScreenCoilQ, 80.0}) {
-                const SystemState s = evaluate(preset(inputs), preset(inputs).FREQ, {.coil_q = q});
+                const SystemState s = evaluate(preset(inputs), preset(inputs).FREQ, {.tuner = {.coil_q = q}});
                 const auto flow = power_flow(s, watts, q);
                 ASSERT_TRUE(flow);
                 const double spent = flow->radiated_w + flow->dipole_lost_w +
@@ -40,7 +40,7 @@ TEST(PowerFlow, RadiatedPlusLossesIsTheTransmittersPowerForBothPresets) {
 
 TEST(PowerFlow, NoMatchHasNoPowerFlow) {
     SystemState s = evaluate(preset(g5rv_inputs), 14.15);
-    s.SIDE.assign(kNoMatchSide);
+    s.SIDE = TunerOutcome::no_match;
     EXPECT_FALSE(power_flow(s, 100, kScreenCoilQ));
 }
 
@@ -247,7 +247,7 @@ TEST(TunerPower, CoilQChangesTheTunerEfficiencyAsTheLossFormulaSays) {
         EXPECT_NEAR(high.E4, 100 * series * shunt, 1e-8) << q;
     }
     // Q changes nothing but the efficiency: the design itself stays.
-    const SystemState a = evaluate(preset(topband_inputs), 1.9, {.coil_q = 100});
+    const SystemState a = evaluate(preset(topband_inputs), 1.9, {.tuner = {.coil_q = 100}});
     const SystemState b = evaluate(preset(topband_inputs), 1.9);
     EXPECT_EQ(a.XS, b.XS);
     EXPECT_EQ(a.XP, b.XP);

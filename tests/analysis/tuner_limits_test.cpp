@@ -77,7 +77,7 @@ TEST(TunerLimits, EveryBrokenLimitIsListedAndNoMatchIsNotChecked) {
     EXPECT_EQ(breaches.size(), 6u);  // the coil's uH, the capacitor's pF, V and A of each
     EXPECT_TRUE(mentions(breaches, "series coil 0.341"));
     EXPECT_TRUE(tuner_limit_breaches(s, flow, TunerSpec{}).empty());
-    s.SIDE.assign(kNoMatchSide);
+    s.SIDE = TunerOutcome::no_match;
     EXPECT_TRUE(tuner_limit_breaches(s, std::nullopt, tight).empty());
 }
 

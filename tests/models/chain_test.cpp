@@ -57,7 +57,7 @@ TEST(Chain, EndEffectAndElectricalLength) {
 // The tuner design's closing example: what the whole chain hands it for the 160-metre preset.
 TEST(Chain, TopbandTunerSeesTheCoaxInput) {
     const SystemState s = computed(topband_inputs);
-    EXPECT_EQ(s.SIDE, " Antenna end ");
+    EXPECT_EQ(s.SIDE, TunerOutcome::shunt_at_antenna);
     expect_printed(s, std::array<PrintedField, 6>{{{"RIN3", &SystemState::RIN3, "412.49"},
                                                    {"XIN3", &SystemState::XIN3, "886.78"},
                                                    {"XS", &SystemState::XS, "336.82"},
@@ -94,7 +94,7 @@ void expect_screen(const SystemState& s, const std::vector<ScreenValue>& rows) {
 
 TEST(Chain, TopbandResultsScreen) {
     const SystemState s = computed(topband_inputs);
-    EXPECT_EQ(s.SIDE, " Antenna end ");
+    EXPECT_EQ(s.SIDE, TunerOutcome::shunt_at_antenna);
     EXPECT_GT(s.XS, 0);
     EXPECT_LT(s.XP, 0);
     expect_screen(s, {
@@ -114,7 +114,7 @@ TEST(Chain, TopbandResultsScreen) {
 
 TEST(Chain, G5rvResultsScreen) {
     const SystemState s = computed(g5rv_inputs);
-    EXPECT_EQ(s.SIDE, " Antenna end ");
+    EXPECT_EQ(s.SIDE, TunerOutcome::shunt_at_antenna);
     EXPECT_GT(s.XS, 0);
     EXPECT_LT(s.XP, 0);
     EXPECT_LT(s.XIN3, 0);  // shown in the capacitive colours
@@ -162,7 +162,7 @@ TEST(Chain, NoDerivedValueIsReadBeforeItIsWritten) {
         const SystemState clean = computed(preset);
         SystemState poisoned;
         for (const auto& entry : kAllDoubles) poisoned.*entry.second = std::nan("");
-        poisoned.SIDE = "stale text from before";
+        poisoned.SIDE = TunerOutcome::shunt_at_transmitter;  // stale from before
         preset(poisoned);
         for (auto stored : kStoredOrder) poisoned.*stored = clean.*stored;
         CALCULATEALL(poisoned);

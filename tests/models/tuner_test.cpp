@@ -22,14 +22,15 @@ SystemState tuned(double RIN3, double XIN3) {
 TEST(Tuner, WorkedLoads) {
     const struct {
         double RIN3, XIN3;
-        const char *side, *XS, *XP, *E4, *DB4;
+        TunerOutcome side;
+        const char *XS, *XP, *E4, *DB4;
     } rows[] = {
-        {100, 100, " Antenna end ", "86.6025", "-73.2051", "99.2127", "0.0343"},
-        {10, -50, " Antenna end ", "102.470", "88.1174", "97.7398", "0.0993"},
+        {100, 100, TunerOutcome::shunt_at_antenna, "86.6025", "-73.2051", "99.2127", "0.0343"},
+        {10, -50, TunerOutcome::shunt_at_antenna, "102.470", "88.1174", "97.7398", "0.0993"},
         // The root of 50/RIN3 - 1 is exactly 1 here, so both reactances are exact.
-        {25, 10, " Xmitter end ", "15.0000000", "-50.0000000", "99.7273", "0.0119"},
-        {25, 40, " Antenna end ", "44.1588", "-35.8412", "99.5986", "0.0175"},
-        {10000000, 1000, " Antenna end ", "22360.6", "-22360.7", "0.01", "40.0005"},
+        {25, 10, TunerOutcome::shunt_at_transmitter, "15.0000000", "-50.0000000", "99.7273", "0.0119"},
+        {25, 40, TunerOutcome::shunt_at_antenna, "44.1588", "-35.8412", "99.5986", "0.0175"},
+        {10000000, 1000, TunerOutcome::shunt_at_antenna, "22360.6", "-22360.7", "0.01", "40.0005"},
     };
     for (const auto& row : rows) {
         const SystemState s = tuned(row.RIN3, row.XIN3);
@@ -45,7 +46,7 @@ TEST(Tuner, WorkedLoads) {
 
 TEST(Tuner, CapacitiveLoadOfHugeParallelResistanceEndsAtTheFloor) {
     const SystemState s = tuned(10, -100000);
-    EXPECT_EQ(s.SIDE, " Antenna end ");
+    EXPECT_EQ(s.SIDE, TunerOutcome::shunt_at_antenna);
     EXPECT_GT(s.XP, 0);  // a shunt coil, whose own loss no longer matters
     EXPECT_EQ(s.E4, 0.01);
     EXPECT_TRUE(matches_printed(s.DB4, "40.0005"));
@@ -54,7 +55,7 @@ TEST(Tuner, CapacitiveLoadOfHugeParallelResistanceEndsAtTheFloor) {
 // XIN3^2/RIN3 overflows: the shunt element still cancels the load's own reactance.
 TEST(Tuner, ParallelResistanceTooLargeForADoubleStillGivesTheShuntLimit) {
     const SystemState s = tuned(1e-300, 1e10);
-    EXPECT_EQ(s.SIDE, " Antenna end ");
+    EXPECT_EQ(s.SIDE, TunerOutcome::shunt_at_antenna);
     EXPECT_EQ(s.XS, kInf);
     EXPECT_NEAR(s.XP, -1e10, 1e-3);
     EXPECT_EQ(s.E4, 0.01);
@@ -69,7 +70,7 @@ TEST(Tuner, EfficiencyAndLossStayInTheirRangeForAnyMatchableLoad) {
             EXPECT_LE(s.E4, 100);
             EXPECT_GE(s.DB4, 0);
             EXPECT_LE(s.DB4, 40.0006);
-            if (s.SIDE == " Antenna end ")
+            if (s.SIDE == TunerOutcome::shunt_at_antenna)
                 EXPECT_GE(s.XS, 0);  // the series element is a coil
             else
                 EXPECT_LT(s.XP, 0);  // the shunt element is a capacitor
@@ -96,7 +97,7 @@ TEST(Tuner, ParallelResistanceOfFiftyNeedsNoSeriesElement) {
     };
     for (const auto& c : cases) {
         const SystemState s = tuned(25, c.XIN3);
-        EXPECT_EQ(s.SIDE, " Antenna end ") << c.XIN3;
+        EXPECT_EQ(s.SIDE, TunerOutcome::shunt_at_antenna) << c.XIN3;
         EXPECT_EQ(s.XS, 0) << c.XIN3;
         EXPECT_EQ(s.XP, c.XP) << c.XIN3;
         EXPECT_DOUBLE_EQ(s.E4, c.E4) << c.XIN3;
@@ -118,7 +119,7 @@ TEST(Tuner, MatchedLoadNeedsNeitherElement) {
 TEST(Tuner, LoadAlreadyHoldingTheRequiredShuntNeedsOnlyTheSeriesCoil) {
     // 50 - j50 is 100 in parallel with -j100, exactly the shunt a 100-ohm match needs.
     const SystemState s = tuned(50, -50);
-    EXPECT_EQ(s.SIDE, " Antenna end ");
+    EXPECT_EQ(s.SIDE, TunerOutcome::shunt_at_antenna);
     EXPECT_EQ(s.XS, 50);
     EXPECT_EQ(s.XP, kInf);
     EXPECT_DOUBLE_EQ(s.E4, 100 * (1 - 1.0 / 220));
@@ -135,11 +136,9 @@ TEST(Tuner, LoadWithoutPositiveFiniteResistanceHasNoMatch) {
     for (const auto& load : loads) {
         const SystemState s = tuned(load.RIN3, load.XIN3);
         SCOPED_TRACE(testing::Message() << "RIN3 " << load.RIN3 << " XIN3 " << load.XIN3);
-        EXPECT_EQ(s.SIDE, kNoMatchSide);
+        EXPECT_EQ(s.SIDE, TunerOutcome::no_match);
         for (double v : {s.XS, s.XP, s.E4, s.DB4}) EXPECT_TRUE(std::isnan(v));
     }
-    EXPECT_EQ(kNoMatchSide.size(), 13u);
-    EXPECT_EQ(std::string(" Antenna end ").size(), kNoMatchSide.size());
 }
 
 }  // namespace

@@ -21,7 +21,7 @@ SystemState topband_like() {
     s.XIN3 = 886.78, s.XIN2 = 459.8, s.XIN1 = 83.3;
     s.SWR3 = 53.3, s.SWR2 = 10.4, s.DB30M3 = 0.52, s.DB30M2 = 0.07;
     s.E3 = 99.9, s.E2 = 94.4, s.E1 = 72.66, s.DB3 = 0.01, s.DB2 = 0.25, s.DB1 = 1.39;
-    s.XS = 336.82, s.XP = -260.96, s.E4 = 96.94, s.SIDE = " Antenna end ";
+    s.XS = 336.82, s.XP = -260.96, s.E4 = 96.94, s.SIDE = TunerOutcome::shunt_at_antenna;
     s.OMEGA = 6.283185307 * 1.9, s.DBTOT = 1.8;
     return s;
 }
@@ -77,6 +77,24 @@ TEST_F(ResultsTest, ValuesStandInTheirColumns) {
     EXPECT_EQ(con.win_top(), 7);
     EXPECT_EQ(con.text_colour(), 14);
     EXPECT_EQ(con.background(), 0);
+}
+
+// The tuner's outcome is a value; the screen alone writes it, 13 magenta cells after the
+// shunt element, and a shorter text must not leave the longer one's tail behind.
+TEST_F(ResultsTest, EachTunerOutcomeShowsItsSideText) {
+    const struct {
+        TunerOutcome outcome;
+        const char* text;
+    } rows[] = {{TunerOutcome::shunt_at_antenna, " Antenna end "},
+                {TunerOutcome::shunt_at_transmitter, " Xmitter end "},
+                {TunerOutcome::no_match, " No match    "}};
+    for (const auto& row : rows) {
+        s.SIDE = row.outcome;
+        draw();
+        EXPECT_EQ(side_text(row.outcome), row.text);
+        EXPECT_EQ(cols(13, 31, 44), std::string(row.text) + " ") << row.text;
+        EXPECT_EQ(bg(13, 31, 44), std::string(13, '5') + "0") << row.text;
+    }
 }
 
 TEST_F(ResultsTest, SpecialCellsHaveExactColourExtents) {
@@ -172,7 +190,7 @@ TEST_F(ResultsTest, WideThenNarrowReadsAsIfDrawnAfresh) {
 
     SystemState wide = s;
     wide.RIN3 = 1e9, wide.XIN1 = -1e14, wide.XIN3 = 1e12, wide.E3 = 1e20, wide.DB30M2 = 12345678;
-    wide.E4 = 1e30, wide.DBTOT = 1e15, wide.SIDE = " a very long side text ";
+    wide.E4 = 1e30, wide.DBTOT = 1e15, wide.SIDE = TunerOutcome::no_match;
     WRITERESULTS(wide, con);
     ASSERT_NE(con.row_text(11), fresh.row_text(11));
     draw();

@@ -1,0 +1,18 @@
+#pragma once
+// The options that change how a command evaluates and reports an installation: the
+// antenna under the chain, where the lines' loss comes from and the power at the
+// transmitter. Each is registered here once, so a new choice reaches every command.
+
+#include <CLI/CLI.hpp>
+
+#include "analysis/evaluate.h"
+
+/// Which of the options a command offers beside --antenna, which every one has.
+struct EvaluationOptionSet {
+    bool line_loss = true;  ///< --line-loss auto|model|datasheet
+    bool power = true;      ///< --power W
+};
+
+/// --antenna model|nec, and --line-loss and --power as `offered` says, filling `choice`.
+void add_evaluation_options(CLI::App& sub, EvaluationChoice& choice,
+                            EvaluationOptionSet offered = {});
