@@ -109,8 +109,18 @@ void run_fit(FitOptions& o, CliIo& io) {
     if (m->measurement.points.size() <= vary.size())
         throw UsageError("a fit of " + std::to_string(vary.size()) + " inputs needs more than " +
                          std::to_string(vary.size()) + " measured points");
+    for (const MeasuredPoint& p : m->measurement.points)
+        if (!std::isfinite(std::abs(reflection_of(p.z_ohm, o.input.ref_ohm))))
+            throw MeasurementError(o.input.file + ": at " + shortest_decimal(p.mhz) + " MHz the measured " +
+                                   shortest_decimal(p.z_ohm.real()) + " ohm has no reflection against " +
+                                   shortest_decimal(o.input.ref_ohm) + " ohms to fit");
     const JobLimit jobs(o.jobs);
-    const FitResult r = fit_station(m->station.inputs, m->measurement, m->eval, vary, o.input.ref_ohm);
+    FitResult r;
+    try {
+        r = fit_station(m->station.inputs, m->measurement, m->eval, vary, o.input.ref_ohm);
+    } catch (const std::domain_error& e) {
+        throw RuntimeFailure(std::string("fit: ") + e.what());
+    }
     const std::size_t points = m->measurement.points.size();
     if (o.format == "json") io.out << fit_json(r, points);
     else io.out << fit_text(r, m->label, o.input.file, points, o.input.ref_ohm);

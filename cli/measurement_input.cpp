@@ -35,6 +35,14 @@ Measurement read_measurement_file(const std::string& path) {
     return parse_measurement(text, path);
 }
 
+std::vector<MeasuredPlotPoint> measured_plot_points(const std::string& path, double ref_ohm) {
+    std::vector<MeasuredPlotPoint> points;
+    if (path.empty()) return points;
+    for (const MeasuredPoint& p : read_measurement_file(path).points)
+        points.push_back({p.mhz, p.z_ohm.real(), p.z_ohm.imag(), shack_match(p.z_ohm, ref_ohm).swr});
+    return points;
+}
+
 void add_measurement_options(CLI::App& sub, MeasurementOptions& o) {
     add_station_options(sub, o.station, StationCount::One, false);
     // STATION and MEASUREMENT, or with --preset MEASUREMENT alone: one positional list,

@@ -10,6 +10,7 @@
 #include "analysis/evaluate.h"
 #include "cli/evaluation_options.h"
 #include "cli/cli.h"
+#include "export/plots.h"
 #include "measure/measurement.h"
 
 /// STATION, MEASUREMENT, --preset, --set, --ref-ohm, --antenna and --line-loss.
@@ -38,3 +39,6 @@ std::unique_ptr<MeasuredStation> load_measured_station(MeasurementOptions& optio
 
 /// The file read as a measurement: FileError when it cannot be read.
 Measurement read_measurement_file(const std::string& path);
+
+/// The measurement in `path` as the plots draw it, SWR against `ref_ohm`; none for "".
+std::vector<MeasuredPlotPoint> measured_plot_points(const std::string& path, double ref_ohm);

@@ -102,19 +102,22 @@ std::string scan_ranked(const ScanHeading& h, const std::vector<ScanResult>& ran
     return os.str();
 }
 
-ScanStream::ScanStream(std::ostream& out, const ScanHeading& heading, bool json)
+ScanStream::ScanStream(std::ostream& out, const ScanHeading& heading, bool json,
+                       const nlohmann::ordered_json* shard, const std::string& csv_preface)
     : out_(out), heading_(heading), json_(json) {
     std::vector<std::string> names;
     for (const VaryAxis& a : heading.grid.axes()) names.emplace_back(a.input->file_key);
     value_keys_ = json_keys(names);
     score_key_ = json_keys({score_name(heading.objective)}).front();
     if (!json_) {
+        out_ << csv_preface;
         write_csv_header(out_, csv_names(heading_, false));
         return;
     }
+    nlohmann::ordered_json doc = json_heading(heading_);
+    if (shard) doc["shard"] = *shard;
     // A file name as the label need not be UTF-8: its broken bytes are replaced, not fatal.
-    std::string head =
-        json_heading(heading_).dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
+    std::string head = doc.dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
     head.pop_back();  // reopen the object after its last member
     while (!head.empty() && (head.back() == '\n' || head.back() == ' ')) head.pop_back();
     out_ << head << ",\n  \"results\": [";

@@ -8,6 +8,7 @@
 
 #include "analysis/sweep.h"
 #include "cli/antenna_option.h"
+#include "cli/measurement_input.h"
 #include "cli/commands.h"
 #include "cli/evaluation_options.h"
 #include "cli/number_options.h"
@@ -27,7 +28,7 @@ struct SweepOptions {
     StationOptions station;
     double from = 0, to = 0;
     std::optional<double> step, points;
-    std::string format, output, s1p, svg, smith;
+    std::string format, output, s1p, svg, smith, measured;
     double ref_ohm = 50;
     RunOptions run;
     EvaluationChoice choice;
@@ -77,6 +78,9 @@ void run_sweep_command(const SweepOptions& o, CliIo& io) {
     check_outputs(o.station, {{"-o", o.output}, {"--s1p", o.s1p}, {"--svg", o.svg}, {"--smith", o.smith}});
     std::optional<FileTarget> output = output_target(o.output), s1p = output_target(o.s1p),
                               svg = output_target(o.svg), smith = output_target(o.smith);
+    if (!o.measured.empty() && !svg && !smith)
+        throw UsageError("--measured draws a measurement over the plots: give --svg FILE or --smith FILE too");
+    const std::vector<MeasuredPlotPoint> measured = measured_plot_points(o.measured, o.ref_ohm);
     const Station station = load_station(o.station, io);
     for (const std::string& w : warnings) io.err << "hfchain: warning: " << printable_text(w) << "\n";
     const std::string label = station_label(o.station, station, 0);
@@ -119,7 +123,8 @@ void run_sweep_command(const SweepOptions& o, CliIo& io) {
             finder.add(p.mhz, p.dipole_x, p.coax_x);
             if (touchstone && !touchstone->add(p.mhz, p.coax_r, p.coax_x)) left_out.push_back(p.mhz);
             if (plotting)
-                plot.push_back({p.mhz, p.coax_swr, p.twinline_swr, p.coax_r, p.coax_x, p.overall_eff_pct});
+                plot.push_back({p.mhz, p.coax_swr, p.twinline_swr, p.coax_r, p.coax_x, p.overall_eff_pct,
+                                shack_match({p.coax_r, p.coax_x}, o.ref_ohm).swr});
             bar.update(i + 1);
         });
     writer.finish(finder.found());
@@ -130,8 +135,8 @@ void run_sweep_command(const SweepOptions& o, CliIo& io) {
         io.err << "hfchain: warning: " << shortest_decimal(mhz)
                << " MHz: the coax input impedance cannot be computed; left out of " << printable_text(o.s1p)
                << "\n";
-    if (svg) write_file_atomically(std::move(*svg), sweep_plot_svg(plot, "Sweep: " + label));
-    if (smith) write_file_atomically(std::move(*smith), smith_chart_svg(plot, o.ref_ohm, "Coax input: " + label));
+    if (svg) write_file_atomically(std::move(*svg), sweep_plot_svg(plot, "Sweep: " + label, measured));
+    if (smith) write_file_atomically(std::move(*smith), smith_chart_svg(plot, o.ref_ohm, "Coax input: " + label, measured));
     if (out.touchstone) out.touchstone->commit();
     if (out.file) out.file->commit();
 }
@@ -166,6 +171,9 @@ void add_sweep_command(CLI::App& app, CliIo& io) {
     sub->add_option("--svg", o->svg, "Draw SWR, coax-input R and X and efficiency against MHz (SVG)")
         ->type_name("FILE");
     sub->add_option("--smith", o->smith, "Draw the coax-input impedance on a Smith chart (SVG)")
+        ->type_name("FILE");
+    sub->add_option("--measured", o->measured,
+                    "Draw an analyser's measurement (Touchstone or CSV) over the --svg and --smith plots")
         ->type_name("FILE");
     sub->add_option("--ref-ohm", o->ref_ohm,
                     "Reference resistance of the Touchstone file and the Smith chart (default 50)")

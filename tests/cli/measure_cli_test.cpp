@@ -198,6 +198,39 @@ TEST_F(MeasureCommands, FitReportsItsValuesWarnsOfCorrelationAndWritesTheFittedS
     EXPECT_FALSE(std::filesystem::exists(path("never.toml")));
 }
 
+TEST_F(MeasureCommands, AFitWithNothingToWorkFromEndsInOneLineAndWritesNothing) {
+    const std::string file = write("m.csv", "mhz,r_ohm,x_ohm\n7,40,10\n7.1,50,0\n7.2,60,-10\n");
+    const struct {
+        const char* what;
+        std::vector<std::string> args;
+        int status;
+        std::string message;
+    } cases[] = {
+        {"a measured point with no reflection against the reference",
+         {write("inf.csv", "mhz,r_ohm,x_ohm\n7,-50,0\n7.1,50,0\n7.2,60,-10\n"), "--vary", "coax.length_m"}, 2,
+         "hfchain: " + path("inf.csv") + ": at 7 MHz the measured -50 ohm has no reflection against 50 ohms to fit"},
+        {"a station the model cannot compute anywhere in the range",
+         {file, "--set", "dipole.height_m=0.1", "--set", "dipole.wire_mm=300", "--vary", "coax.length_m"}, 1,
+         "hfchain: fit: the model cannot be computed at the measured frequencies anywhere in the ranges searched"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> args = {"fit", "--preset", "g5rv", "-o", path("never.toml")};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const CommandRun run = run_command(args);
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_EQ(run.err, c.message + "\n");
+        EXPECT_TRUE(run.out.empty());
+        EXPECT_FALSE(std::filesystem::exists(path("never.toml")));
+    }
+    // Only part of the range computable: the fit stays in that part and reports it.
+    const CommandRun part = run_command({"fit", "--preset", "g5rv", file, "--set", "dipole.wire_mm=300", "--vary",
+                                         "dipole.height_m=0.1:0.2", "--format", "json"});
+    ASSERT_EQ(part.status, 0) << part.err;
+    EXPECT_EQ(part.err, "");
+    EXPECT_GT(Json::parse(part.out)["fitted"][0]["value"].get<double>(), 0.15);
+}
+
 TEST_F(MeasureCommands, DeembedLandsOnTheChainsOwnImpedancesAtEachPlace) {
     // A balun of 4:1 so that the coax's far end and the twin line's input differ.
     const std::vector<std::string> sets = {"balun.ratio=4"};
@@ -239,6 +272,36 @@ TEST_F(MeasureCommands, DeembedLandsOnTheChainsOwnImpedancesAtEachPlace) {
     EXPECT_EQ(csv.out.substr(0, csv.out.find('\n')), "mhz,r_ohm,x_ohm\r");
     EXPECT_EQ(run_command({"deembed", "--preset", "g5rv", file, "--to", "tuner"}).status, 2);
     EXPECT_EQ(run_command({"deembed", "--preset", "g5rv", file}).status, 2);
+}
+
+TEST_F(MeasureCommands, CompareAndSweepDrawTheMeasurementOverTheModel) {
+    const std::string file = swept({"coax.length_m=12"});
+    const CommandRun compare = run_command({"compare", "--preset", "g5rv", file, "--format", "csv", "--svg",
+                                            path("c.svg"), "--smith", path("c-smith.svg")});
+    ASSERT_EQ(compare.status, 0) << compare.err;
+    const CommandRun sweep = run_command({"sweep", "--preset", "g5rv", "--from", "3", "--to", "30", "--points", "50",
+                                          "-o", "/dev/null", "--measured", file, "--svg", path("s.svg"), "--smith",
+                                          path("s-smith.svg")});
+    ASSERT_EQ(sweep.status, 0) << sweep.err;
+    for (const char* name : {"c.svg", "s.svg"}) {
+        const std::string svg = read(path(name));
+        EXPECT_NE(svg.find("class=\"curve shack-swr\""), std::string::npos) << name;
+        EXPECT_NE(svg.find("class=\"measured measured-r\""), std::string::npos) << name;
+        EXPECT_NE(svg.find(">Measured ("), std::string::npos) << name;
+    }
+    for (const char* name : {"c-smith.svg", "s-smith.svg"})
+        EXPECT_NE(read(path(name)).find("class=\"measured measured-trace\""), std::string::npos) << name;
+    // The measurement must be drawn somewhere, and must be a measurement.
+    EXPECT_EQ(run_command({"sweep", "--preset", "g5rv", "--from", "3", "--to", "30", "--points", "5", "--measured",
+                           file})
+                  .status,
+              2);
+    const CommandRun bad = run_command({"sweep", "--preset", "g5rv", "--from", "3", "--to", "30", "--points", "5",
+                                        "-o", path("never.csv"), "--measured", write("bad.csv", "mhz,r_ohm,x_ohm\n"),
+                                        "--svg", path("never.svg")});
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_FALSE(std::filesystem::exists(path("never.svg")));
+    EXPECT_FALSE(std::filesystem::exists(path("never.csv")));
 }
 
 }  // namespace
