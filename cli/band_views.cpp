@@ -1,5 +1,6 @@
 #include "cli/band_views.h"
 
+#include <optional>
 #include <sstream>
 
 #include "cli/antenna_option.h"
@@ -157,15 +158,25 @@ std::string source_of(const LineLossReport& line, const std::string& type) {
     return line.used ? "the datasheet of " + type : "the model";
 }
 
-std::string breaches_text(const BandTable& t) {
+// The lines after a table: indented in the text view, a Markdown list in Markdown (a
+// numbered one when each line is a station's), with the text escaped there.
+struct FooterStyle {
+    bool markdown;
+    std::string item(const std::string& line, std::optional<std::size_t> station = std::nullopt) const {
+        if (!markdown) return "  " + (station ? std::to_string(*station) + "  " : std::string()) + line + "\n";
+        return (station ? std::to_string(*station) + ". " : std::string("- ")) + markdown_escaped(line) + "\n";
+    }
+};
+
+std::string breaches_text(const BandTable& t, FooterStyle style) {
     std::string text;
     for (std::size_t i = 0; i < t.rows.size(); ++i)
         for (std::size_t k = 0; k < t.reports[i].size(); ++k)
             for (const std::string& b : t.reports[i][k].breaches)
-                text += "  " + (t.rows[i].point.band.empty() ? "" : band_label(t.rows[i].point) + " ") +
-                        mhz_text(t.rows[i].point.mhz) + " MHz" +
-                        (t.comparison() ? ", station " + std::to_string(k + 1) : "") + ": " + b + "\n";
-    return text.empty() ? "" : "\nOutside the tuner's limits:\n" + text;
+                text += style.item((t.rows[i].point.band.empty() ? "" : band_label(t.rows[i].point) + " ") +
+                                   mhz_text(t.rows[i].point.mhz) + " MHz" +
+                                   (t.comparison() ? ", station " + std::to_string(k + 1) : "") + ": " + b);
+    return text.empty() ? "" : "\nOutside the tuner's limits:\n" + std::string(style.markdown ? "\n" : "") + text;
 }
 
 // One station: its power table and line-loss table, saying the coil Q and where each
@@ -174,12 +185,17 @@ std::string breaches_text(const BandTable& t) {
 std::string reports_text(const BandTable& t, bool markdown) {
     if (t.rows.empty()) return "";
     const auto table = [markdown](const TextTable& x) { return markdown ? table_markdown(x) : table_text(x); };
+    const FooterStyle style{markdown};
     std::string text = "\n";
     for (std::size_t k = 0; k < t.labels.size(); ++k) {
         const PointReport& r = t.reports.front()[k];
-        text += (t.comparison() ? "  " + std::to_string(k + 1) + "  " : std::string()) + "Coils of Q " +
-                shortest_decimal(r.coil_q) + "; line loss from " + source_of(r.coax, t.coax_types[k]) +
-                " on the coax, " + source_of(r.twinline, t.twinline_types[k]) + " on the twin line\n";
+        const std::string line = "Coils of Q " + shortest_decimal(r.coil_q) + "; line loss from " +
+                                 source_of(r.coax, t.coax_types[k]) + " on the coax, " +
+                                 source_of(r.twinline, t.twinline_types[k]) + " on the twin line";
+        if (t.comparison())
+            text += style.item(line, k + 1);
+        else
+            text += markdown ? markdown_escaped(line) + "\n" : line + "\n";
     }
     if (!t.comparison()) {
         text += "\nPower, " + shortest_decimal(t.reports.front().front().transmitter_w) +
@@ -190,7 +206,7 @@ std::string reports_text(const BandTable& t, bool markdown) {
             text += "\nMatched line loss per 30 m, the model's and the datasheet's (x: extrapolated)\n\n" +
                     table(line_loss_table(t));
     }
-    return text + breaches_text(t);
+    return text + breaches_text(t, style);
 }
 
 }  // namespace
@@ -200,9 +216,15 @@ std::string bands_text(const BandTable& t) {
 }
 
 std::string bands_markdown(const BandTable& t) {
-    return "**" + markdown_escaped(heading(t).substr(0, heading(t).find('\n'))) + "**\n\n" +
-           antenna_model_line(t.antenna) + "\n\n" + table_markdown(view_table(t)) + footnote(t) +
-           reports_text(t, true);
+    std::string stations;  // which station is which, as the text view's "1 ... / 2 ..."
+    if (t.comparison()) {
+        for (std::size_t k = 0; k < t.labels.size(); ++k)
+            stations += FooterStyle{true}.item(printable_text(t.labels[k]), k + 1);
+        stations += "\n";
+    }
+    return "**" + markdown_escaped(heading(t).substr(0, heading(t).find('\n'))) + "**\n\n" + stations +
+           antenna_model_line(t.antenna) + "\n\n" + table_markdown(view_table(t)) +
+           markdown_escaped(footnote(t)) + reports_text(t, true);
 }
 
 std::string bands_csv(const BandTable& t) {

@@ -8,7 +8,9 @@
 #include "text/number_text.h"
 #include "text/printable_text.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
@@ -70,6 +72,17 @@ NecFeedRun nec_feed_run(const RunOptions& run, const EvaluationChoice& choice, C
 
 bool progress_wanted(const RunOptions& options) {
     return !options.quiet && ProgressBar::stderr_is_terminal();
+}
+
+bool writes_to_terminal(const std::string& path) {
+    if (path.empty()) return isatty(STDOUT_FILENO) == 1;
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0 || !S_ISCHR(st.st_mode)) return false;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool terminal = isatty(fd) == 1;
+    ::close(fd);
+    return terminal;
 }
 
 std::vector<double> checked_mhz_list(const std::string& list, CliIo& io) {

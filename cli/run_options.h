@@ -35,6 +35,10 @@ void check_evaluations(double evaluations, const RunOptions& options);
 /// True when a progress bar may be drawn: stderr is a terminal and not --quiet.
 bool progress_wanted(const RunOptions& options);
 
+/// True when the output (the file `path`, or stdout when it is "") is a terminal: a
+/// bar there would stand among the lines written while it runs.
+bool writes_to_terminal(const std::string& path);
+
 /// The frequencies of a --mhz list, each checked as the file checks a frequency
 /// (StationError below 1 MHz; a warning on io.err above 60 MHz).
 std::vector<double> checked_mhz_list(const std::string& list, CliIo& io);

@@ -124,8 +124,11 @@ void run_scan_command(const ScanOptions& o, CliIo& io) {
     if (output) file.emplace(std::move(*output));
     std::ostream& out = file ? file->stream() : io.out;
     const JobLimit jobs(o.run.jobs);
-    ProgressBar bar(share, progress_wanted(o.run));
-    if (o.all || plan.shard) {
+    // Streamed records on the bar's terminal would be broken by it; the ranked table
+    // is written after the bar is wiped.
+    const bool streamed = o.all || plan.shard;
+    ProgressBar bar(share, progress_wanted(o.run) && !(streamed && writes_to_terminal(o.output)));
+    if (streamed) {
         std::optional<nlohmann::ordered_json> shard;
         std::string preface;
         if (plan.shard) {
@@ -147,10 +150,10 @@ void run_scan_command(const ScanOptions& o, CliIo& io) {
             });
         stream.finish();
     } else {
-        out << scan_ranked(heading, scan_top(station.inputs, spec, o.top, [&](std::size_t done) {
-                               bar.update(done);
-                           }),
-                           o.format);
+        const std::vector<ScanResult> best =
+            scan_top(station.inputs, spec, o.top, [&](std::size_t done) { bar.update(done); });
+        bar.wipe();
+        out << scan_ranked(heading, best, o.format);
     }
     if (file) file->commit();
 }

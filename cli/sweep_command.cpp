@@ -112,7 +112,8 @@ void run_sweep_command(const SweepOptions& o, CliIo& io) {
     const bool plotting = !o.svg.empty() || !o.smith.empty();
     std::vector<PlotPoint> plot;
     const JobLimit jobs(o.run.jobs);
-    ProgressBar bar(plan.size(), progress_wanted(o.run));
+    // Points streamed to the bar's terminal would be broken by it.
+    ProgressBar bar(plan.size(), progress_wanted(o.run) && !writes_to_terminal(o.output));
     run_sweep(
         station.inputs, plan, settings,
         [&, format](double mhz, const SystemState& s) {
@@ -127,6 +128,7 @@ void run_sweep_command(const SweepOptions& o, CliIo& io) {
                                 shack_match({p.coax_r, p.coax_x}, o.ref_ohm).swr});
             bar.update(i + 1);
         });
+    bar.wipe();  // before the resonances and any warning
     writer.finish(finder.found());
     if (touchstone && left_out.size() == plan.size())
         throw RuntimeFailure("--s1p " + o.s1p + ": the coax input impedance cannot be computed at any of the " +
