@@ -72,8 +72,8 @@ void run_bands(const BandsOptions& o, CliIo& io) {
     for (const Station& st : stations) inputs.push_back(st.inputs);
     std::vector<double> mhz;
     for (const FrequencyPoint& p : points) mhz.push_back(p.mhz);
-    std::vector<std::string> labels;
-    for (std::size_t k = 0; k < stations.size(); ++k) labels.push_back(station_label(o.station, stations[k], k));
+    if (o.each.empty())
+        for (std::size_t k = 0; k < stations.size(); ++k) labels.push_back(station_label(o.station, stations[k], k));
     const AntennaModel antenna = chosen_antenna(o.choice.antenna, stations, labels);
     if (antenna == AntennaModel::Nec)
         for (const Station& st : stations)
@@ -89,7 +89,7 @@ void run_bands(const BandsOptions& o, CliIo& io) {
     // --line-loss datasheet needs a type somewhere; a station without one keeps the model.
     const bool any_type = std::any_of(stations.begin(), stations.end(), has_line_type);
     for (std::size_t k = 0; k < stations.size(); ++k) {
-        table.labels.push_back(o.each.empty() ? station_label(o.station, stations[k], k) : labels[k]);
+        table.labels.push_back(labels[k]);
         settings.push_back(evaluation_settings(stations[k], o.choice, feeds.get(), any_type));
         table.coax_types.push_back(stations[k].coax_type);
         table.twinline_types.push_back(stations[k].twinline_type);
