@@ -126,7 +126,7 @@ void write_plots(const CompareOptions& o, const MeasuredStation& m, std::optiona
 }
 
 void run_compare(CompareOptions& o, CliIo& io) {
-    check_outputs(o.input.station, {{"--svg", o.svg}, {"--smith", o.smith}});
+    check_measurement_outputs(o.input, {{"--svg", o.svg}, {"--smith", o.smith}});
     std::optional<FileTarget> svg = output_target(o.svg), smith = output_target(o.smith);
     const auto m = load_measured_station(o.input, io);
     const Comparison c = compare(m->measurement, model_impedances(m->station.inputs, m->measurement, m->eval),

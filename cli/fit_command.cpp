@@ -102,7 +102,7 @@ std::string fit_text(const FitResult& r, const std::string& label, const std::st
 
 void run_fit(FitOptions& o, CliIo& io) {
     if (o.vary.empty()) throw UsageError("fit needs at least one --vary KEY[=LO:HI]");
-    check_outputs(o.input.station, {{"-o", o.output}});
+    check_measurement_outputs(o.input, {{"-o", o.output}});
     std::optional<FileTarget> output = output_target(o.output);
     const auto m = load_measured_station(o.input, io);
     const std::vector<FitVary> vary = checked_vary(o, m->station, m->eval.antenna);
@@ -127,7 +127,7 @@ void run_fit(FitOptions& o, CliIo& io) {
     if (output) {
         Station fitted = m->station;
         fitted.inputs = with_fitted(fitted.inputs, r);
-        write_file_atomically(std::move(*output), station_toml(fitted));
+        write_file_atomically(std::move(*output), station_file_text(fitted));
     }
 }
 

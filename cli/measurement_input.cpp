@@ -58,14 +58,19 @@ void add_measurement_options(CLI::App& sub, MeasurementOptions& o) {
     add_evaluation_options(sub, o.choice, {.line_loss = true, .power = false});
 }
 
-std::unique_ptr<MeasuredStation> load_measured_station(MeasurementOptions& o, CliIo& io) {
-    if (!(o.ref_ohm > 0)) throw UsageError("--ref-ohm must be a resistance above zero");
+void check_measurement_outputs(MeasurementOptions& o, std::initializer_list<NamedOutput> outputs) {
     // The last word is the measurement; a station file before it, or --preset.
     if (o.station.files.size() == 2 || (o.station.files.size() == 1 && !o.station.preset.empty())) {
         o.file = o.station.files.back();
         o.station.files.pop_back();
         if (o.file.empty()) throw UsageError("MEASUREMENT: needs a value, not an empty string");
     }
+    check_outputs(o.station, outputs, {{"the measurement", o.file}});
+}
+
+std::unique_ptr<MeasuredStation> load_measured_station(MeasurementOptions& o, CliIo& io) {
+    if (!(o.ref_ohm > 0)) throw UsageError("--ref-ohm must be a resistance above zero");
+    check_measurement_outputs(o, {});
     if (o.file.empty()) throw UsageError("needs a MEASUREMENT file after the STATION (or --preset NAME)");
     auto m = std::make_unique<MeasuredStation>();
     m->station = load_station(o.station, io);

@@ -9,6 +9,7 @@
 
 #include "analysis/evaluate.h"
 #include "cli/evaluation_options.h"
+#include "cli/run_options.h"
 #include "cli/cli.h"
 #include "export/plots.h"
 #include "measure/measurement.h"
@@ -22,6 +23,10 @@ struct MeasurementOptions {
 };
 
 void add_measurement_options(CLI::App& sub, MeasurementOptions& options);
+
+/// Takes the MEASUREMENT from the positional list, then refuses (UsageError) an output
+/// that is the station file, the measurement, or another output (check_outputs).
+void check_measurement_outputs(MeasurementOptions& options, std::initializer_list<NamedOutput> outputs);
 
 /// A station, its measurement and how to evaluate the station at the measured points.
 struct MeasuredStation {

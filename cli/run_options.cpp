@@ -104,7 +104,8 @@ std::string station_label(const StationOptions& options, const Station& station,
     return "preset " + options.preset;
 }
 
-void check_outputs(const StationOptions& station, std::initializer_list<NamedOutput> outputs) {
+void check_outputs(const StationOptions& station, std::initializer_list<NamedOutput> outputs,
+                   std::initializer_list<NamedOutput> reads) {
     std::vector<std::pair<std::string_view, FileIdentity>> seen;
     for (const NamedOutput& out : outputs) {
         if (out.path.empty()) continue;
@@ -114,6 +115,10 @@ void check_outputs(const StationOptions& station, std::initializer_list<NamedOut
             if (identity_of(file) == id)
                 throw UsageError(std::string(out.option) + " " + out.path +
                                  " is the station file read; it would be overwritten");
+        for (const NamedOutput& read : reads)
+            if (!read.path.empty() && identity_of(read.path) == id)
+                throw UsageError(std::string(out.option) + " " + out.path + " is " + std::string(read.option) +
+                                 " read; it would be overwritten");
         for (const auto& [option, other] : seen)
             if (other == *id)
                 throw UsageError(std::string(option) + " and " + std::string(out.option) +

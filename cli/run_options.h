@@ -53,6 +53,8 @@ struct NamedOutput {
 };
 
 /// Refuses (UsageError) an output that would overwrite one of the station files read,
-/// or two outputs that name the same file (one would silently replace the other).
+/// or another file read (`reads`, each named by what it is, as "the measurement"), or
+/// two outputs that name the same file (one would silently replace the other).
 /// Devices and pipes (/dev/null) may be named more than once.
-void check_outputs(const StationOptions& station, std::initializer_list<NamedOutput> outputs);
+void check_outputs(const StationOptions& station, std::initializer_list<NamedOutput> outputs,
+                   std::initializer_list<NamedOutput> reads = {});

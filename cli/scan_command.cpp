@@ -68,6 +68,7 @@ std::vector<SystemState> dipoles_of(const SystemState& inputs, const ScanGrid& g
 struct ScanPlan {
     ScanGrid grid;
     std::vector<double> mhz;
+    std::vector<std::string> bands;  ///< each frequency's band, "" for a --mhz one
     std::optional<ShardId> shard;
     ScanRange range;  ///< the combinations this run evaluates
 };
@@ -78,7 +79,7 @@ ScanPlan checked_plan(const ScanOptions& o, CliIo& io) {
     try {
         std::vector<VaryAxis> axes;
         for (const std::string& v : o.vary) axes.push_back(parse_vary(v));
-        ScanPlan plan{ScanGrid(std::move(axes)), {}, {}, {}};
+        ScanPlan plan{ScanGrid(std::move(axes)), {}, {}, {}, {}};
         const auto combinations = static_cast<std::size_t>(plan.grid.combinations());
         plan.range = {0, combinations};
         if (!o.shard.empty()) {
@@ -88,9 +89,15 @@ ScanPlan checked_plan(const ScanOptions& o, CliIo& io) {
                 throw UsageError("--shard writes CSV or JSON for merge: add --format csv or json");
         }
         if (!o.bands.empty())
-            for (const FrequencyPoint& p : band_points(parse_band_list(o.bands))) plan.mhz.push_back(p.mhz);
+            for (const FrequencyPoint& p : band_points(parse_band_list(o.bands))) {
+                plan.mhz.push_back(p.mhz);
+                plan.bands.emplace_back(p.band);
+            }
         if (!o.mhz.empty())
-            for (double f : checked_mhz_list(o.mhz, io)) plan.mhz.push_back(f);
+            for (double f : checked_mhz_list(o.mhz, io)) {
+                plan.mhz.push_back(f);
+                plan.bands.emplace_back();
+            }
         return plan;
     } catch (const std::invalid_argument& e) {
         throw UsageError(e.what());
@@ -112,7 +119,8 @@ void run_scan_command(const ScanOptions& o, CliIo& io) {
     const std::string label = station_label(o.station, station, 0);
     const AntennaModel antenna = chosen_antenna(o.choice.antenna, station, label);
     const ScanHeading heading{label, plan.grid, plan.mhz,
-                              o.objective == "worst" ? Objective::Worst : Objective::Mean, antenna};
+                              o.objective == "worst" ? Objective::Worst : Objective::Mean, antenna,
+                              plan.bands};
     const auto feeds = antenna == AntennaModel::Nec
                            ? antenna_feeds(antenna, dipoles_of(station.inputs, plan.grid, plan.range), plan.mhz,
                                            station.geometry, nec_feed_run(o.run, o.choice, io))

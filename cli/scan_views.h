@@ -22,6 +22,9 @@ struct ScanHeading {
     const std::vector<double>& mhz;
     Objective objective;
     AntennaModel antenna = AntennaModel::Model;
+    /// The band of each frequency ("80m"; "" for one given by --mhz), or empty: the text
+    /// view then shows a column per band when a column per frequency would not fit.
+    std::vector<std::string> bands = {};
 };
 
 /// The top results, best first, as a whole document.

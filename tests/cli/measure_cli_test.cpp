@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <functional>
 #include <numbers>
+#include <sstream>
 
 #include "command_run.h"
 #include "measure/measurement.h"
@@ -153,7 +154,10 @@ TEST_F(MeasureCommands, MalformedFilesEndInOneLineWithTheirLineAndStatusTwo) {
 
 TEST_F(MeasureCommands, FitReportsItsValuesWarnsOfCorrelationAndWritesTheFittedStation) {
     const std::string file = swept({"coax.length_m=12"});
-    const std::string station = write("st.toml", run_command({"show", "--preset", "g5rv", "--format", "toml"}).out);
+    // The owner's comments and layout, which the fitted station keeps.
+    std::string own = "# the shack's doublet\n" + run_command({"show", "--preset", "g5rv", "--format", "toml"}).out;
+    own.replace(own.find("zo_ohm = 75.0"), 13, "zo_ohm  =  75.0   # datasheet");
+    const std::string station = write("st.toml", own);
     const CommandRun run = run_command({"fit", station, file, "--vary", "coax.length_m", "--vary", "coax.velocity",
                                         "--format", "json", "-o", path("fitted.toml")});
     ASSERT_EQ(run.status, 0) << run.err;
@@ -173,8 +177,18 @@ TEST_F(MeasureCommands, FitReportsItsValuesWarnsOfCorrelationAndWritesTheFittedS
     const CommandRun back = run_command({"compare", path("fitted.toml"), file, "--format", "json"});
     ASSERT_EQ(back.status, 0) << back.err;
     EXPECT_LT(Json::parse(back.out)["rms_delta_gamma"].get<double>(), 1e-6);
-    const std::string toml = read(path("fitted.toml"));
-    EXPECT_NE(toml.find("length_m = "), std::string::npos);
+    // Only the fitted values' text differs from the owner's file.
+    const std::string fitted = read(path("fitted.toml"));
+    EXPECT_EQ(std::count(own.begin(), own.end(), '\n'), std::count(fitted.begin(), fitted.end(), '\n'));
+    std::istringstream was(own), now(fitted);
+    std::vector<std::string> changed;
+    for (std::string a, b; std::getline(was, a) && std::getline(now, b);)
+        if (a != b) changed.push_back(a + " -> " + b);
+    ASSERT_FALSE(changed.empty());
+    EXPECT_EQ(changed[0].rfind("length_m = 10.62 -> length_m = 12", 0), 0u) << changed[0];
+    for (std::size_t i = 1; i < changed.size(); ++i)
+        EXPECT_EQ(changed[i].rfind("velocity = 0.665 -> velocity = ", 0), 0u) << changed[i];
+    EXPECT_LE(changed.size(), 2u);
 
     const struct {
         std::vector<std::string> args;
@@ -196,6 +210,29 @@ TEST_F(MeasureCommands, FitReportsItsValuesWarnsOfCorrelationAndWritesTheFittedS
         EXPECT_EQ(bad.err.substr(0, bad.err.find('\n')), std::string("hfchain fit: ") + r.message);
     }
     EXPECT_FALSE(std::filesystem::exists(path("never.toml")));
+}
+
+TEST_F(MeasureCommands, AnOutputNamingTheMeasurementIsRefusedAsTheMeasurement) {
+    const std::string file = write("m.csv", "mhz,r_ohm,x_ohm\n7,40,10\n7.1,50,0\n7.2,60,-10\n");
+    const std::string station = write("st.toml", run_command({"show", "--preset", "g5rv", "--format", "toml"}).out);
+    const std::string again = dir_.string() + "/./m.csv";
+    const struct {
+        std::vector<std::string> args;
+        std::string message;
+    } cases[] = {
+        {{"compare", "--preset", "g5rv", file, "--svg", again}, "--svg " + again + " is the measurement read"},
+        {{"deembed", station, file, "--to", "antenna", "--s1p", file}, "--s1p " + file + " is the measurement read"},
+        {{"fit", "--preset", "g5rv", file, "--vary", "coax.length_m", "-o", again}, "-o " + again + " is the measurement read"},
+        {{"fit", station, file, "--vary", "coax.length_m", "-o", station}, "-o " + station + " is the station file read"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[0]);
+        const CommandRun run = run_command(c.args);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.err.substr(0, run.err.find('\n')),
+                  "hfchain " + c.args[0] + ": " + c.message + "; it would be overwritten");
+        EXPECT_EQ(read(file), "mhz,r_ohm,x_ohm\n7,40,10\n7.1,50,0\n7.2,60,-10\n");
+    }
 }
 
 TEST_F(MeasureCommands, AFitWithNothingToWorkFromEndsInOneLineAndWritesNothing) {

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 
 #include "analysis/evaluate.h"
@@ -347,6 +348,57 @@ TEST_F(SweepScanFiles, BadShardsAreRefusedNamingTheValue) {
     const CommandRun merged = run_command(merge);
     ASSERT_EQ(merged.status, 0) << merged.err;
     EXPECT_EQ(merged.out, run_command({"scan", "--preset", "g5rv", "--vary", "coax.length_m=1:4:1", "--mhz", "7"}).out);
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = std::min(text.find('\n', at), text.size());
+        lines.push_back(text.substr(at, end - at));
+        at = end + 1;
+    }
+    return lines;
+}
+
+// Nine bands (27 frequencies) read in 80 columns: a column per band, each the mean of
+// the band's three points that JSON gives; CSV keeps every frequency.
+TEST(ScanText, NineBandsFitIn80ColumnsAsOneColumnPerBand) {
+    const std::vector<std::string> args = {"scan", "--preset", "g5rv", "--vary", "twinline.length_m=8:12:1",
+                                           "--bands", "160,80,60,40,30,20,17,15,10"};
+    const CommandRun text = run_command(args);
+    ASSERT_EQ(text.status, 0) << text.err;
+    for (const std::string& line : lines_of(text.out)) EXPECT_LE(line.size(), 80u) << line;
+    const auto head = text.out.find("Rank  twinline.length_m  Mean %  160  80  60  40  30  20  17  15  10\n");
+    ASSERT_NE(head, std::string::npos) << text.out;
+    std::vector<std::string> json_args = args;
+    json_args.insert(json_args.end(), {"--format", "json"});
+    const nlohmann::json doc = nlohmann::json::parse(run_command(json_args).out);
+    ASSERT_EQ(doc["frequencies_mhz"].size(), 27u);
+    const nlohmann::json& best = doc["results"][0];
+    const std::vector<std::string> rows = lines_of(text.out.substr(head));
+    std::istringstream row(rows[1]);
+    std::string rank, length, mean;
+    row >> rank >> length >> mean;
+    EXPECT_EQ(rank, "1");
+    for (std::size_t band = 0; band < 9; ++band) {
+        double sum = 0;
+        for (std::size_t k = 0; k < 3; ++k) sum += best["eff_pct"][3 * band + k].get<double>();
+        long shown = -1;
+        row >> shown;
+        EXPECT_EQ(shown, std::lround(sum / 3)) << "band " << band;
+    }
+    std::vector<std::string> csv_args = args;
+    csv_args.insert(csv_args.end(), {"--format", "csv"});
+    const std::string csv = run_command(csv_args).out;
+    EXPECT_NE(csv.find("eff_pct_29.7_mhz"), std::string::npos) << "every frequency in CSV";
+    // One band fits as it is: a column per frequency.
+    const CommandRun narrow = run_command({"scan", "--preset", "g5rv", "--vary", "twinline.length_m=8:12:1",
+                                           "--bands", "40"});
+    EXPECT_NE(narrow.out.find("Mean %  7.000 MHz  7.150 MHz  7.300 MHz\n"), std::string::npos) << narrow.out;
 }
 
 }  // namespace
