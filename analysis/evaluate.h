@@ -68,6 +68,7 @@ struct EvaluationChoice {
     bool nec_cache = true;  ///< false for --no-cache: NEC-2 runs every deck again
     LineLossChoice line_loss = LineLossChoice::automatic;
     double power_w = kDefaultPowerW;  ///< at the transmitter
+    double ref_ohm = 50;  ///< what the shack SWR is against: the rig's and the analyser's reference
 };
 
 /// The complete settings of an evaluation, each command's station and choice made
@@ -87,6 +88,7 @@ struct EvaluationSettings {
     /// NEC-2's dipole at every point to be evaluated; used whenever it is set.
     const DipoleFeedTable* dipole_feed = nullptr;
     double power_w = kDefaultPowerW;  ///< at the transmitter, for the power report
+    double ref_ohm = 50;  ///< the reference of the shack SWR and return loss
 };
 
 /// True for the inputs the dipole's model reads (its length, height, wire and soil);

@@ -34,18 +34,20 @@ std::string element_text(const SystemState& s, std::string_view part) {
 }
 
 TextTable single_table(const BandTable& t) {
-    TextTable table{{"Band", "MHz", "Series", "Shunt", "Shunt at", "Coax SWR", "Twin SWR",
+    TextTable table{{"Band", "MHz", "Series", "Shunt", "Shunt at", "Shack SWR", "Coax SWR", "Twin SWR",
                      "Tuner dB", "Coax dB", "Twin dB", "Dipole dB", "Eff %", "Loss dB", "S-units"},
-                    {true, false, false, false, true, false, false, false, false, false, false,
+                    {true, false, false, false, true, false, false, false, false, false, false, false,
                      false, false, false},
                     {}};
-    for (const BandRow& row : t.rows) {
+    for (std::size_t i = 0; i < t.rows.size(); ++i) {
+        const BandRow& row = t.rows[i];
         const SystemState& s = row.computed.front();
         const std::string_view at = tuner_shunt_at(s);
         table.rows.push_back({row.point.band.empty() ? "-" : band_label(row.point),
                               mhz_text(row.point.mhz), element_text(s, "series"),
                               element_text(s, "shunt"), at == "none" ? "no match" : std::string(at),
-                              fixed_text(s.SWR3, 2), fixed_text(s.SWR2, 2),
+                              fixed_text(t.reports[i].front().shack_swr, 2), fixed_text(s.SWR3, 2),
+                              fixed_text(s.SWR2, 2),
                               fixed_text(result(s, "tuner_loss_db"), 2), fixed_text(s.DB3, 2),
                               fixed_text(s.DB2, 2), fixed_text(s.DB1, 2),
                               fixed_text(overall_efficiency(s), 1), fixed_text(s.DBTOT, 2),

@@ -25,6 +25,12 @@ void add_evaluation_options(CLI::App& sub, EvaluationChoice& choice, EvaluationO
                "datasheet (as auto, and a station with no typed line is refused)")
             ->type_name("SOURCE")
             ->check(CLI::IsMember({"auto", "model", "datasheet"}));
+    if (offered.ref_ohm)
+        sub.add_option("--ref-ohm", choice.ref_ohm,
+                       "Reference resistance of the shack SWR and return loss, and of a sweep's Touchstone file "
+                       "and Smith chart (default 50)")
+            ->type_name("R")
+            ->transform(decimal_number(NumberRule().over(0).in("ohm")));
     if (!offered.power) return;
     sub.add_option("--power", choice.power_w, "Watts at the transmitter (default 100)")
         ->type_name("W")

@@ -18,6 +18,16 @@ namespace {
 // it fills the memory.
 constexpr std::size_t kLargestMeasurement = 64u << 20;
 
+/// The usage line says what the one positional list holds, where the parser's own
+/// would print "[STATION(0x)]".
+class MeasurementUsage : public CLI::Formatter {
+public:
+    std::string make_option_usage(const CLI::Option* opt) const override {
+        if (opt->get_name() == "STATION") return "[STATION] MEASUREMENT";
+        return CLI::Formatter::make_option_usage(opt);
+    }
+};
+
 }  // namespace
 
 Measurement read_measurement_file(const std::string& path) {
@@ -47,6 +57,7 @@ void add_measurement_options(CLI::App& sub, MeasurementOptions& o) {
     add_station_options(sub, o.station, StationCount::One, false);
     // STATION and MEASUREMENT, or with --preset MEASUREMENT alone: one positional list,
     // since the parser would give a lone word to the first positional, the station.
+    sub.formatter(std::make_shared<MeasurementUsage>());
     sub.get_option("STATION")
         ->expected(0, 2)
         ->description("Station file (TOML), then the MEASUREMENT: the analyser's file (Touchstone 1.x "
@@ -55,7 +66,7 @@ void add_measurement_options(CLI::App& sub, MeasurementOptions& o) {
         ->type_name("R")
         ->transform(decimal_number(NumberRule().over(0).in("ohm")));
     // No power: the impedance at the shack end does not depend on it.
-    add_evaluation_options(sub, o.choice, {.line_loss = true, .power = false});
+    add_evaluation_options(sub, o.choice, {.line_loss = true, .power = false, .ref_ohm = false});
 }
 
 void check_measurement_outputs(MeasurementOptions& o, std::initializer_list<NamedOutput> outputs) {

@@ -29,7 +29,6 @@ struct SweepOptions {
     double from = 0, to = 0;
     std::optional<double> step, points;
     std::string format, output, s1p, svg, smith, measured;
-    double ref_ohm = 50;
     RunOptions run;
     EvaluationChoice choice;
 };
@@ -72,7 +71,7 @@ void run_sweep_command(const SweepOptions& o, CliIo& io) {
     std::vector<std::string> warnings;
     checked_input("operating.frequency_mhz", o.from, "--from", warnings);
     checked_input("operating.frequency_mhz", o.to, "--to", warnings);
-    if (!(o.ref_ohm > 0) || !std::isfinite(o.ref_ohm))
+    if (!(o.choice.ref_ohm > 0) || !std::isfinite(o.choice.ref_ohm))
         throw UsageError("--ref-ohm must be a resistance above zero");
     check_evaluations(static_cast<double>(plan.size()), o.run);
     check_outputs(o.station, {{"-o", o.output}, {"--s1p", o.s1p}, {"--svg", o.svg}, {"--smith", o.smith}});
@@ -80,7 +79,7 @@ void run_sweep_command(const SweepOptions& o, CliIo& io) {
                               svg = output_target(o.svg), smith = output_target(o.smith);
     if (!o.measured.empty() && !svg && !smith)
         throw UsageError("--measured draws a measurement over the plots: give --svg FILE or --smith FILE too");
-    const std::vector<MeasuredPlotPoint> measured = measured_plot_points(o.measured, o.ref_ohm);
+    const std::vector<MeasuredPlotPoint> measured = measured_plot_points(o.measured, o.choice.ref_ohm);
     const Station station = load_station(o.station, io);
     for (const std::string& w : warnings) io.err << "hfchain: warning: " << printable_text(w) << "\n";
     const std::string label = station_label(o.station, station, 0);
@@ -105,7 +104,7 @@ void run_sweep_command(const SweepOptions& o, CliIo& io) {
     std::optional<TouchstoneWriter> touchstone;
     if (out.touchstone)
         touchstone.emplace(out.touchstone->stream(),
-                           TouchstoneHeader{"hfchain", HFCHAIN_VERSION, label, o.ref_ohm});
+                           TouchstoneHeader{"hfchain", HFCHAIN_VERSION, label, o.choice.ref_ohm});
     ResonanceFinder finder;
     std::vector<double> left_out;  // said at the end: one line when the file would be empty
     // The plots need every point at once; they are kept only when a plot is asked for.
@@ -125,7 +124,7 @@ void run_sweep_command(const SweepOptions& o, CliIo& io) {
             if (touchstone && !touchstone->add(p.mhz, p.coax_r, p.coax_x)) left_out.push_back(p.mhz);
             if (plotting)
                 plot.push_back({p.mhz, p.coax_swr, p.twinline_swr, p.coax_r, p.coax_x, p.overall_eff_pct,
-                                shack_match({p.coax_r, p.coax_x}, o.ref_ohm).swr});
+                                shack_match({p.coax_r, p.coax_x}, o.choice.ref_ohm).swr});
             bar.update(i + 1);
         });
     bar.wipe();  // before the resonances and any warning
@@ -138,7 +137,7 @@ void run_sweep_command(const SweepOptions& o, CliIo& io) {
                << " MHz: the coax input impedance cannot be computed; left out of " << printable_text(o.s1p)
                << "\n";
     if (svg) write_file_atomically(std::move(*svg), sweep_plot_svg(plot, "Sweep: " + label, measured));
-    if (smith) write_file_atomically(std::move(*smith), smith_chart_svg(plot, o.ref_ohm, "Coax input: " + label, measured));
+    if (smith) write_file_atomically(std::move(*smith), smith_chart_svg(plot, o.choice.ref_ohm, "Coax input: " + label, measured));
     if (out.touchstone) out.touchstone->commit();
     if (out.file) out.file->commit();
 }
@@ -177,10 +176,6 @@ void add_sweep_command(CLI::App& app, CliIo& io) {
     sub->add_option("--measured", o->measured,
                     "Draw an analyser's measurement (Touchstone or CSV) over the --svg and --smith plots")
         ->type_name("FILE");
-    sub->add_option("--ref-ohm", o->ref_ohm,
-                    "Reference resistance of the Touchstone file and the Smith chart (default 50)")
-        ->type_name("R")
-        ->transform(decimal_number(NumberRule().over(0).in("ohm")));
     add_run_options(*sub, o->run);
     add_evaluation_options(*sub, o->choice);
     sub->callback([o, &io] {

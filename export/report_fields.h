@@ -1,6 +1,6 @@
 #pragma once
 // The named values of a point report (analysis/point_report.h), beside the chain's own
-// results: grouped as JSON objects "line_loss", "power" and "tuner", flat in CSV.
+// results: grouped as JSON objects "shack", "line_loss", "power" and "tuner", flat in CSV.
 
 #include <array>
 #include <string>
@@ -11,18 +11,18 @@
 #include "export/table_writers.h"
 
 struct ReportField {
-    std::string_view group;  ///< "line_loss", "power" or "tuner"
+    std::string_view group;  ///< "shack", "line_loss", "power" or "tuner"
     std::string_view name;   ///< e.g. "coax_v_max_v"
     std::string_view unit;
     Cell (*cell)(const PointReport&);
 };
 
-extern const std::array<ReportField, 29> kReportFields;
+extern const std::array<ReportField, 32> kReportFields;
 
 std::vector<std::string> report_names();
 std::vector<Cell> report_cells(const PointReport& r);
 
-/// {"line_loss": {...}, "power": {...}, "tuner": {...}}.
+/// {"shack": {...}, "line_loss": {...}, "power": {...}, "tuner": {...}}.
 nlohmann::ordered_json report_json(const PointReport& r);
 
 /// The report as readable lines: the datasheet loss beside the model's, the watts of

@@ -35,5 +35,6 @@ EvaluationSettings evaluation_settings(const Station& station, const EvaluationC
             .tuner = station.tuner.value_or(TunerSpec{}),
             .antenna = station_antenna(station, choice),
             .dipole_feed = feeds,
-            .power_w = choice.power_w};
+            .power_w = choice.power_w,
+            .ref_ohm = choice.ref_ohm};
 }

@@ -76,7 +76,7 @@ TEST(Bands, ANoMatchPointIsMarkedNeverBlank) {
         for (std::string w; cells >> w;) words.push_back(w);
         EXPECT_EQ(words, (std::vector<std::string>{"40m", words[1], "no", "match", "no", "match", "no",
                                                    "match", "***", "***", "***", "***", "***", "***",
-                                                   "***", "***", "***"}))
+                                                   "***", "***", "***", "***"}))
             << line;
     }
     EXPECT_EQ(rows, 3);

@@ -212,6 +212,18 @@ TEST_F(MeasureCommands, FitReportsItsValuesWarnsOfCorrelationAndWritesTheFittedS
     EXPECT_FALSE(std::filesystem::exists(path("never.toml")));
 }
 
+TEST(MeasureHelp, TheUsageLineNamesTheStationAndTheMeasurement) {
+    for (const char* command : {"compare", "fit", "deembed"}) {
+        const CommandRun run = run_command({command, "--help"});
+        EXPECT_EQ(run.status, 0);
+        std::istringstream lines(run.out);
+        std::string line;
+        std::getline(lines, line);
+        std::getline(lines, line);
+        EXPECT_EQ(line, std::string("Usage: hfchain ") + command + " [OPTIONS] [STATION] MEASUREMENT");
+    }
+}
+
 TEST_F(MeasureCommands, AnOutputNamingTheMeasurementIsRefusedAsTheMeasurement) {
     const std::string file = write("m.csv", "mhz,r_ohm,x_ohm\n7,40,10\n7.1,50,0\n7.2,60,-10\n");
     const std::string station = write("st.toml", run_command({"show", "--preset", "g5rv", "--format", "toml"}).out);
@@ -339,6 +351,45 @@ TEST_F(MeasureCommands, CompareAndSweepDrawTheMeasurementOverTheModel) {
     EXPECT_EQ(bad.status, 2);
     EXPECT_FALSE(std::filesystem::exists(path("never.svg")));
     EXPECT_FALSE(std::filesystem::exists(path("never.csv")));
+}
+
+TEST_F(MeasureCommands, EveryCommandReportsTheShackSwrAgainstTheReference) {
+    for (const double ref : {50.0, 75.0, 300.0}) {
+        SCOPED_TRACE(ref);
+        const std::string r = number(ref);
+        const CommandRun show = run_command({"show", "--preset", "g5rv", "--ref-ohm", r, "--format", "json"});
+        ASSERT_EQ(show.status, 0) << show.err;
+        const Json doc = Json::parse(show.out);
+        const std::complex<double> z(doc["results"]["coax_r_in_ohm"], doc["results"]["coax_x_in_ohm"]);
+        const double g = std::abs((z - ref) / (z + ref));
+        EXPECT_NEAR(doc["shack"]["shack_swr"].get<double>(), (1 + g) / (1 - g), 1e-12);
+        EXPECT_NEAR(doc["shack"]["shack_return_loss_db"].get<double>(), -20 * std::log10(g), 1e-12);
+        EXPECT_EQ(doc["shack"]["shack_ref_ohm"].get<double>(), ref);
+        // The line's own SWR does not depend on the reference.
+        EXPECT_EQ(doc["results"]["coax_swr"], Json::parse(run_command({"show", "--preset", "g5rv", "--format",
+                                                                         "json"}).out)["results"]["coax_swr"]);
+        // The sweep's and the band table's records carry the same number at the same frequency.
+        for (const std::vector<std::string>& args :
+             {std::vector<std::string>{"sweep", "--from", "14.15", "--to", "14.25", "--points", "2"},
+              {"bands", "--mhz", "14.15"}}) {
+            std::vector<std::string> all = args;
+            all.insert(all.end(), {"--preset", "g5rv", "--ref-ohm", r, "--format", "csv"});
+            const CommandRun run = run_command(all);
+            ASSERT_EQ(run.status, 0) << run.err;
+            std::istringstream lines(run.out);
+            std::string header, record;
+            std::getline(lines, header);
+            std::getline(lines, record);
+            std::vector<std::string> names, cells;
+            for (std::istringstream h(header); std::getline(h, header, ',');) names.push_back(header);
+            for (std::istringstream c(record); std::getline(c, record, ',');) cells.push_back(record);
+            const auto at = std::find(names.begin(), names.end(), "shack_swr");
+            ASSERT_NE(at, names.end()) << args[0];
+            EXPECT_NEAR(std::stod(cells.at(static_cast<std::size_t>(at - names.begin()))),
+                        doc["shack"]["shack_swr"].get<double>(), 1e-12)
+                << args[0];
+        }
+    }
 }
 
 }  // namespace
