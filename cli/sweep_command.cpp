@@ -74,7 +74,8 @@ void run_sweep_command(const SweepOptions& o, CliIo& io) {
     if (!(o.choice.ref_ohm > 0) || !std::isfinite(o.choice.ref_ohm))
         throw UsageError("--ref-ohm must be a resistance above zero");
     check_evaluations(static_cast<double>(plan.size()), o.run);
-    check_outputs(o.station, {{"-o", o.output}, {"--s1p", o.s1p}, {"--svg", o.svg}, {"--smith", o.smith}});
+    check_outputs(o.station, {{"-o", o.output}, {"--s1p", o.s1p}, {"--svg", o.svg}, {"--smith", o.smith}},
+                  {{"the measurement", o.measured}});
     std::optional<FileTarget> output = output_target(o.output), s1p = output_target(o.s1p),
                               svg = output_target(o.svg), smith = output_target(o.smith);
     if (!o.measured.empty() && !svg && !smith)

@@ -236,6 +236,8 @@ TEST_F(MeasureCommands, AnOutputNamingTheMeasurementIsRefusedAsTheMeasurement) {
         {{"deembed", station, file, "--to", "antenna", "--s1p", file}, "--s1p " + file + " is the measurement read"},
         {{"fit", "--preset", "g5rv", file, "--vary", "coax.length_m", "-o", again}, "-o " + again + " is the measurement read"},
         {{"fit", station, file, "--vary", "coax.length_m", "-o", station}, "-o " + station + " is the station file read"},
+        {{"sweep", "--preset", "g5rv", "--from", "7", "--to", "7.2", "--points", "3", "--measured", file, "--svg", again},
+         "--svg " + again + " is the measurement read"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args[0]);
