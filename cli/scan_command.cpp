@@ -118,15 +118,23 @@ void run_scan_command(const ScanOptions& o, CliIo& io) {
     const Station station = load_station(o.station, io);
     const std::string label = station_label(o.station, station, 0);
     const AntennaModel antenna = chosen_antenna(o.choice.antenna, station, label);
-    const ScanHeading heading{label, plan.grid, plan.mhz,
-                              o.objective == "worst" ? Objective::Worst : Objective::Mean, antenna,
-                              plan.bands};
     const auto feeds = antenna == AntennaModel::Nec
                            ? antenna_feeds(antenna, dipoles_of(station.inputs, plan.grid, plan.range), plan.mhz,
                                            station.geometry, nec_feed_run(o.run, o.choice, io))
                            : nullptr;
-    const ScanSpec spec{plan.grid, plan.mhz, efficiency_or_zero, heading.objective,
-                        evaluation_settings(station, o.choice, feeds.get())};
+    const EvaluationSettings settings = evaluation_settings(station, o.choice, feeds.get());
+    // A typed line follows its datasheet by default, and the heading says so.
+    const auto loss_of = [&](std::span<const LossPoint> sheet, const std::string& type) {
+        return settings.line_loss == LineLossSource::datasheet && !sheet.empty()
+                   ? "the datasheet of " + type
+                   : std::string("the model");
+    };
+    const ScanHeading heading{label, plan.grid, plan.mhz,
+                              o.objective == "worst" ? Objective::Worst : Objective::Mean, antenna,
+                              plan.bands,
+                              loss_of(settings.coax_datasheet, station.coax_type),
+                              loss_of(settings.twinline_datasheet, station.twinline_type)};
+    const ScanSpec spec{plan.grid, plan.mhz, efficiency_or_zero, heading.objective, settings};
 
     std::optional<AtomicOutput> file;
     if (output) file.emplace(std::move(*output));
@@ -142,7 +150,8 @@ void run_scan_command(const ScanOptions& o, CliIo& io) {
         if (plan.shard) {
             const ShardMeta meta{*plan.shard, plan.range, static_cast<std::size_t>(plan.grid.combinations()),
                                  heading.station, o.vary, plan.mhz,
-                                 std::string(antenna_model_name(antenna))};
+                                 std::string(antenna_model_name(antenna)), plan.bands,
+                                 heading.coax_loss, heading.twinline_loss};
             shard = shard_json(meta);
             preface = shard_csv_line(meta);
         }
@@ -195,6 +204,6 @@ void add_scan_command(CLI::App& app, CliIo& io) {
     add_format_option(*sub, o->format, {"text", "csv", "json"});
     sub->add_option("-o,--output", o->output, "Write to FILE instead of stdout")->type_name("FILE");
     add_run_options(*sub, o->run);
-    add_evaluation_options(*sub, o->choice, {.line_loss = false, .power = false});
+    add_evaluation_options(*sub, o->choice, {.line_loss = true, .power = false});
     sub->callback([o, &io] { run_scan_command(*o, io); });
 }
