@@ -25,6 +25,7 @@ struct ScanHeading {
     /// The band of each frequency ("80m"; "" for one given by --mhz), or empty: the text
     /// view then shows a column per band when a column per frequency would not fit.
     std::vector<std::string> bands = {};
+    double ref_ohm = 50;  ///< the shack SWR's reference, for --objective shack-swr
 };
 
 /// The top results, best first, as a whole document.
