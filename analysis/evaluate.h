@@ -6,6 +6,7 @@
 
 #include <array>
 #include <map>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -61,7 +62,10 @@ enum class LineLossChoice {
 };
 
 struct EvaluationChoice {
-    AntennaModel antenna = AntennaModel::Model;
+    /// --antenna as given; nullopt: the station file's [antenna] model, else ours
+    /// (station/evaluation.h's station_antenna decides).
+    std::optional<AntennaModel> antenna;
+    bool nec_cache = true;  ///< false for --no-cache: NEC-2 runs every deck again
     LineLossChoice line_loss = LineLossChoice::automatic;
     double power_w = kDefaultPowerW;  ///< at the transmitter
     double ref_ohm = 50;  ///< what the shack SWR is against: the rig's and the analyser's reference

@@ -72,13 +72,24 @@ void run_bands(const BandsOptions& o, CliIo& io) {
     for (const Station& st : stations) inputs.push_back(st.inputs);
     std::vector<double> mhz;
     for (const FrequencyPoint& p : points) mhz.push_back(p.mhz);
-    const auto feeds = antenna_feeds(o.choice.antenna, inputs, mhz);
-    table.antenna = o.choice.antenna;
+    if (o.each.empty())
+        for (std::size_t k = 0; k < stations.size(); ++k) labels.push_back(station_label(o.station, stations[k], k));
+    const AntennaModel antenna = chosen_antenna(o.choice.antenna, stations, labels);
+    if (antenna == AntennaModel::Nec)
+        for (const Station& st : stations)
+            if (st.geometry != stations.front().geometry)
+                throw UsageError("the stations' dipoles hang differently ([dipole] shape, "
+                                 "apex_angle_deg, feed_offset): compare them one shape at a time");
+    NecFeedRun run;
+    run.use_cache = o.choice.nec_cache;
+    run.notes = &io.err;
+    const auto feeds = antenna_feeds(antenna, inputs, mhz, stations.front().geometry, run);
+    table.antenna = antenna;
     std::vector<EvaluationSettings> settings;
     // --line-loss datasheet needs a type somewhere; a station without one keeps the model.
     const bool any_type = std::any_of(stations.begin(), stations.end(), has_line_type);
     for (std::size_t k = 0; k < stations.size(); ++k) {
-        table.labels.push_back(o.each.empty() ? station_label(o.station, stations[k], k) : labels[k]);
+        table.labels.push_back(labels[k]);
         settings.push_back(evaluation_settings(stations[k], o.choice, feeds.get(), any_type));
         table.coax_types.push_back(stations[k].coax_type);
         table.twinline_types.push_back(stations[k].twinline_type);

@@ -7,6 +7,9 @@
 
 void add_evaluation_options(CLI::App& sub, EvaluationChoice& choice, EvaluationOptionSet offered) {
     add_antenna_option(sub, choice.antenna);
+    sub.add_flag_function(
+        "--no-cache", [&choice](std::int64_t) { choice.nec_cache = false; },
+        "Run NEC-2 on every deck, even one whose result is kept");
     // A command that offers no choice of line loss computes the lines as the screen does.
     if (!offered.line_loss) choice.line_loss = LineLossChoice::model;
     if (offered.line_loss)

@@ -31,7 +31,7 @@ bool is_dipole_input(const InputSpec& in) {
            in.member == &SystemState::GRND;
 }
 
-std::vector<FitVary> checked_vary(const FitOptions& o, const Station& station) {
+std::vector<FitVary> checked_vary(const FitOptions& o, const Station& station, AntennaModel antenna) {
     std::vector<FitVary> vary;
     for (const std::string& text : o.vary) {
         const std::string key = text.substr(0, text.find('='));
@@ -44,7 +44,7 @@ std::vector<FitVary> checked_vary(const FitOptions& o, const Station& station) {
         }
         for (const FitVary& seen : vary)
             if (seen.input == v.input) throw UsageError("--vary " + key + " is given twice");
-        if (o.input.choice.antenna == AntennaModel::Nec && is_dipole_input(*v.input))
+        if (antenna == AntennaModel::Nec && is_dipole_input(*v.input))
             throw UsageError("--vary " + key + ": with --antenna nec only the lines and the balun can be fitted");
         vary.push_back(v);
     }
@@ -105,7 +105,7 @@ void run_fit(FitOptions& o, CliIo& io) {
     check_measurement_outputs(o.input, {{"-o", o.output}});
     std::optional<FileTarget> output = output_target(o.output);
     const auto m = load_measured_station(o.input, io);
-    const std::vector<FitVary> vary = checked_vary(o, m->station);
+    const std::vector<FitVary> vary = checked_vary(o, m->station, m->eval.antenna);
     if (m->measurement.points.size() <= vary.size())
         throw UsageError("a fit of " + std::to_string(vary.size()) + " inputs needs more than " +
                          std::to_string(vary.size()) + " measured points");

@@ -18,6 +18,16 @@ namespace {
 // it fills the memory.
 constexpr std::size_t kLargestMeasurement = 64u << 20;
 
+/// The usage line says what the one positional list holds, where the parser's own
+/// would print "[STATION(0x)]".
+class MeasurementUsage : public CLI::Formatter {
+public:
+    std::string make_option_usage(const CLI::Option* opt) const override {
+        if (opt->get_name() == "STATION") return "[STATION] MEASUREMENT";
+        return CLI::Formatter::make_option_usage(opt);
+    }
+};
+
 }  // namespace
 
 Measurement read_measurement_file(const std::string& path) {
@@ -47,6 +57,7 @@ void add_measurement_options(CLI::App& sub, MeasurementOptions& o) {
     add_station_options(sub, o.station, StationCount::One, false);
     // STATION and MEASUREMENT, or with --preset MEASUREMENT alone: one positional list,
     // since the parser would give a lone word to the first positional, the station.
+    sub.formatter(std::make_shared<MeasurementUsage>());
     sub.get_option("STATION")
         ->expected(0, 2)
         ->description("Station file (TOML), then the MEASUREMENT: the analyser's file (Touchstone 1.x "
@@ -84,7 +95,11 @@ std::unique_ptr<MeasuredStation> load_measured_station(MeasurementOptions& o, Cl
     }
     // One warning for the file, not one per point above the screen's range.
     if (!warnings.empty()) io.err << "hfchain: warning: " << printable_text(warnings.front()) << "\n";
-    m->feeds = antenna_feeds(o.choice.antenna, std::span(&m->station.inputs, 1), mhz);
+    const AntennaModel antenna = chosen_antenna(o.choice.antenna, m->station, m->label);
+    NecFeedRun run;
+    run.use_cache = o.choice.nec_cache;
+    run.notes = &io.err;
+    m->feeds = antenna_feeds(antenna, std::span(&m->station.inputs, 1), mhz, m->station.geometry, run);
     m->eval = evaluation_settings(m->station, o.choice, m->feeds.get());
     return m;
 }

@@ -50,13 +50,24 @@ void add_run_options(CLI::App& sub, RunOptions& options) {
         ->type_name("N")
         ->transform(decimal_number(NumberRule().count().least(1)));
     sub.add_flag("--quiet", options.quiet, "No progress bar on stderr");
-    sub.add_flag("--force", options.force, "Allow more than ten million evaluations");
+    sub.add_flag("--force", options.force,
+                 "Allow more than ten million evaluations, or more than 10,000 NEC-2 runs");
 }
 
 void check_evaluations(double evaluations, const RunOptions& options) {
     if (evaluations > kMaxEvaluations && !options.force)
         throw UsageError("this run needs " + shortest_decimal(evaluations) +
                          " evaluations, more than ten million; add --force to run it");
+}
+
+NecFeedRun nec_feed_run(const RunOptions& run, const EvaluationChoice& choice, CliIo& io) {
+    NecFeedRun out;
+    out.jobs = run.jobs;
+    out.use_cache = choice.nec_cache;
+    out.force = run.force;
+    out.progress = progress_wanted(run);
+    out.notes = &io.err;
+    return out;
 }
 
 bool progress_wanted(const RunOptions& options) {

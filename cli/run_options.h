@@ -22,6 +22,13 @@ struct RunOptions {
 
 void add_run_options(CLI::App& sub, RunOptions& options);
 
+struct NecFeedRun;
+
+/// How the NEC antenna runs for a command with run options: its jobs, the cache as
+/// `choice` says, --force for more than kMaxNecRuns runs, the progress bar when
+/// wanted, notes on io.err.
+NecFeedRun nec_feed_run(const RunOptions& run, const EvaluationChoice& choice, CliIo& io);
+
 /// Refuses (UsageError) a run of more than kMaxEvaluations evaluations without --force.
 void check_evaluations(double evaluations, const RunOptions& options);
 

@@ -130,14 +130,15 @@ void run_scan_command(const ScanOptions& o, CliIo& io) {
     check_outputs(o.station, {{"-o", o.output}});
     std::optional<FileTarget> output = output_target(o.output);
     const Station station = load_station(o.station, io);
+    const std::string label = station_label(o.station, station, 0);
+    const AntennaModel antenna = chosen_antenna(o.choice.antenna, station, label);
     const Objective objective = o.objective == "worst"       ? Objective::Worst
                                 : o.objective == "shack-swr" ? Objective::ShackSwr
                                                              : Objective::Mean;
-    const ScanHeading heading{station_label(o.station, station, 0), plan.grid, plan.mhz, objective,
-                              o.choice.antenna, plan.bands, o.choice.ref_ohm};
-    const auto feeds = o.choice.antenna == AntennaModel::Nec
-                           ? antenna_feeds(o.choice.antenna, dipoles_of(station.inputs, plan.grid, plan.range), plan.mhz,
-                                           o.run.jobs)
+    const ScanHeading heading{label, plan.grid, plan.mhz, objective, antenna, plan.bands, o.choice.ref_ohm};
+    const auto feeds = antenna == AntennaModel::Nec
+                           ? antenna_feeds(antenna, dipoles_of(station.inputs, plan.grid, plan.range), plan.mhz,
+                                           station.geometry, nec_feed_run(o.run, o.choice, io))
                            : nullptr;
     const ScanSpec spec{plan.grid, plan.mhz, point_score(objective, o.choice.ref_ohm), heading.objective,
                         evaluation_settings(station, o.choice, feeds.get())};
@@ -156,7 +157,7 @@ void run_scan_command(const ScanOptions& o, CliIo& io) {
         if (plan.shard) {
             const ShardMeta meta{*plan.shard, plan.range, static_cast<std::size_t>(plan.grid.combinations()),
                                  heading.station, o.vary, plan.mhz,
-                                 std::string(antenna_model_name(o.choice.antenna))};
+                                 std::string(antenna_model_name(antenna))};
             shard = shard_json(meta);
             preface = shard_csv_line(meta);
         }

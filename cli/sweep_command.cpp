@@ -85,11 +85,13 @@ void run_sweep_command(const SweepOptions& o, CliIo& io) {
     const std::string label = station_label(o.station, station, 0);
     // NEC-2 runs for every point before any output file is opened, so a failing
     // engine leaves them as they were.
+    const AntennaModel antenna = chosen_antenna(o.choice.antenna, station, label);
     std::shared_ptr<const DipoleFeedTable> feeds;
-    if (o.choice.antenna == AntennaModel::Nec) {
+    if (antenna == AntennaModel::Nec) {
         std::vector<double> mhz(plan.size());
         for (std::size_t i = 0; i < plan.size(); ++i) mhz[i] = plan.at(i);
-        feeds = antenna_feeds(o.choice.antenna, std::span(&station.inputs, 1), mhz, o.run.jobs);
+        feeds = antenna_feeds(antenna, std::span(&station.inputs, 1), mhz, station.geometry,
+                              nec_feed_run(o.run, o.choice, io));
     }
     const EvaluationSettings settings = evaluation_settings(station, o.choice, feeds.get());
 
@@ -98,7 +100,7 @@ void run_sweep_command(const SweepOptions& o, CliIo& io) {
     if (s1p) out.touchstone.emplace(std::move(*s1p));
     const SweepFormat format = sweep_format(o.format);
     SweepWriter writer(out.main(io), format, label, conditions(station, settings),
-                       o.choice.antenna);
+                       antenna);
     std::optional<TouchstoneWriter> touchstone;
     if (out.touchstone)
         touchstone.emplace(out.touchstone->stream(),
@@ -114,7 +116,7 @@ void run_sweep_command(const SweepOptions& o, CliIo& io) {
     run_sweep(
         station.inputs, plan, settings,
         [&, format](double mhz, const SystemState& s) {
-            return sweep_sample(format, mhz, s, point_report(s, settings), o.choice.antenna);
+            return sweep_sample(format, mhz, s, point_report(s, settings), antenna);
         },
         [&](std::size_t i, SweepSample&& p) {
             writer.point(p);

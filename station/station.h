@@ -11,8 +11,10 @@
 
 #include <optional>
 
+#include "analysis/evaluate.h"
 #include "analysis/tuner_limits.h"
 #include "files/file_error.h"
+#include "state/dipole_shape.h"
 #include "state/inputs.h"
 #include "state/system_state.h"
 
@@ -27,6 +29,10 @@ struct Station {
     std::string coax_type;      ///< [coax] type: a cable of the library, "" when none
     std::string twinline_type;  ///< [twinline] type: a balanced line of the library, or ""
     std::optional<TunerSpec> tuner;  ///< the [tuner] table as the file gives it
+    DipoleGeometry geometry;         ///< [dipole] shape, apex_angle_deg, feed_offset
+    /// [antenna] model: the antenna every command stands the chain on unless --antenna
+    /// says otherwise; nullopt when the file does not say.
+    std::optional<AntennaModel> antenna_model;
 
     /// Where each input (in the order of kInputs) came from.
     std::array<InputOrigin, kInputs.size()> origin{};

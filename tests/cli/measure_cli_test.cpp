@@ -212,6 +212,18 @@ TEST_F(MeasureCommands, FitReportsItsValuesWarnsOfCorrelationAndWritesTheFittedS
     EXPECT_FALSE(std::filesystem::exists(path("never.toml")));
 }
 
+TEST(MeasureHelp, TheUsageLineNamesTheStationAndTheMeasurement) {
+    for (const char* command : {"compare", "fit", "deembed"}) {
+        const CommandRun run = run_command({command, "--help"});
+        EXPECT_EQ(run.status, 0);
+        std::istringstream lines(run.out);
+        std::string line;
+        std::getline(lines, line);
+        std::getline(lines, line);
+        EXPECT_EQ(line, std::string("Usage: hfchain ") + command + " [OPTIONS] [STATION] MEASUREMENT");
+    }
+}
+
 TEST_F(MeasureCommands, AnOutputNamingTheMeasurementIsRefusedAsTheMeasurement) {
     const std::string file = write("m.csv", "mhz,r_ohm,x_ohm\n7,40,10\n7.1,50,0\n7.2,60,-10\n");
     const std::string station = write("st.toml", run_command({"show", "--preset", "g5rv", "--format", "toml"}).out);
