@@ -132,16 +132,24 @@ void run_scan_command(const ScanOptions& o, CliIo& io) {
     const Station station = load_station(o.station, io);
     const std::string label = station_label(o.station, station, 0);
     const AntennaModel antenna = chosen_antenna(o.choice.antenna, station, label);
-    const Objective objective = o.objective == "worst"       ? Objective::Worst
-                                : o.objective == "shack-swr" ? Objective::ShackSwr
-                                                             : Objective::Mean;
-    const ScanHeading heading{label, plan.grid, plan.mhz, objective, antenna, plan.bands, o.choice.ref_ohm};
     const auto feeds = antenna == AntennaModel::Nec
                            ? antenna_feeds(antenna, dipoles_of(station.inputs, plan.grid, plan.range), plan.mhz,
                                            station.geometry, nec_feed_run(o.run, o.choice, io))
                            : nullptr;
-    const ScanSpec spec{plan.grid, plan.mhz, point_score(objective, o.choice.ref_ohm), heading.objective,
-                        evaluation_settings(station, o.choice, feeds.get())};
+    const EvaluationSettings settings = evaluation_settings(station, o.choice, feeds.get());
+    // A typed line follows its datasheet by default, and the heading says so.
+    const auto loss_of = [&](std::span<const LossPoint> sheet, const std::string& type) {
+        return settings.line_loss == LineLossSource::datasheet && !sheet.empty()
+                   ? "the datasheet of " + type
+                   : std::string("the model");
+    };
+    const Objective objective = o.objective == "worst"       ? Objective::Worst
+                                : o.objective == "shack-swr" ? Objective::ShackSwr
+                                                             : Objective::Mean;
+    const ScanHeading heading{label, plan.grid, plan.mhz, objective, antenna, plan.bands,
+                              loss_of(settings.coax_datasheet, station.coax_type),
+                              loss_of(settings.twinline_datasheet, station.twinline_type), o.choice.ref_ohm};
+    const ScanSpec spec{plan.grid, plan.mhz, point_score(objective, o.choice.ref_ohm), heading.objective, settings};
 
     std::optional<AtomicOutput> file;
     if (output) file.emplace(std::move(*output));
@@ -157,7 +165,8 @@ void run_scan_command(const ScanOptions& o, CliIo& io) {
         if (plan.shard) {
             const ShardMeta meta{*plan.shard, plan.range, static_cast<std::size_t>(plan.grid.combinations()),
                                  heading.station, o.vary, plan.mhz,
-                                 std::string(antenna_model_name(antenna))};
+                                 std::string(antenna_model_name(antenna)), plan.bands,
+                                 heading.coax_loss, heading.twinline_loss};
             shard = shard_json(meta);
             preface = shard_csv_line(meta);
         }
@@ -212,6 +221,6 @@ void add_scan_command(CLI::App& app, CliIo& io) {
     add_format_option(*sub, o->format, {"text", "csv", "json"});
     sub->add_option("-o,--output", o->output, "Write to FILE instead of stdout")->type_name("FILE");
     add_run_options(*sub, o->run);
-    add_evaluation_options(*sub, o->choice, {.line_loss = false, .power = false});
+    add_evaluation_options(*sub, o->choice, {.line_loss = true, .power = false});
     sub->callback([o, &io] { run_scan_command(*o, io); });
 }

@@ -66,6 +66,8 @@ nlohmann::ordered_json json_heading(const ScanHeading& h) {
     nlohmann::ordered_json doc;
     doc["station"] = h.station;
     doc["antenna_model"] = std::string(antenna_model_name(h.antenna));
+    doc["coax_loss_source"] = h.coax_loss == "the model" ? "model" : "datasheet";
+    doc["twinline_loss_source"] = h.twinline_loss == "the model" ? "model" : "datasheet";
     doc["objective"] = objective_name(h.objective);
     doc["frequencies_mhz"] = h.mhz;
     doc["combinations"] = static_cast<std::uint64_t>(h.grid.combinations());
@@ -145,7 +147,14 @@ std::string text_view(const ScanHeading& h, const std::vector<ScanResult>& ranke
                   : std::string("ranked by the ") + (h.objective == Objective::Mean ? "mean" : "worst") +
                         " overall efficiency (no match counts as 0 %)";
     os << count << (count.size() + 1 + ranking.size() > kTextWidth ? "\n" : " ") << ranking << "\n"
-       << antenna_model_line(h.antenna) << "\n\n";
+       << antenna_model_line(h.antenna) << "\n";
+    if (h.coax_loss != "the model" || h.twinline_loss != "the model")
+    {
+        const std::string coax = "Line loss from " + h.coax_loss + " on the coax,";
+        const std::string twin = h.twinline_loss + " on the twin line";
+        os << coax << (coax.size() + 1 + twin.size() > kTextWidth ? "\n" : " ") << twin << "\n";
+    }
+    os << "\n";
     std::string table = table_text(ranked_table(h, ranked, false));
     if (widest_line(table) > kTextWidth && !h.bands.empty()) {
         table = table_text(ranked_table(h, ranked, true));

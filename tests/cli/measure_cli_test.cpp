@@ -236,6 +236,8 @@ TEST_F(MeasureCommands, AnOutputNamingTheMeasurementIsRefusedAsTheMeasurement) {
         {{"deembed", station, file, "--to", "antenna", "--s1p", file}, "--s1p " + file + " is the measurement read"},
         {{"fit", "--preset", "g5rv", file, "--vary", "coax.length_m", "-o", again}, "-o " + again + " is the measurement read"},
         {{"fit", station, file, "--vary", "coax.length_m", "-o", station}, "-o " + station + " is the station file read"},
+        {{"sweep", "--preset", "g5rv", "--from", "7", "--to", "7.2", "--points", "3", "--measured", file, "--svg", again},
+         "--svg " + again + " is the measurement read"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args[0]);
@@ -332,6 +334,13 @@ TEST_F(MeasureCommands, CompareAndSweepDrawTheMeasurementOverTheModel) {
                                           "-o", "/dev/null", "--measured", file, "--svg", path("s.svg"), "--smith",
                                           path("s-smith.svg")});
     ASSERT_EQ(sweep.status, 0) << sweep.err;
+    EXPECT_EQ(sweep.err, "");
+    // A measurement beside the swept range is drawn nowhere: the user is told.
+    const CommandRun beside = run_command({"sweep", "--preset", "g5rv", "--from", "40", "--to", "50", "--points", "5",
+                                           "-o", "/dev/null", "--measured", file, "--svg", path("beside.svg")});
+    EXPECT_EQ(beside.status, 0) << beside.err;
+    EXPECT_EQ(beside.err, "hfchain: warning: --measured " + file +
+                              ": no measured point lies within 40 to 50 MHz, so the plots show none\n");
     for (const char* name : {"c.svg", "s.svg"}) {
         const std::string svg = read(path(name));
         EXPECT_NE(svg.find("class=\"curve shack-swr\""), std::string::npos) << name;
