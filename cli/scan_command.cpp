@@ -3,6 +3,7 @@
 // shard's share of them with --shard K/N for `merge` to rank.
 
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <set>
@@ -20,6 +21,7 @@
 #include "cli/scan_views.h"
 #include "export/progress.h"
 #include "export/result_fields.h"
+#include "models/lines.h"
 
 namespace {
 
@@ -39,6 +41,16 @@ double efficiency_or_zero(const SystemState& s) {
     if (!matched(s.SIDE)) return 0;
     const double e = overall_efficiency(s);
     return std::isfinite(e) ? e : 0;
+}
+
+// The shack SWR negated, so that the lowest ranks first; one that cannot be computed
+// ranks last.
+PointScore point_score(Objective objective, double ref_ohm) {
+    if (objective != Objective::ShackSwr) return efficiency_or_zero;
+    return [ref_ohm](const SystemState& s) {
+        const double swr = shack_match({s.RIN3, s.XIN3}, ref_ohm).swr;
+        return std::isnan(swr) ? -std::numeric_limits<double>::infinity() : -swr;
+    };
 }
 
 // Every dipole the combinations `range` give, once: only the axes that change the
@@ -105,6 +117,8 @@ ScanPlan checked_plan(const ScanOptions& o, CliIo& io) {
 }
 
 void run_scan_command(const ScanOptions& o, CliIo& io) {
+    if (o.objective == "shack-swr" && !o.shard.empty())
+        throw UsageError("--objective shack-swr ranks a whole scan; --shard shares are ranked by efficiency");
     // Everything is checked before the output file is opened.
     const ScanPlan plan = checked_plan(o, io);
     std::size_t evaluations = 0;
@@ -129,12 +143,13 @@ void run_scan_command(const ScanOptions& o, CliIo& io) {
                    ? "the datasheet of " + type
                    : std::string("the model");
     };
-    const ScanHeading heading{label, plan.grid, plan.mhz,
-                              o.objective == "worst" ? Objective::Worst : Objective::Mean, antenna,
-                              plan.bands,
+    const Objective objective = o.objective == "worst"       ? Objective::Worst
+                                : o.objective == "shack-swr" ? Objective::ShackSwr
+                                                             : Objective::Mean;
+    const ScanHeading heading{label, plan.grid, plan.mhz, objective, antenna, plan.bands,
                               loss_of(settings.coax_datasheet, station.coax_type),
-                              loss_of(settings.twinline_datasheet, station.twinline_type)};
-    const ScanSpec spec{plan.grid, plan.mhz, efficiency_or_zero, heading.objective, settings};
+                              loss_of(settings.twinline_datasheet, station.twinline_type), o.choice.ref_ohm};
+    const ScanSpec spec{plan.grid, plan.mhz, point_score(objective, o.choice.ref_ohm), heading.objective, settings};
 
     std::optional<AtomicOutput> file;
     if (output) file.emplace(std::move(*output));
@@ -190,8 +205,10 @@ void add_scan_command(CLI::App& app, CliIo& io) {
         ->type_name("LIST");
     sub->add_option("--mhz", o->mhz, "Frequencies to rank over, as 3.6,7.1")->type_name("LIST");
     o->objective = "mean";
-    sub->add_option("--objective", o->objective, "Rank by the mean or the worst efficiency (default mean)")
-        ->check(CLI::IsMember({"mean", "worst"}));
+    sub->add_option("--objective", o->objective,
+                    "Rank by the mean or the worst efficiency (default mean), or the mean shack SWR against "
+                    "--ref-ohm (shack-swr, lowest first)")
+        ->check(CLI::IsMember({"mean", "worst", "shack-swr"}));
     CLI::Option* top = sub->add_option("--top", o->top, "How many combinations to show (default 10)")
                            ->type_name("N")
                            ->transform(decimal_number(NumberRule().count().range(1, kMostRanked).or_else(

@@ -401,4 +401,37 @@ TEST_F(MeasureCommands, EveryCommandReportsTheShackSwrAgainstTheReference) {
     }
 }
 
+TEST_F(MeasureCommands, ScanRanksByTheMeanShackSwrLowestFirst) {
+    const CommandRun run = run_command({"scan", "--preset", "g5rv", "--vary", "coax.length_m=5:30:0.5", "--mhz",
+                                        "7.1,14.1", "--objective", "shack-swr", "--ref-ohm", "75", "--top", "51",
+                                        "--format", "json"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const Json out = Json::parse(run.out);
+    EXPECT_EQ(out["objective"], "shack-swr");
+    ASSERT_EQ(out["results"].size(), 51u);
+    double previous = 0;
+    for (const Json& r : out["results"]) {
+        const double mean = r["mean_shack_swr"];
+        EXPECT_GE(mean, previous);  // lowest first
+        previous = mean;
+    }
+    // The best combination's figures are show's at the same inputs and reference.
+    const Json& best = out["results"][0];
+    const std::string length = "coax.length_m=" + number(best["values"]["coax.length_m"].get<double>());
+    double sum = 0;
+    for (std::size_t k = 0; k < 2; ++k) {
+        const char* mhz = k == 0 ? "7.1" : "14.1";
+        const Json shown = Json::parse(run_command({"show", "--preset", "g5rv", "--set", length, "--mhz", mhz,
+                                                    "--ref-ohm", "75", "--format", "json"})
+                                           .out);
+        EXPECT_NEAR(best["shack_swr"][k].get<double>(), shown["shack"]["shack_swr"].get<double>(), 1e-12);
+        sum += shown["shack"]["shack_swr"].get<double>();
+    }
+    EXPECT_NEAR(best["mean_shack_swr"].get<double>(), sum / 2, 1e-12);
+    EXPECT_EQ(run_command({"scan", "--preset", "g5rv", "--vary", "coax.length_m=5:30:0.5", "--mhz", "7.1",
+                           "--objective", "shack-swr", "--shard", "1/2"})
+                  .status,
+              2);
+}
+
 }  // namespace
