@@ -6,6 +6,7 @@
 
 #include <array>
 #include <map>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -61,9 +62,13 @@ enum class LineLossChoice {
 };
 
 struct EvaluationChoice {
-    AntennaModel antenna = AntennaModel::Model;
+    /// --antenna as given; nullopt: the station file's [antenna] model, else ours
+    /// (station/evaluation.h's station_antenna decides).
+    std::optional<AntennaModel> antenna;
+    bool nec_cache = true;  ///< false for --no-cache: NEC-2 runs every deck again
     LineLossChoice line_loss = LineLossChoice::automatic;
     double power_w = kDefaultPowerW;  ///< at the transmitter
+    double ref_ohm = 50;  ///< what the shack SWR is against: the rig's and the analyser's reference
 };
 
 /// The complete settings of an evaluation, each command's station and choice made
@@ -83,6 +88,7 @@ struct EvaluationSettings {
     /// NEC-2's dipole at every point to be evaluated; used whenever it is set.
     const DipoleFeedTable* dipole_feed = nullptr;
     double power_w = kDefaultPowerW;  ///< at the transmitter, for the power report
+    double ref_ohm = 50;  ///< the reference of the shack SWR and return loss
 };
 
 /// True for the inputs the dipole's model reads (its length, height, wire and soil);

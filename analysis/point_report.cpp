@@ -5,6 +5,8 @@
 
 #include "models/tuner_network.h"
 
+#include "models/lines.h"
+
 namespace {
 
 LineLossReport line_report(std::span<const LossPoint> table, double model_db_per_30m, double mhz,
@@ -64,6 +66,10 @@ PointReport point_report(const SystemState& s, const EvaluationSettings& setting
     const SystemState model = followed ? evaluate(s, s.FREQ, {.tuner = settings.tuner}) : s;
     r.coax = line_report(settings.coax_datasheet, model.DB30M3, s.FREQ, settings);
     r.twinline = line_report(settings.twinline_datasheet, model.DB30M2, s.FREQ, settings);
+    const ShackMatch shack = shack_match({s.RIN3, s.XIN3}, settings.ref_ohm);
+    r.shack_swr = shack.swr;
+    r.shack_return_loss_db = shack.return_loss_db;
+    r.ref_ohm = settings.ref_ohm;
     r.transmitter_w = settings.power_w;
     r.coil_q = settings.tuner.q();
     r.power = power_flow(s, settings.power_w, r.coil_q);

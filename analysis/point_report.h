@@ -30,6 +30,8 @@ struct NetworkPartPower {
 
 struct PointReport {
     LineLossReport coax, twinline;
+    /// At the coax input against the settings' reference: what the rig shows.
+    double shack_swr, shack_return_loss_db, ref_ohm;
     double transmitter_w;
     double coil_q;
     std::optional<PowerFlow> power;  ///< none when the tuner has no match

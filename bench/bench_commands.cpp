@@ -1,6 +1,6 @@
 // The command line's long runs in-process: the default band table of one station, a
 // 100 000-point sweep written as CSV, and a scan of a million evaluations on every
-// core and on one.
+// core and on one, ranked and with every combination written (--all).
 
 #include <benchmark/benchmark.h>
 
@@ -52,10 +52,26 @@ void BM_Scan1M(benchmark::State& state) {
         if (run(args) != 0) state.SkipWithError("scan failed");
 }
 
+// The same million evaluations with every combination written out as CSV (--all).
+void BM_Scan1MAll(benchmark::State& state) {
+    char folder[] = "/tmp/hfchain-bench-XXXXXX";
+    if (!::mkdtemp(folder)) return state.SkipWithError("no temporary folder");
+    const std::string file = std::string(folder) + "/scan.csv";
+    std::vector<std::string> args = {"scan", "--preset", "g5rv", "--vary", "twinline.length_m=1:50.9:0.1",
+                                     "--vary", "coax.length_m=1:100.9:0.1", "--mhz", "3.6,7.1",
+                                     "--all", "--format", "csv", "-o", file, "--quiet"};
+    if (state.range(0) > 0) args.insert(args.end(), {"--jobs", std::to_string(state.range(0))});
+    for (auto _ : state)
+        if (run(args) != 0) state.SkipWithError("scan failed");
+    ::unlink(file.c_str());
+    ::rmdir(folder);
+}
+
 }  // namespace
 
 BENCHMARK(BM_BandTable)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Sweep100kCsv)->Unit(benchmark::kMillisecond)->UseRealTime();
 // Argument: --jobs, 0 for all cores. Real time, since the work is on other threads.
 BENCHMARK(BM_Scan1M)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Scan1MAll)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_MAIN();

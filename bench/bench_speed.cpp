@@ -122,11 +122,12 @@ void BM_LineSearchGoldenSection(benchmark::State& state) {
     both_lines(state, reference::line_extremes_golden);
 }
 
-// A whole sweep of 10 000 points on one thread, to memory; the time is per point.
+// A whole sweep of 10 000 points on one thread, written to /dev/null as to any device
+// (straight through the stream, no temporary file); the time is per point.
 void sweep_command(benchmark::State& state, const char* format) {
     const std::vector<std::string> args = {"hfchain", "sweep", "--preset", "g5rv", "--from", "1.8",
                                            "--to", "54", "--points", "10000", "--jobs", "1",
-                                           "--quiet", "--format", format};
+                                           "--quiet", "--format", format, "-o", "/dev/null"};
     std::vector<const char*> argv;
     for (const std::string& a : args) argv.push_back(a.c_str());
     for (auto _ : state) {

@@ -2,28 +2,79 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
+#include <optional>
 #include <set>
 #include <utility>
 
+#include "export/progress.h"
 #include "nec/cross_check.h"
+#include "station/evaluation.h"
 #include "text/number_text.h"
+#include "text/printable_text.h"
 
-void add_antenna_option(CLI::App& sub, AntennaModel& antenna) {
+void add_antenna_option(CLI::App& sub, std::optional<AntennaModel>& antenna) {
     sub.add_option_function<std::string>(
            "--antenna",
            [&antenna](const std::string& name) {
                antenna = name == "nec" ? AntennaModel::Nec : AntennaModel::Model;
            },
-           "Antenna under the chain: our dipole model (default), or NEC-2 (nec2c) over the "
-           "station's soil")
+           "Antenna under the chain: our dipole model, or NEC-2 (nec2c) over the station's soil "
+           "(default: the station file's [antenna] model, else our model)")
         ->type_name("NAME")
         ->check(CLI::IsMember({"model", "nec"}));
 }
 
+void add_no_cache_option(CLI::App& sub, bool& no_cache) {
+    sub.add_flag("--no-cache", no_cache, "Run NEC-2 on every deck, even one whose result is kept");
+}
+
+AntennaModel chosen_antenna(const std::optional<AntennaModel>& option, const Station& station,
+                            const std::string& label) {
+    EvaluationChoice choice;
+    choice.antenna = option;
+    const AntennaModel antenna = station_antenna(station, choice);
+    if (antenna == AntennaModel::Model && !quick_model_takes(station.geometry))
+        throw UsageError(shape_refusal(label, station.geometry) +
+                         "; use --antenna nec, or [antenna] model = \"nec\" in the station file");
+    return antenna;
+}
+
+std::string shape_refusal(const std::string& label, const DipoleGeometry& g) {
+    const std::string what = g.shape == DipoleShape::InvertedV
+                                 ? (g.feed_offset != 0 ? "an off-centre fed inverted V" : "an inverted V")
+                                 : "an off-centre fed dipole";
+    return printable_text(label) + " is " + what +
+           ": our dipole model computes only the flat, centre-fed dipole";
+}
+
+AntennaModel chosen_antenna(const std::optional<AntennaModel>& option,
+                            std::span<const Station> stations, std::span<const std::string> labels) {
+    std::optional<AntennaModel> first;
+    for (std::size_t k = 0; k < stations.size(); ++k) {
+        const AntennaModel a = chosen_antenna(option, stations[k], labels[k]);
+        if (first && *first != a)
+            throw UsageError("the stations name different antennas ([antenna] model): choose one "
+                             "for all with --antenna model or --antenna nec");
+        first = a;
+    }
+    return first.value_or(AntennaModel::Model);
+}
+
+namespace {
+
+std::string point_text(const SystemState& p) {
+    return shortest_decimal(p.FREQ) + " MHz, " + shortest_decimal(p.LX) + " m long, " +
+           shortest_decimal(p.H1) + " m high";
+}
+
+}  // namespace
+
 std::shared_ptr<const DipoleFeedTable> antenna_feeds(AntennaModel antenna,
                                                      std::span<const SystemState> stations,
                                                      std::span<const double> mhz,
-                                                     std::size_t jobs) {
+                                                     const DipoleGeometry& geometry,
+                                                     const NecFeedRun& run) {
     if (antenna != AntennaModel::Nec) return nullptr;
     // One point per distinct dipole and frequency: a scan over feeder lengths runs
     // NEC-2 once per frequency, not once per combination.
@@ -33,13 +84,34 @@ std::shared_ptr<const DipoleFeedTable> antenna_feeds(AntennaModel antenna,
         if (!dipoles.insert({s.LX, s.H1, s.D1, s.GRND}).second) continue;
         for (const SystemState& p : station_points(s, mhz)) points.push_back(p);
     }
+    std::optional<ProgressBar> bar;
+    NecRunOptions options;
+    options.jobs = static_cast<int>(std::min<std::size_t>(run.jobs, 1024));
+    options.use_cache = run.use_cache;
+    options.max_runs = run.force ? 0 : kMaxNecRuns;
+    if (run.progress)
+        options.progress = [&bar](std::size_t done, std::size_t total) {
+            if (!bar) bar.emplace(total, true);
+            bar->update(done);
+        };
+    std::vector<std::pair<std::size_t, std::string>> unmodelled;
+    std::shared_ptr<const DipoleFeedTable> table;
     try {
-        NecRunOptions run;
-        run.jobs = static_cast<int>(std::min<std::size_t>(jobs, 1024));
-        return std::make_shared<const DipoleFeedTable>(nec_feed_table(points, DeckOptions{}, run));
+        table = std::make_shared<const DipoleFeedTable>(
+            nec_feed_table(points, geometry, DeckOptions{}, options, &unmodelled));
+    } catch (const NecRunLimit& e) {
+        throw UsageError(e.what());
     } catch (const NecError& e) {
         throw RuntimeFailure(e.what());
     }
+    bar.reset();
+    if (run.notes && !unmodelled.empty())
+        *run.notes << "hfchain: " << kCannotModel << " at " << unmodelled.size() << " of "
+                   << points.size() << " NEC-2 points (the first: "
+                   << point_text(points[unmodelled.front().first]) << ": "
+                   << unmodelled.front().second << "); they have no figures"
+                   << " and a scan counts them as no match\n";
+    return table;
 }
 
 std::string antenna_model_line(AntennaModel antenna) {

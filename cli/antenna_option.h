@@ -1,12 +1,16 @@
 #pragma once
 // --antenna model|nec for the commands that compute the chain (show, bands, sweep,
 // scan): the chain on our dipole model, or on NEC-2's feed impedance and efficiency.
-// NEC-2 runs once for every distinct dipole and frequency before anything is
-// evaluated, so a sweep or scan never starts nec2c per evaluation.
+// A station file's [antenna] model is the default; --antenna overrides it. NEC-2 runs
+// once for every distinct dipole and frequency before anything is evaluated (and not
+// at all for a deck in the cache), so a sweep or scan never starts nec2c per
+// evaluation.
 
 #include <CLI/CLI.hpp>
 
 #include <memory>
+#include <optional>
+#include <ostream>
 #include <span>
 #include <string>
 
@@ -14,17 +18,43 @@
 #include "cli/cli.h"
 
 /// Adds --antenna, filling `antenna`.
-void add_antenna_option(CLI::App& sub, AntennaModel& antenna);
+void add_antenna_option(CLI::App& sub, std::optional<AntennaModel>& antenna);
 
-/// For --antenna nec, NEC-2's dipole for every station at every frequency, over the
-/// station's soil with the default permittivity; nullptr for the model. Stations that
-/// differ only outside the dipole share their runs. A failing engine is a
-/// RuntimeFailure. `jobs` limits the engines running at once (0: one per core). Keep
-/// the table alive while evaluating with it.
+/// Adds --no-cache (the commands without evaluation options: nec).
+void add_no_cache_option(CLI::App& sub, bool& no_cache);
+
+/// The antenna for `station`: --antenna when given, else the file's [antenna] model,
+/// else our model. The quick model takes only the level, centre-fed wire: asking it
+/// for another shape is a UsageError naming the station and the way out.
+AntennaModel chosen_antenna(const std::optional<AntennaModel>& option, const Station& station,
+                            const std::string& label);
+
+/// "LABEL is an inverted V: our dipole model computes only the flat, centre-fed dipole".
+std::string shape_refusal(const std::string& label, const DipoleGeometry& geometry);
+
+/// The one antenna for several stations compared: each's choice must agree.
+AntennaModel chosen_antenna(const std::optional<AntennaModel>& option,
+                            std::span<const Station> stations, std::span<const std::string> labels);
+
+/// How NEC-2 runs for the chain's antenna.
+struct NecFeedRun {
+    std::size_t jobs = 0;        ///< engines at once (0: one per core)
+    bool use_cache = true;
+    bool force = false;          ///< allow more than kMaxNecRuns runs
+    bool progress = false;       ///< a progress bar on stderr
+    std::ostream* notes = nullptr;  ///< where the count of unmodelled points goes
+};
+
+/// For the NEC antenna, NEC-2's dipole for every station at every frequency, over the
+/// station's soil with the default permittivity, the wire hung as `geometry` says;
+/// nullptr for the model. Stations that differ only outside the dipole share their
+/// runs. A failing engine is a RuntimeFailure, too many runs without --force a
+/// UsageError. Keep the table alive while evaluating with it.
 std::shared_ptr<const DipoleFeedTable> antenna_feeds(AntennaModel antenna,
                                                      std::span<const SystemState> stations,
                                                      std::span<const double> mhz,
-                                                     std::size_t jobs = 0);
+                                                     const DipoleGeometry& geometry = {},
+                                                     const NecFeedRun& run = {});
 
 /// One line for readable outputs: which antenna the chain was computed on.
 std::string antenna_model_line(AntennaModel antenna);

@@ -1,5 +1,6 @@
 #include "cli/band_views.h"
 
+#include <optional>
 #include <sstream>
 
 #include "cli/antenna_option.h"
@@ -36,15 +37,17 @@ std::string element_text(const SystemState& s, std::string_view part) {
 // The user's own network: its parts compactly in one column, or no match.
 TextTable own_network_table(const BandTable& t) {
     TextTable table{{"Band", "MHz", "Tuner " + std::string(network_name(t.rows.front().computed.front().network.network)),
-                     "Coax SWR", "Twin SWR", "Tuner dB", "Coax dB", "Twin dB", "Dipole dB", "Eff %", "Loss dB",
-                     "S-units"},
-                    {true, false, true, false, false, false, false, false, false, false, false, false},
+                     "Shack SWR", "Coax SWR", "Twin SWR", "Tuner dB", "Coax dB", "Twin dB", "Dipole dB", "Eff %",
+                     "Loss dB", "S-units"},
+                    {true, false, true, false, false, false, false, false, false, false, false, false, false},
                     {}};
-    for (const BandRow& row : t.rows) {
+    for (std::size_t i = 0; i < t.rows.size(); ++i) {
+        const BandRow& row = t.rows[i];
         const SystemState& s = row.computed.front();
         table.rows.push_back({row.point.band.empty() ? "-" : band_label(row.point), mhz_text(row.point.mhz),
                               matched(s.SIDE) ? network_parts_text(s) : "no match",
-                              fixed_text(s.SWR3, 2), fixed_text(s.SWR2, 2),
+                              fixed_text(t.reports[i].front().shack_swr, 2), fixed_text(s.SWR3, 2),
+                              fixed_text(s.SWR2, 2),
                               fixed_text(result(s, "tuner_loss_db"), 2), fixed_text(s.DB3, 2),
                               fixed_text(s.DB2, 2), fixed_text(s.DB1, 2),
                               fixed_text(overall_efficiency(s), 1), fixed_text(s.DBTOT, 2),
@@ -56,18 +59,20 @@ TextTable own_network_table(const BandTable& t) {
 TextTable single_table(const BandTable& t) {
     if (!t.rows.empty() && t.rows.front().computed.front().network.network != TunerNetwork::any_l)
         return own_network_table(t);
-    TextTable table{{"Band", "MHz", "Series", "Shunt", "Shunt at", "Coax SWR", "Twin SWR",
+    TextTable table{{"Band", "MHz", "Series", "Shunt", "Shunt at", "Shack SWR", "Coax SWR", "Twin SWR",
                      "Tuner dB", "Coax dB", "Twin dB", "Dipole dB", "Eff %", "Loss dB", "S-units"},
-                    {true, false, false, false, true, false, false, false, false, false, false,
+                    {true, false, false, false, true, false, false, false, false, false, false, false,
                      false, false, false},
                     {}};
-    for (const BandRow& row : t.rows) {
+    for (std::size_t i = 0; i < t.rows.size(); ++i) {
+        const BandRow& row = t.rows[i];
         const SystemState& s = row.computed.front();
         const std::string_view at = tuner_shunt_at(s);
         table.rows.push_back({row.point.band.empty() ? "-" : band_label(row.point),
                               mhz_text(row.point.mhz), element_text(s, "series"),
                               element_text(s, "shunt"), at == "none" ? "no match" : std::string(at),
-                              fixed_text(s.SWR3, 2), fixed_text(s.SWR2, 2),
+                              fixed_text(t.reports[i].front().shack_swr, 2), fixed_text(s.SWR3, 2),
+                              fixed_text(s.SWR2, 2),
                               fixed_text(result(s, "tuner_loss_db"), 2), fixed_text(s.DB3, 2),
                               fixed_text(s.DB2, 2), fixed_text(s.DB1, 2),
                               fixed_text(overall_efficiency(s), 1), fixed_text(s.DBTOT, 2),
@@ -191,15 +196,25 @@ std::string source_of(const LineLossReport& line, const std::string& type) {
     return line.used ? "the datasheet of " + type : "the model";
 }
 
-std::string breaches_text(const BandTable& t) {
+// The lines after a table: indented in the text view, a Markdown list in Markdown (a
+// numbered one when each line is a station's), with the text escaped there.
+struct FooterStyle {
+    bool markdown;
+    std::string item(const std::string& line, std::optional<std::size_t> station = std::nullopt) const {
+        if (!markdown) return "  " + (station ? std::to_string(*station) + "  " : std::string()) + line + "\n";
+        return (station ? std::to_string(*station) + ". " : std::string("- ")) + markdown_escaped(line) + "\n";
+    }
+};
+
+std::string breaches_text(const BandTable& t, FooterStyle style) {
     std::string text;
     for (std::size_t i = 0; i < t.rows.size(); ++i)
         for (std::size_t k = 0; k < t.reports[i].size(); ++k)
             for (const std::string& b : t.reports[i][k].breaches)
-                text += "  " + (t.rows[i].point.band.empty() ? "" : band_label(t.rows[i].point) + " ") +
-                        mhz_text(t.rows[i].point.mhz) + " MHz" +
-                        (t.comparison() ? ", station " + std::to_string(k + 1) : "") + ": " + b + "\n";
-    return text.empty() ? "" : "\nOutside the tuner's limits:\n" + text;
+                text += style.item((t.rows[i].point.band.empty() ? "" : band_label(t.rows[i].point) + " ") +
+                                   mhz_text(t.rows[i].point.mhz) + " MHz" +
+                                   (t.comparison() ? ", station " + std::to_string(k + 1) : "") + ": " + b);
+    return text.empty() ? "" : "\nOutside the tuner's limits:\n" + std::string(style.markdown ? "\n" : "") + text;
 }
 
 // One station: its power table and line-loss table, saying the coil Q and where each
@@ -208,12 +223,17 @@ std::string breaches_text(const BandTable& t) {
 std::string reports_text(const BandTable& t, bool markdown) {
     if (t.rows.empty()) return "";
     const auto table = [markdown](const TextTable& x) { return markdown ? table_markdown(x) : table_text(x); };
+    const FooterStyle style{markdown};
     std::string text = "\n";
     for (std::size_t k = 0; k < t.labels.size(); ++k) {
         const PointReport& r = t.reports.front()[k];
-        text += (t.comparison() ? "  " + std::to_string(k + 1) + "  " : std::string()) + "Coils of Q " +
-                shortest_decimal(r.coil_q) + "; line loss from " + source_of(r.coax, t.coax_types[k]) +
-                " on the coax, " + source_of(r.twinline, t.twinline_types[k]) + " on the twin line\n";
+        const std::string line = "Coils of Q " + shortest_decimal(r.coil_q) + "; line loss from " +
+                                 source_of(r.coax, t.coax_types[k]) + " on the coax, " +
+                                 source_of(r.twinline, t.twinline_types[k]) + " on the twin line";
+        if (t.comparison())
+            text += style.item(line, k + 1);
+        else
+            text += markdown ? markdown_escaped(line) + "\n" : line + "\n";
     }
     if (!t.comparison()) {
         text += "\nPower, " + shortest_decimal(t.reports.front().front().transmitter_w) +
@@ -224,7 +244,7 @@ std::string reports_text(const BandTable& t, bool markdown) {
             text += "\nMatched line loss per 30 m, the model's and the datasheet's (x: extrapolated)\n\n" +
                     table(line_loss_table(t));
     }
-    return text + breaches_text(t);
+    return text + breaches_text(t, style);
 }
 
 }  // namespace
@@ -234,9 +254,15 @@ std::string bands_text(const BandTable& t) {
 }
 
 std::string bands_markdown(const BandTable& t) {
-    return "**" + markdown_escaped(heading(t).substr(0, heading(t).find('\n'))) + "**\n\n" +
-           antenna_model_line(t.antenna) + "\n\n" + table_markdown(view_table(t)) + footnote(t) +
-           reports_text(t, true);
+    std::string stations;  // which station is which, as the text view's "1 ... / 2 ..."
+    if (t.comparison()) {
+        for (std::size_t k = 0; k < t.labels.size(); ++k)
+            stations += FooterStyle{true}.item(printable_text(t.labels[k]), k + 1);
+        stations += "\n";
+    }
+    return "**" + markdown_escaped(heading(t).substr(0, heading(t).find('\n'))) + "**\n\n" + stations +
+           antenna_model_line(t.antenna) + "\n\n" + table_markdown(view_table(t)) +
+           markdown_escaped(footnote(t)) + reports_text(t, true);
 }
 
 std::string bands_csv(const BandTable& t) {

@@ -18,8 +18,35 @@ struct BandsOptions {
     std::string bands;  ///< --bands LIST, "" for none
     std::string mhz;    ///< --mhz LIST, "" for none
     std::string format;
+    std::string each;   ///< --each KEY=V1,V2,..., "" for none
     EvaluationChoice choice;
 };
+
+// --each KEY=V1,V2,...: the one station once per value, each as if its file said it.
+std::vector<Station> each_stations(const BandsOptions& o, CliIo& io, std::vector<std::string>& labels) {
+    if (o.station.files.size() + (o.station.preset.empty() ? 0 : 1) != 1)
+        throw UsageError("--each compares one station with itself: give one STATION or --preset");
+    const auto equals = o.each.find('=');
+    if (equals == std::string::npos || equals == 0)
+        throw UsageError("--each " + o.each + ": expected KEY=V1,V2,..., as coax.type=RG-58,RG-213");
+    const std::string key = o.each.substr(0, equals);
+    if (key == "operating.frequency_mhz")
+        throw UsageError("--each operating.frequency_mhz: bands sets the frequency of each row (use --mhz)");
+    for (const std::string& set : o.station.sets)
+        if (set.substr(0, set.find('=')) == key)
+            throw UsageError("--each " + key + " and --set " + set + ": give the key once");
+    std::vector<Station> stations;
+    std::string rest = o.each.substr(equals + 1) + ",";
+    for (std::size_t at = 0, comma; (comma = rest.find(',', at)) != std::string::npos; at = comma + 1) {
+        const std::string value = rest.substr(at, comma - at);
+        if (value.empty()) throw UsageError("--each " + o.each + ": an empty value");
+        StationOptions one = o.station;
+        one.each = key + "=" + value;
+        stations.push_back(load_station(one, io));
+        labels.push_back(station_label(o.station, stations.back(), 0) + " with " + one.each);
+    }
+    return stations;
+}
 
 // --bands first, then --mhz, each in the order given; neither: every band.
 std::vector<FrequencyPoint> chosen_points(const BandsOptions& o, CliIo& io) {
@@ -37,19 +64,32 @@ std::vector<FrequencyPoint> chosen_points(const BandsOptions& o, CliIo& io) {
 
 void run_bands(const BandsOptions& o, CliIo& io) {
     const std::vector<FrequencyPoint> points = chosen_points(o, io);
-    const std::vector<Station> stations = load_stations(o.station, io);
+    std::vector<std::string> labels;
+    const std::vector<Station> stations =
+        o.each.empty() ? load_stations(o.station, io) : each_stations(o, io, labels);
     BandTable table;
     std::vector<SystemState> inputs;
     for (const Station& st : stations) inputs.push_back(st.inputs);
     std::vector<double> mhz;
     for (const FrequencyPoint& p : points) mhz.push_back(p.mhz);
-    const auto feeds = antenna_feeds(o.choice.antenna, inputs, mhz);
-    table.antenna = o.choice.antenna;
+    if (o.each.empty())
+        for (std::size_t k = 0; k < stations.size(); ++k) labels.push_back(station_label(o.station, stations[k], k));
+    const AntennaModel antenna = chosen_antenna(o.choice.antenna, stations, labels);
+    if (antenna == AntennaModel::Nec)
+        for (const Station& st : stations)
+            if (st.geometry != stations.front().geometry)
+                throw UsageError("the stations' dipoles hang differently ([dipole] shape, "
+                                 "apex_angle_deg, feed_offset): compare them one shape at a time");
+    NecFeedRun run;
+    run.use_cache = o.choice.nec_cache;
+    run.notes = &io.err;
+    const auto feeds = antenna_feeds(antenna, inputs, mhz, stations.front().geometry, run);
+    table.antenna = antenna;
     std::vector<EvaluationSettings> settings;
     // --line-loss datasheet needs a type somewhere; a station without one keeps the model.
     const bool any_type = std::any_of(stations.begin(), stations.end(), has_line_type);
     for (std::size_t k = 0; k < stations.size(); ++k) {
-        table.labels.push_back(station_label(o.station, stations[k], k));
+        table.labels.push_back(labels[k]);
         settings.push_back(evaluation_settings(stations[k], o.choice, feeds.get(), any_type));
         table.coax_types.push_back(stations[k].coax_type);
         table.twinline_types.push_back(stations[k].twinline_type);
@@ -78,6 +118,11 @@ void add_bands_command(CLI::App& app, CliIo& io) {
     sub->add_option("--bands", o->bands, "Bands to show, as 160,80,40 (default: every band)")
         ->type_name("LIST");
     sub->add_option("--mhz", o->mhz, "Frequencies to show, as 3.6,7.1")->type_name("LIST");
+    sub->add_option("--each", o->each,
+                    "Compare the station with each value of one key in turn, as "
+                    "coax.type=RG-58,RG-213 or coax.length_m=20,30 (the first is station 1)")
+        ->type_name("KEY=V1,V2,...")
+        ->multi_option_policy(CLI::MultiOptionPolicy::Throw);
     add_format_option(*sub, o->format, {"text", "csv", "json", "markdown"});
     add_evaluation_options(*sub, o->choice);
     sub->callback([o, &io] { run_bands(*o, io); });

@@ -18,6 +18,7 @@ constexpr AddCommand kCommands[] = {
     add_bands_command,
     add_sweep_command,
     add_scan_command,
+    add_merge_command,
     add_nec_command,
     add_cables_command,
     add_compare_command,

@@ -72,6 +72,7 @@ struct StationOptions {
     std::vector<std::string> files;   ///< positional STATION (one, or several with Many)
     std::string preset;               ///< --preset g5rv|160m, "" when not given
     std::vector<std::string> sets;    ///< --set KEY=VALUE, in the order given
+    std::string each;                 ///< one value of bands' --each, as KEY=VALUE, or ""
     std::optional<double> mhz;        ///< --mhz F (commands registered with_mhz)
 };
 
@@ -94,12 +95,13 @@ std::vector<Station> load_stations(const StationOptions& options, CliIo& io);
 /// input's file key, or coax.type / twinline.type with a cable of the library, which
 /// fills that line's inputs except the explicit ones.
 void apply_set(Station& station, const std::string& assignment,
-               std::vector<std::string>& warnings);
+               std::vector<std::string>& warnings, std::string_view option = "--set");
 
 /// Applies every override, the numbers before the types, so that an explicit number
-/// wins over a type's figure in whichever order they are given.
+/// wins over a type's figure in whichever order they are given. `each`, when not empty,
+/// is one more `KEY=VALUE` that bands' --each gives, named so in messages.
 void apply_sets(Station& station, const std::vector<std::string>& assignments,
-                std::vector<std::string>& warnings);
+                std::vector<std::string>& warnings, const std::string& each = "");
 
 /// Adds --format with its choices, the first the default.
 void add_format_option(CLI::App& sub, std::string& format, std::vector<std::string> choices);

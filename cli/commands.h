@@ -10,6 +10,7 @@ void add_edit_command(CLI::App& app, CliIo& io);
 void add_bands_command(CLI::App& app, CliIo& io);
 void add_sweep_command(CLI::App& app, CliIo& io);
 void add_scan_command(CLI::App& app, CliIo& io);
+void add_merge_command(CLI::App& app, CliIo& io);
 void add_nec_command(CLI::App& app, CliIo& io);
 void add_cables_command(CLI::App& app, CliIo& io);
 void add_compare_command(CLI::App& app, CliIo& io);

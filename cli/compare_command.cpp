@@ -4,6 +4,8 @@
 #include <memory>
 
 #include "cli/commands.h"
+#include "cli/output_targets.h"
+#include "export/plots.h"
 #include "cli/measurement_input.h"
 #include "cli/run_options.h"
 #include "cli/text_table.h"
@@ -108,11 +110,28 @@ std::string compare_readable(const Comparison& c, const std::string& label, cons
     return out;
 }
 
+void write_plots(const CompareOptions& o, const MeasuredStation& m, std::optional<FileTarget> svg,
+                 std::optional<FileTarget> smith) {
+    std::vector<PlotPoint> model;
+    std::vector<MeasuredPlotPoint> measured;
+    for (const MeasuredPoint& p : m.measurement.points) {
+        const SystemState s = evaluate(m.station.inputs, p.mhz, m.eval);
+        model.push_back({p.mhz, s.SWR3, s.SWR2, s.RIN3, s.XIN3, overall_efficiency(s),
+                         shack_match({s.RIN3, s.XIN3}, o.input.ref_ohm).swr});
+        measured.push_back({p.mhz, p.z_ohm.real(), p.z_ohm.imag(), shack_match(p.z_ohm, o.input.ref_ohm).swr});
+    }
+    const std::string title = "Measured " + o.input.file + " against " + m.label;
+    if (svg) write_file_atomically(std::move(*svg), sweep_plot_svg(model, title, measured));
+    if (smith) write_file_atomically(std::move(*smith), smith_chart_svg(model, o.input.ref_ohm, title, measured));
+}
+
 void run_compare(CompareOptions& o, CliIo& io) {
-    check_outputs(o.input.station, {{"--svg", o.svg}, {"--smith", o.smith}});
+    check_measurement_outputs(o.input, {{"--svg", o.svg}, {"--smith", o.smith}});
+    std::optional<FileTarget> svg = output_target(o.svg), smith = output_target(o.smith);
     const auto m = load_measured_station(o.input, io);
     const Comparison c = compare(m->measurement, model_impedances(m->station.inputs, m->measurement, m->eval),
                                  o.input.ref_ohm);
+    if (svg || smith) write_plots(o, *m, std::move(svg), std::move(smith));
     if (o.format == "json") io.out << compare_json(c);
     if (o.format == "csv") io.out << compare_csv(c);
     if (o.format == "text" || o.format == "markdown")
@@ -127,5 +146,8 @@ void add_compare_command(CLI::App& app, CliIo& io) {
         "compare", "A measurement at the shack end of the coax beside the station's model");
     add_measurement_options(*sub, o->input);
     add_format_option(*sub, o->format, {"text", "csv", "json", "markdown"});
+    sub->add_option("--svg", o->svg, "Draw measured and modelled shack SWR, R and X against MHz (SVG)")
+        ->type_name("FILE");
+    sub->add_option("--smith", o->smith, "Draw both impedances on one Smith chart (SVG)")->type_name("FILE");
     sub->callback([o, &io] { run_compare(*o, io); });
 }

@@ -91,7 +91,7 @@ bool has_name(const CLI::Option* opt, const char* lname) {
 /// The bash statement that completes the value of `opt` in `cur`.
 std::string value_completion(const CLI::Option* opt) {
     if (has_name(opt, "bands")) return "_hfchain_list \"$_hfchain_bands\" \"$cur\"";
-    if (has_name(opt, "set")) return "_hfchain_words \"$_hfchain_keys\" \"$cur\" nospace";
+    if (has_name(opt, "set") || has_name(opt, "each")) return "_hfchain_words \"$_hfchain_keys\" \"$cur\" nospace";
     if (has_name(opt, "vary")) return "_hfchain_words \"$_hfchain_vary_keys\" \"$cur\" nospace";
     const std::vector<std::string> list = choices(opt);
     if (!list.empty()) return "_hfchain_words \"" + joined(list) + "\" \"$cur\"";
@@ -115,7 +115,8 @@ std::string key_words(bool varied) {
     for (const InputSpec& in : kInputs)
         if (!varied || in.member != &SystemState::FREQ)
             keys.push_back(std::string(in.file_key) + "=");
-    if (!varied) {  // a line's type is set, never varied
+    if (!varied) {  // a line's type and spacing are set, never varied
+        keys.push_back("twinline.spacing_mm=");
         keys.push_back("coax.type=");
         keys.push_back("twinline.type=");
     }

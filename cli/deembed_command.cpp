@@ -67,7 +67,7 @@ std::string points_s1p(const std::vector<DeembeddedPoint>& points, const std::st
 
 void run_deembed(DeembedOptions& o, CliIo& io) {
     const DeembedTo to = *deembed_place(o.to);
-    check_outputs(o.input.station, {{"--s1p", o.s1p}});
+    check_measurement_outputs(o.input, {{"--s1p", o.s1p}});
     std::optional<FileTarget> s1p = output_target(o.s1p);
     const auto m = load_measured_station(o.input, io);
     std::vector<DeembeddedPoint> points;

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "app/screen_session.h"
+#include "cli/antenna_option.h"
 #include "cli/commands.h"
 #include "files/atomic_output.h"
 #include "files/temp_name.h"
@@ -67,6 +68,11 @@ int run_edit(const EditOptions& options, CliIo& io) {
     const bool exists = file_exists(options.file);
     std::vector<std::string> warnings;
     Station station = exists ? read_station_file(options.file, warnings) : preset_station("160m");
+    // The screen is the quick model's: it cannot show another shape.
+    if (!quick_model_takes(station.geometry))
+        throw UsageError(shape_refusal(options.file, station.geometry) +
+                         "; the screen cannot edit it (show, bands, sweep and scan take it with "
+                         "--antenna nec)");
     for (const std::string& w : warnings) io.err << "hfchain: warning: " << printable_text(w) << "\n";
     io.err.flush();
     SystemState s = station.inputs;

@@ -7,6 +7,9 @@
 
 void add_evaluation_options(CLI::App& sub, EvaluationChoice& choice, EvaluationOptionSet offered) {
     add_antenna_option(sub, choice.antenna);
+    sub.add_flag_function(
+        "--no-cache", [&choice](std::int64_t) { choice.nec_cache = false; },
+        "Run NEC-2 on every deck, even one whose result is kept");
     // A command that offers no choice of line loss computes the lines as the screen does.
     if (!offered.line_loss) choice.line_loss = LineLossChoice::model;
     if (offered.line_loss)
@@ -22,6 +25,12 @@ void add_evaluation_options(CLI::App& sub, EvaluationChoice& choice, EvaluationO
                "datasheet (as auto, and a station with no typed line is refused)")
             ->type_name("SOURCE")
             ->check(CLI::IsMember({"auto", "model", "datasheet"}));
+    if (offered.ref_ohm)
+        sub.add_option("--ref-ohm", choice.ref_ohm,
+                       "Reference resistance of the shack SWR and return loss, and of a sweep's Touchstone file "
+                       "and Smith chart (default 50)")
+            ->type_name("R")
+            ->transform(decimal_number(NumberRule().over(0).in("ohm")));
     if (!offered.power) return;
     sub.add_option("--power", choice.power_w, "Watts at the transmitter (default 100)")
         ->type_name("W")

@@ -11,8 +11,10 @@
 struct EvaluationOptionSet {
     bool line_loss = true;  ///< --line-loss auto|model|datasheet
     bool power = true;      ///< --power W
+    bool ref_ohm = true;    ///< --ref-ohm R, the reference of the shack SWR
 };
 
-/// --antenna model|nec, and --line-loss and --power as `offered` says, filling `choice`.
+/// --antenna model|nec, and --line-loss, --power and --ref-ohm as `offered` says, filling
+/// `choice`.
 void add_evaluation_options(CLI::App& sub, EvaluationChoice& choice,
                             EvaluationOptionSet offered = {});

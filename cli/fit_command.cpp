@@ -31,7 +31,7 @@ bool is_dipole_input(const InputSpec& in) {
            in.member == &SystemState::GRND;
 }
 
-std::vector<FitVary> checked_vary(const FitOptions& o, const Station& station) {
+std::vector<FitVary> checked_vary(const FitOptions& o, const Station& station, AntennaModel antenna) {
     std::vector<FitVary> vary;
     for (const std::string& text : o.vary) {
         const std::string key = text.substr(0, text.find('='));
@@ -44,7 +44,7 @@ std::vector<FitVary> checked_vary(const FitOptions& o, const Station& station) {
         }
         for (const FitVary& seen : vary)
             if (seen.input == v.input) throw UsageError("--vary " + key + " is given twice");
-        if (o.input.choice.antenna == AntennaModel::Nec && is_dipole_input(*v.input))
+        if (antenna == AntennaModel::Nec && is_dipole_input(*v.input))
             throw UsageError("--vary " + key + ": with --antenna nec only the lines and the balun can be fitted");
         vary.push_back(v);
     }
@@ -102,22 +102,32 @@ std::string fit_text(const FitResult& r, const std::string& label, const std::st
 
 void run_fit(FitOptions& o, CliIo& io) {
     if (o.vary.empty()) throw UsageError("fit needs at least one --vary KEY[=LO:HI]");
-    check_outputs(o.input.station, {{"-o", o.output}});
+    check_measurement_outputs(o.input, {{"-o", o.output}});
     std::optional<FileTarget> output = output_target(o.output);
     const auto m = load_measured_station(o.input, io);
-    const std::vector<FitVary> vary = checked_vary(o, m->station);
+    const std::vector<FitVary> vary = checked_vary(o, m->station, m->eval.antenna);
     if (m->measurement.points.size() <= vary.size())
         throw UsageError("a fit of " + std::to_string(vary.size()) + " inputs needs more than " +
                          std::to_string(vary.size()) + " measured points");
+    for (const MeasuredPoint& p : m->measurement.points)
+        if (!std::isfinite(std::abs(reflection_of(p.z_ohm, o.input.ref_ohm))))
+            throw MeasurementError(o.input.file + ": at " + shortest_decimal(p.mhz) + " MHz the measured " +
+                                   shortest_decimal(p.z_ohm.real()) + " ohm has no reflection against " +
+                                   shortest_decimal(o.input.ref_ohm) + " ohms to fit");
     const JobLimit jobs(o.jobs);
-    const FitResult r = fit_station(m->station.inputs, m->measurement, m->eval, vary, o.input.ref_ohm);
+    FitResult r;
+    try {
+        r = fit_station(m->station.inputs, m->measurement, m->eval, vary, o.input.ref_ohm);
+    } catch (const std::domain_error& e) {
+        throw RuntimeFailure(std::string("fit: ") + e.what());
+    }
     const std::size_t points = m->measurement.points.size();
     if (o.format == "json") io.out << fit_json(r, points);
     else io.out << fit_text(r, m->label, o.input.file, points, o.input.ref_ohm);
     if (output) {
         Station fitted = m->station;
         fitted.inputs = with_fitted(fitted.inputs, r);
-        write_file_atomically(std::move(*output), station_toml(fitted));
+        write_file_atomically(std::move(*output), station_file_text(fitted));
     }
 }
 

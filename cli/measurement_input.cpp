@@ -18,6 +18,16 @@ namespace {
 // it fills the memory.
 constexpr std::size_t kLargestMeasurement = 64u << 20;
 
+/// The usage line says what the one positional list holds, where the parser's own
+/// would print "[STATION(0x)]".
+class MeasurementUsage : public CLI::Formatter {
+public:
+    std::string make_option_usage(const CLI::Option* opt) const override {
+        if (opt->get_name() == "STATION") return "[STATION] MEASUREMENT";
+        return CLI::Formatter::make_option_usage(opt);
+    }
+};
+
 }  // namespace
 
 Measurement read_measurement_file(const std::string& path) {
@@ -35,10 +45,19 @@ Measurement read_measurement_file(const std::string& path) {
     return parse_measurement(text, path);
 }
 
+std::vector<MeasuredPlotPoint> measured_plot_points(const std::string& path, double ref_ohm) {
+    std::vector<MeasuredPlotPoint> points;
+    if (path.empty()) return points;
+    for (const MeasuredPoint& p : read_measurement_file(path).points)
+        points.push_back({p.mhz, p.z_ohm.real(), p.z_ohm.imag(), shack_match(p.z_ohm, ref_ohm).swr});
+    return points;
+}
+
 void add_measurement_options(CLI::App& sub, MeasurementOptions& o) {
     add_station_options(sub, o.station, StationCount::One, false);
     // STATION and MEASUREMENT, or with --preset MEASUREMENT alone: one positional list,
     // since the parser would give a lone word to the first positional, the station.
+    sub.formatter(std::make_shared<MeasurementUsage>());
     sub.get_option("STATION")
         ->expected(0, 2)
         ->description("Station file (TOML), then the MEASUREMENT: the analyser's file (Touchstone 1.x "
@@ -47,17 +66,22 @@ void add_measurement_options(CLI::App& sub, MeasurementOptions& o) {
         ->type_name("R")
         ->transform(decimal_number(NumberRule().over(0).in("ohm")));
     // No power: the impedance at the shack end does not depend on it.
-    add_evaluation_options(sub, o.choice, {.line_loss = true, .power = false});
+    add_evaluation_options(sub, o.choice, {.line_loss = true, .power = false, .ref_ohm = false});
 }
 
-std::unique_ptr<MeasuredStation> load_measured_station(MeasurementOptions& o, CliIo& io) {
-    if (!(o.ref_ohm > 0)) throw UsageError("--ref-ohm must be a resistance above zero");
+void check_measurement_outputs(MeasurementOptions& o, std::initializer_list<NamedOutput> outputs) {
     // The last word is the measurement; a station file before it, or --preset.
     if (o.station.files.size() == 2 || (o.station.files.size() == 1 && !o.station.preset.empty())) {
         o.file = o.station.files.back();
         o.station.files.pop_back();
         if (o.file.empty()) throw UsageError("MEASUREMENT: needs a value, not an empty string");
     }
+    check_outputs(o.station, outputs, {{"the measurement", o.file}});
+}
+
+std::unique_ptr<MeasuredStation> load_measured_station(MeasurementOptions& o, CliIo& io) {
+    if (!(o.ref_ohm > 0)) throw UsageError("--ref-ohm must be a resistance above zero");
+    check_measurement_outputs(o, {});
     if (o.file.empty()) throw UsageError("needs a MEASUREMENT file after the STATION (or --preset NAME)");
     auto m = std::make_unique<MeasuredStation>();
     m->station = load_station(o.station, io);
@@ -71,7 +95,11 @@ std::unique_ptr<MeasuredStation> load_measured_station(MeasurementOptions& o, Cl
     }
     // One warning for the file, not one per point above the screen's range.
     if (!warnings.empty()) io.err << "hfchain: warning: " << printable_text(warnings.front()) << "\n";
-    m->feeds = antenna_feeds(o.choice.antenna, std::span(&m->station.inputs, 1), mhz);
+    const AntennaModel antenna = chosen_antenna(o.choice.antenna, m->station, m->label);
+    NecFeedRun run;
+    run.use_cache = o.choice.nec_cache;
+    run.notes = &io.err;
+    m->feeds = antenna_feeds(antenna, std::span(&m->station.inputs, 1), mhz, m->station.geometry, run);
     m->eval = evaluation_settings(m->station, o.choice, m->feeds.get());
     return m;
 }

@@ -9,7 +9,9 @@
 
 #include "analysis/evaluate.h"
 #include "cli/evaluation_options.h"
+#include "cli/run_options.h"
 #include "cli/cli.h"
+#include "export/plots.h"
 #include "measure/measurement.h"
 
 /// STATION, MEASUREMENT, --preset, --set, --ref-ohm, --antenna and --line-loss.
@@ -21,6 +23,10 @@ struct MeasurementOptions {
 };
 
 void add_measurement_options(CLI::App& sub, MeasurementOptions& options);
+
+/// Takes the MEASUREMENT from the positional list, then refuses (UsageError) an output
+/// that is the station file, the measurement, or another output (check_outputs).
+void check_measurement_outputs(MeasurementOptions& options, std::initializer_list<NamedOutput> outputs);
 
 /// A station, its measurement and how to evaluate the station at the measured points.
 struct MeasuredStation {
@@ -38,3 +44,6 @@ std::unique_ptr<MeasuredStation> load_measured_station(MeasurementOptions& optio
 
 /// The file read as a measurement: FileError when it cannot be read.
 Measurement read_measurement_file(const std::string& path);
+
+/// The measurement in `path` as the plots draw it, SWR against `ref_ohm`; none for "".
+std::vector<MeasuredPlotPoint> measured_plot_points(const std::string& path, double ref_ohm);

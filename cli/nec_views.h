@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <optional>
 #include <string>
 
 #include "nec/cross_check.h"
@@ -14,6 +15,7 @@ struct NecView {
     SystemState inputs;    ///< the station's inputs
     DeckOptions deck;
     CrossCheck check;
+    DipoleGeometry geometry;
 };
 
 /// {"name", "antenna_model", "ground", "eps", "soil_resistivity_ohm_m", "points": [...]}.
@@ -27,3 +29,7 @@ std::string nec_text(const NecView& view);
 
 /// The same table in Markdown.
 std::string nec_markdown(const NecView& view);
+
+/// NEC-2's elevation patterns (and the azimuth pattern at the elevation the decks
+/// asked for) of every frequency, as SVG.
+std::string nec_pattern_svg(const NecView& view, std::optional<double> azimuth_elevation_deg);

@@ -8,7 +8,9 @@
 #include "text/number_text.h"
 #include "text/printable_text.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
@@ -48,7 +50,8 @@ void add_run_options(CLI::App& sub, RunOptions& options) {
         ->type_name("N")
         ->transform(decimal_number(NumberRule().count().least(1)));
     sub.add_flag("--quiet", options.quiet, "No progress bar on stderr");
-    sub.add_flag("--force", options.force, "Allow more than ten million evaluations");
+    sub.add_flag("--force", options.force,
+                 "Allow more than ten million evaluations, or more than 10,000 NEC-2 runs");
 }
 
 void check_evaluations(double evaluations, const RunOptions& options) {
@@ -57,8 +60,29 @@ void check_evaluations(double evaluations, const RunOptions& options) {
                          " evaluations, more than ten million; add --force to run it");
 }
 
+NecFeedRun nec_feed_run(const RunOptions& run, const EvaluationChoice& choice, CliIo& io) {
+    NecFeedRun out;
+    out.jobs = run.jobs;
+    out.use_cache = choice.nec_cache;
+    out.force = run.force;
+    out.progress = progress_wanted(run);
+    out.notes = &io.err;
+    return out;
+}
+
 bool progress_wanted(const RunOptions& options) {
     return !options.quiet && ProgressBar::stderr_is_terminal();
+}
+
+bool writes_to_terminal(const std::string& path) {
+    if (path.empty()) return isatty(STDOUT_FILENO) == 1;
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0 || !S_ISCHR(st.st_mode)) return false;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool terminal = isatty(fd) == 1;
+    ::close(fd);
+    return terminal;
 }
 
 std::vector<double> checked_mhz_list(const std::string& list, CliIo& io) {
@@ -80,7 +104,8 @@ std::string station_label(const StationOptions& options, const Station& station,
     return "preset " + options.preset;
 }
 
-void check_outputs(const StationOptions& station, std::initializer_list<NamedOutput> outputs) {
+void check_outputs(const StationOptions& station, std::initializer_list<NamedOutput> outputs,
+                   std::initializer_list<NamedOutput> reads) {
     std::vector<std::pair<std::string_view, FileIdentity>> seen;
     for (const NamedOutput& out : outputs) {
         if (out.path.empty()) continue;
@@ -90,6 +115,10 @@ void check_outputs(const StationOptions& station, std::initializer_list<NamedOut
             if (identity_of(file) == id)
                 throw UsageError(std::string(out.option) + " " + out.path +
                                  " is the station file read; it would be overwritten");
+        for (const NamedOutput& read : reads)
+            if (!read.path.empty() && identity_of(read.path) == id)
+                throw UsageError(std::string(out.option) + " " + out.path + " is " + std::string(read.option) +
+                                 " read; it would be overwritten");
         for (const auto& [option, other] : seen)
             if (other == *id)
                 throw UsageError(std::string(option) + " and " + std::string(out.option) +

@@ -1,9 +1,11 @@
 // scan: every combination of the varied inputs at every chosen frequency, ranked by
-// the mean or the worst overall efficiency; the best N, or every one with --all.
+// the mean or the worst overall efficiency; the best N, every one with --all, or one
+// shard's share of them with --shard K/N for `merge` to rank.
 
 #include <cmath>
 #include <memory>
 #include <optional>
+#include <set>
 #include <stdexcept>
 
 #include "analysis/sweep.h"
@@ -14,20 +16,18 @@
 #include "cli/output_targets.h"
 #include "cli/run_options.h"
 #include "station/evaluation.h"
+#include "cli/scan_shards.h"
 #include "cli/scan_views.h"
 #include "export/progress.h"
 #include "export/result_fields.h"
 
 namespace {
 
-// The ranked combinations are held in memory with their scores at every frequency,
-// about 300 bytes each at a few frequencies; 100000 of them stay within 100 MB.
-constexpr double kMostRanked = 100'000;
 
 struct ScanOptions {
     StationOptions station;
     std::vector<std::string> vary;
-    std::string bands, mhz, objective, format, output;
+    std::string bands, mhz, objective, format, output, shard;
     std::size_t top = 10;
     bool all = false;
     RunOptions run;
@@ -41,22 +41,36 @@ double efficiency_or_zero(const SystemState& s) {
     return std::isfinite(e) ? e : 0;
 }
 
-// Every dipole the grid gives, once: only the axes that change the dipole matter to
-// NEC-2, so a scan over feeder lengths needs one run per frequency.
-std::vector<SystemState> dipoles_of(const SystemState& inputs, const ScanGrid& grid) {
+// Every dipole the combinations `range` give, once: only the axes that change the
+// dipole matter to NEC-2, so a scan over feeder lengths needs one run per frequency,
+// and a shard runs only the dipoles of its own share.
+std::vector<SystemState> dipoles_of(const SystemState& inputs, const ScanGrid& grid, ScanRange range) {
     std::vector<VaryAxis> dipole_axes;
     for (const VaryAxis& a : grid.axes())
         if (is_dipole_input(a.input->member)) dipole_axes.push_back(a);
     const ScanGrid dipole_grid(std::move(dipole_axes));
     std::vector<SystemState> out;
-    const std::size_t count = dipole_grid.combinations();
-    for (std::size_t i = 0; i < count; ++i) out.push_back(dipole_grid.apply(inputs, i));
+    const auto count = static_cast<std::size_t>(dipole_grid.combinations());
+    if (range.first == 0 && range.last == static_cast<std::size_t>(grid.combinations())) {
+        for (std::size_t i = 0; i < count; ++i) out.push_back(dipole_grid.apply(inputs, i));
+        return out;
+    }
+    std::set<std::vector<double>> seen;
+    for (std::size_t i = range.first; i < range.last; ++i) {
+        const SystemState s = grid.apply(inputs, i);
+        std::vector<double> key;
+        for (const VaryAxis& a : dipole_grid.axes()) key.push_back(s.*a.input->member);
+        if (seen.insert(key).second) out.push_back(s);
+    }
     return out;
 }
 
 struct ScanPlan {
     ScanGrid grid;
     std::vector<double> mhz;
+    std::vector<std::string> bands;  ///< each frequency's band, "" for a --mhz one
+    std::optional<ShardId> shard;
+    ScanRange range;  ///< the combinations this run evaluates
 };
 
 ScanPlan checked_plan(const ScanOptions& o, CliIo& io) {
@@ -65,11 +79,25 @@ ScanPlan checked_plan(const ScanOptions& o, CliIo& io) {
     try {
         std::vector<VaryAxis> axes;
         for (const std::string& v : o.vary) axes.push_back(parse_vary(v));
-        ScanPlan plan{ScanGrid(std::move(axes)), {}};
+        ScanPlan plan{ScanGrid(std::move(axes)), {}, {}, {}, {}};
+        const auto combinations = static_cast<std::size_t>(plan.grid.combinations());
+        plan.range = {0, combinations};
+        if (!o.shard.empty()) {
+            plan.shard = parse_shard(o.shard);
+            plan.range = shard_range(combinations, *plan.shard);
+            if (o.format == "text")
+                throw UsageError("--shard writes CSV or JSON for merge: add --format csv or json");
+        }
         if (!o.bands.empty())
-            for (const FrequencyPoint& p : band_points(parse_band_list(o.bands))) plan.mhz.push_back(p.mhz);
+            for (const FrequencyPoint& p : band_points(parse_band_list(o.bands))) {
+                plan.mhz.push_back(p.mhz);
+                plan.bands.emplace_back(p.band);
+            }
         if (!o.mhz.empty())
-            for (double f : checked_mhz_list(o.mhz, io)) plan.mhz.push_back(f);
+            for (double f : checked_mhz_list(o.mhz, io)) {
+                plan.mhz.push_back(f);
+                plan.bands.emplace_back();
+            }
         return plan;
     } catch (const std::invalid_argument& e) {
         throw UsageError(e.what());
@@ -80,19 +108,22 @@ void run_scan_command(const ScanOptions& o, CliIo& io) {
     // Everything is checked before the output file is opened.
     const ScanPlan plan = checked_plan(o, io);
     std::size_t evaluations = 0;
-    if (__builtin_mul_overflow(plan.grid.combinations(), plan.mhz.size(), &evaluations))
-        throw UsageError("this run needs " + std::to_string(plan.grid.combinations()) + " combinations at " +
+    const std::size_t share = plan.range.last - plan.range.first;
+    if (__builtin_mul_overflow(share, plan.mhz.size(), &evaluations))
+        throw UsageError("this run needs " + std::to_string(share) + " combinations at " +
                          std::to_string(plan.mhz.size()) + " frequencies, more evaluations than can be counted");
     check_evaluations(static_cast<double>(evaluations), o.run);
     check_outputs(o.station, {{"-o", o.output}});
     std::optional<FileTarget> output = output_target(o.output);
     const Station station = load_station(o.station, io);
-    const ScanHeading heading{station_label(o.station, station, 0), plan.grid, plan.mhz,
-                              o.objective == "worst" ? Objective::Worst : Objective::Mean,
-                              o.choice.antenna};
-    const auto feeds = o.choice.antenna == AntennaModel::Nec
-                           ? antenna_feeds(o.choice.antenna, dipoles_of(station.inputs, plan.grid), plan.mhz,
-                                           o.run.jobs)
+    const std::string label = station_label(o.station, station, 0);
+    const AntennaModel antenna = chosen_antenna(o.choice.antenna, station, label);
+    const ScanHeading heading{label, plan.grid, plan.mhz,
+                              o.objective == "worst" ? Objective::Worst : Objective::Mean, antenna,
+                              plan.bands};
+    const auto feeds = antenna == AntennaModel::Nec
+                           ? antenna_feeds(antenna, dipoles_of(station.inputs, plan.grid, plan.range), plan.mhz,
+                                           station.geometry, nec_feed_run(o.run, o.choice, io))
                            : nullptr;
     const ScanSpec spec{plan.grid, plan.mhz, efficiency_or_zero, heading.objective,
                         evaluation_settings(station, o.choice, feeds.get())};
@@ -101,14 +132,25 @@ void run_scan_command(const ScanOptions& o, CliIo& io) {
     if (output) file.emplace(std::move(*output));
     std::ostream& out = file ? file->stream() : io.out;
     const JobLimit jobs(o.run.jobs);
-    ProgressBar bar(plan.grid.combinations(), progress_wanted(o.run));
-    if (o.all) {
-        ScanStream stream(out, heading, o.format == "json");
+    // Streamed records on the bar's terminal would be broken by it; the ranked table
+    // is written after the bar is wiped.
+    const bool streamed = o.all || plan.shard;
+    ProgressBar bar(share, progress_wanted(o.run) && !(streamed && writes_to_terminal(o.output)));
+    if (streamed) {
+        std::optional<nlohmann::ordered_json> shard;
+        std::string preface;
+        if (plan.shard) {
+            const ShardMeta meta{*plan.shard, plan.range, static_cast<std::size_t>(plan.grid.combinations()),
+                                 heading.station, o.vary, plan.mhz,
+                                 std::string(antenna_model_name(antenna))};
+            shard = shard_json(meta);
+            preface = shard_csv_line(meta);
+        }
+        ScanStream stream(out, heading, o.format == "json", shard ? &*shard : nullptr, preface);
         std::size_t done = 0;
-        const auto combinations = static_cast<std::size_t>(plan.grid.combinations());
         // Each record is written out on its worker; the writer only joins them.
         run_scan(
-            station.inputs, spec, {0, combinations},
+            station.inputs, spec, plan.range,
             [&](ScanResult&& r) { return stream.record(r); },
             [&](std::string&& record) {
                 stream.add(record);
@@ -116,10 +158,10 @@ void run_scan_command(const ScanOptions& o, CliIo& io) {
             });
         stream.finish();
     } else {
-        out << scan_ranked(heading, scan_top(station.inputs, spec, o.top, [&](std::size_t done) {
-                               bar.update(done);
-                           }),
-                           o.format);
+        const std::vector<ScanResult> best =
+            scan_top(station.inputs, spec, o.top, [&](std::size_t done) { bar.update(done); });
+        bar.wipe();
+        out << scan_ranked(heading, best, o.format);
     }
     if (file) file->commit();
 }
@@ -141,11 +183,15 @@ void add_scan_command(CLI::App& app, CliIo& io) {
     o->objective = "mean";
     sub->add_option("--objective", o->objective, "Rank by the mean or the worst efficiency (default mean)")
         ->check(CLI::IsMember({"mean", "worst"}));
-    sub->add_option("--top", o->top, "How many combinations to show (default 10)")
-        ->type_name("N")
-        ->transform(decimal_number(NumberRule().count().range(1, kMostRanked).or_else(
-            "to see more, write every combination with --all")));
+    CLI::Option* top = sub->add_option("--top", o->top, "How many combinations to show (default 10)")
+                           ->type_name("N")
+                           ->transform(decimal_number(NumberRule().count().range(1, kMostRanked).or_else(
+                               "to see more, write every combination with --all")));
     sub->add_flag("--all", o->all, "Write every combination, in order, instead of the best");
+    sub->add_option("--shard", o->shard,
+                    "Evaluate only shard K of N of the combinations and write their records for merge")
+        ->type_name("K/N")
+        ->excludes(top);
     add_format_option(*sub, o->format, {"text", "csv", "json"});
     sub->add_option("-o,--output", o->output, "Write to FILE instead of stdout")->type_name("FILE");
     add_run_options(*sub, o->run);

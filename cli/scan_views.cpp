@@ -55,13 +55,41 @@ nlohmann::ordered_json json_heading(const ScanHeading& h) {
     return doc;
 }
 
-std::string text_view(const ScanHeading& h, const std::vector<ScanResult>& ranked) {
-    std::ostringstream os;
-    os << "Scan: " << printable_text(h.station) << ", " << shortest_decimal(static_cast<double>(h.grid.combinations()))
-       << " combinations at " << h.mhz.size() << " frequencies, ranked by the "
-       << (h.objective == Objective::Mean ? "mean" : "worst") << " overall efficiency"
-       << " (no match counts as 0 %)\n"
-       << antenna_model_line(h.antenna) << "\n\n";
+// The text view's width: a terminal's 80 columns.
+constexpr std::size_t kTextWidth = 80;
+
+std::size_t widest_line(const std::string& text) {
+    std::size_t widest = 0;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = std::min(text.find('\n', at), text.size());
+        widest = std::max(widest, end - at);
+        at = end + 1;
+    }
+    return widest;
+}
+
+/// The columns of the efficiencies: one per frequency, or with `by_band` one per band
+/// (the points of a band are next to each other) and one per frequency outside them.
+struct EfficiencyColumn {
+    std::string header;
+    std::size_t first, count;  ///< the frequencies it averages
+};
+
+std::vector<EfficiencyColumn> efficiency_columns(const ScanHeading& h, bool by_band) {
+    std::vector<EfficiencyColumn> columns;
+    for (std::size_t i = 0; i < h.mhz.size(); ++i) {
+        const std::string band = by_band && i < h.bands.size() ? h.bands[i] : "";
+        if (!band.empty() && !columns.empty() && h.bands[columns.back().first] == band &&
+            columns.back().first + columns.back().count == i) {
+            ++columns.back().count;
+            continue;
+        }
+        columns.push_back({band.empty() ? mhz_text(h.mhz[i]) + " MHz" : band, i, 1});
+    }
+    return columns;
+}
+
+TextTable ranked_table(const ScanHeading& h, const std::vector<ScanResult>& ranked, bool by_band) {
     TextTable t{{"Rank"}, {false}, {}};
     for (const VaryAxis& a : h.grid.axes()) {
         t.header.emplace_back(a.input->file_key);
@@ -69,18 +97,44 @@ std::string text_view(const ScanHeading& h, const std::vector<ScanResult>& ranke
     }
     t.header.push_back(h.objective == Objective::Mean ? "Mean %" : "Worst %");
     t.left.push_back(false);
-    for (double f : h.mhz) {
-        t.header.push_back(mhz_text(f) + " MHz");
+    const std::vector<EfficiencyColumn> columns = efficiency_columns(h, by_band);
+    for (const EfficiencyColumn& c : columns) {
+        t.header.push_back(c.header);
         t.left.push_back(false);
     }
     for (std::size_t k = 0; k < ranked.size(); ++k) {
         std::vector<std::string> row{std::to_string(k + 1)};
         for (double v : h.grid.values(ranked[k].index)) row.push_back(shortest_decimal(v));
         row.push_back(fixed_text(ranked[k].score, 2));
-        for (double e : ranked[k].efficiencies) row.push_back(fixed_text(e, 1));
+        for (const EfficiencyColumn& c : columns) {
+            double sum = 0;
+            for (std::size_t i = c.first; i < c.first + c.count; ++i) sum += ranked[k].efficiencies[i];
+            // A band's mean to the whole percent, so that nine bands fit beside a key.
+            const bool band = by_band && c.first < h.bands.size() && !h.bands[c.first].empty();
+            row.push_back(fixed_text(sum / static_cast<double>(c.count), band ? 0 : 1));
+        }
         t.rows.push_back(std::move(row));
     }
-    os << table_text(t);
+    return t;
+}
+
+std::string text_view(const ScanHeading& h, const std::vector<ScanResult>& ranked) {
+    std::ostringstream os;
+    const std::string count = "Scan: " + printable_text(h.station) + ", " +
+                              shortest_decimal(static_cast<double>(h.grid.combinations())) +
+                              " combinations at " + std::to_string(h.mhz.size()) + " frequencies,";
+    const std::string ranking = std::string("ranked by the ") +
+                                (h.objective == Objective::Mean ? "mean" : "worst") +
+                                " overall efficiency (no match counts as 0 %)";
+    os << count << (count.size() + 1 + ranking.size() > kTextWidth ? "\n" : " ") << ranking << "\n"
+       << antenna_model_line(h.antenna) << "\n\n";
+    std::string table = table_text(ranked_table(h, ranked, false));
+    if (widest_line(table) > kTextWidth && !h.bands.empty()) {
+        table = table_text(ranked_table(h, ranked, true));
+        os << "Each band (by its --bands name) shows its mean efficiency % over its edges and\n"
+              "centre, to the whole percent; CSV and JSON give every frequency.\n\n";
+    }
+    os << table;
     return os.str();
 }
 
@@ -102,19 +156,22 @@ std::string scan_ranked(const ScanHeading& h, const std::vector<ScanResult>& ran
     return os.str();
 }
 
-ScanStream::ScanStream(std::ostream& out, const ScanHeading& heading, bool json)
+ScanStream::ScanStream(std::ostream& out, const ScanHeading& heading, bool json,
+                       const nlohmann::ordered_json* shard, const std::string& csv_preface)
     : out_(out), heading_(heading), json_(json) {
     std::vector<std::string> names;
     for (const VaryAxis& a : heading.grid.axes()) names.emplace_back(a.input->file_key);
     value_keys_ = json_keys(names);
     score_key_ = json_keys({score_name(heading.objective)}).front();
     if (!json_) {
+        out_ << csv_preface;
         write_csv_header(out_, csv_names(heading_, false));
         return;
     }
+    nlohmann::ordered_json doc = json_heading(heading_);
+    if (shard) doc["shard"] = *shard;
     // A file name as the label need not be UTF-8: its broken bytes are replaced, not fatal.
-    std::string head =
-        json_heading(heading_).dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
+    std::string head = doc.dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
     head.pop_back();  // reopen the object after its last member
     while (!head.empty() && (head.back() == '\n' || head.back() == ' ')) head.pop_back();
     out_ << head << ",\n  \"results\": [";

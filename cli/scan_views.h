@@ -2,6 +2,8 @@
 // The views of `scan`: the ranked best combinations (text, CSV, JSON), or every
 // combination streamed in order (CSV, JSON) for --all.
 
+#include <nlohmann/json.hpp>
+
 #include <ostream>
 #include <string>
 #include <vector>
@@ -9,12 +11,20 @@
 #include "analysis/evaluate.h"
 #include "analysis/scan.h"
 
+/// The most combinations --top ranks (scan's and merge's): they are held in memory with
+/// their scores at every frequency, about 300 bytes each at a few frequencies; 100000
+/// of them stay within 100 MB.
+inline constexpr double kMostRanked = 100'000;
+
 struct ScanHeading {
     std::string station;
     const ScanGrid& grid;
     const std::vector<double>& mhz;
     Objective objective;
     AntennaModel antenna = AntennaModel::Model;
+    /// The band of each frequency ("80m"; "" for one given by --mhz), or empty: the text
+    /// view then shows a column per band when a column per frequency would not fit.
+    std::vector<std::string> bands = {};
 };
 
 /// The top results, best first, as a whole document.
@@ -24,7 +34,10 @@ std::string scan_ranked(const ScanHeading& heading, const std::vector<ScanResult
 /// Every combination, one at a time, in combination order; CSV or JSON.
 class ScanStream {
 public:
-    ScanStream(std::ostream& out, const ScanHeading& heading, bool json);
+    /// `shard`, when given, heads the records: as the CSV's first line (`csv_preface`)
+    /// or as the JSON heading's "shard" member.
+    ScanStream(std::ostream& out, const ScanHeading& heading, bool json,
+               const nlohmann::ordered_json* shard = nullptr, const std::string& csv_preface = "");
     /// One combination's record, without separators; safe on any thread.
     std::string record(const ScanResult& result) const;
     /// Writes the next record.

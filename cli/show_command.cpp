@@ -4,6 +4,7 @@
 
 #include "cli/antenna_option.h"
 #include "cli/commands.h"
+#include "cli/run_options.h"
 #include "cli/evaluation_options.h"
 #include "cli/show_views.h"
 
@@ -22,7 +23,13 @@ void run_show(const ShowOptions& options, CliIo& io) {
         return;
     }
     const double mhz = station.inputs.FREQ;
-    const auto feeds = antenna_feeds(options.choice.antenna, std::span(&station.inputs, 1), std::span(&mhz, 1));
+    const AntennaModel antenna =
+        chosen_antenna(options.choice.antenna, station, station_label(options.station, station, 0));
+    NecFeedRun run;
+    run.use_cache = options.choice.nec_cache;
+    run.notes = &io.err;
+    const auto feeds = antenna_feeds(antenna, std::span(&station.inputs, 1), std::span(&mhz, 1),
+                                     station.geometry, run);
     const ShownStation shown = compute_shown(station, options.choice, feeds.get());
     if (options.format == "json") io.out << show_json(shown).dump(2) << "\n";
     if (options.format == "csv") io.out << show_csv(shown);

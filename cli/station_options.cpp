@@ -1,6 +1,7 @@
 // The options every command on an installation takes, parsed once here so that a
 // value given on the command line meets the same checks as one in a station file.
 
+#include <cmath>
 #include <ostream>
 #include <stdexcept>
 
@@ -17,7 +18,7 @@ namespace {
 std::string file_keys() {
     std::string keys;
     for (const InputSpec& in : kInputs) keys += (keys.empty() ? "" : ", ") + std::string(in.file_key);
-    return keys + ", coax.type, twinline.type";
+    return keys + ", twinline.spacing_mm, coax.type, twinline.type";
 }
 
 void print_warnings(const std::vector<std::string>& warnings, CliIo& io) {
@@ -26,7 +27,7 @@ void print_warnings(const std::vector<std::string>& warnings, CliIo& io) {
 
 void apply_overrides(Station& station, const StationOptions& options, CliIo& io) {
     std::vector<std::string> warnings;
-    apply_sets(station, options.sets, warnings);
+    apply_sets(station, options.sets, warnings, options.each);
     if (options.mhz)
         station.inputs.FREQ = checked_input("operating.frequency_mhz", *options.mhz, "--mhz", warnings);
     print_warnings(warnings, io);
@@ -57,30 +58,48 @@ std::string key_of(const std::string& assignment) {
 }  // namespace
 
 void apply_sets(Station& station, const std::vector<std::string>& assignments,
-                std::vector<std::string>& warnings) {
+                std::vector<std::string>& warnings, const std::string& each) {
+    std::vector<std::pair<std::string, std::string_view>> all;
+    for (const std::string& set : assignments) all.emplace_back(set, "--set");
+    if (!each.empty()) all.emplace_back(each, "--each");
     // The numbers first, so that a type fills only what no --set gives, whatever the order.
-    for (const std::string& set : assignments)
-        if (!is_type_key(key_of(set))) apply_set(station, set, warnings);
-    for (const std::string& set : assignments)
-        if (is_type_key(key_of(set))) apply_set(station, set, warnings);
+    for (const auto& [set, option] : all)
+        if (!is_type_key(key_of(set))) apply_set(station, set, warnings, option);
+    for (const auto& [set, option] : all)
+        if (is_type_key(key_of(set))) apply_set(station, set, warnings, option);
+    if (!all.empty()) settle_twinline(station, each.empty() ? "--set" : "--set/--each");
 }
 
-void apply_set(Station& station, const std::string& assignment, std::vector<std::string>& warnings) {
+void apply_set(Station& station, const std::string& assignment, std::vector<std::string>& warnings,
+               std::string_view option) {
+    const std::string opt(option);
     const std::string key = key_of(assignment);
     const std::string text = assignment.substr(key.size() + 1);
     if (is_type_key(key)) {
-        set_line_type(station, key.substr(0, key.find('.')), text, "--set " + assignment);
+        set_line_type(station, key.substr(0, key.find('.')), text, opt + " " + assignment);
+        return;
+    }
+    if (key == "twinline.spacing_mm") {
+        double value = 0;
+        try {
+            value = parse_number(text, opt + " " + key);
+        } catch (const std::invalid_argument& e) {
+            throw StationError(e.what());
+        }
+        if (!std::isfinite(value) || !(value > 0))
+            throw StationError(opt + ": twinline.spacing_mm = " + text + " must be a number above 0");
+        station.twinline_spacing_mm = value;
         return;
     }
     const InputSpec* in = find_input(key);
-    if (!in) throw StationError("--set: unknown key " + key + " (keys: " + file_keys() + ")");
+    if (!in) throw StationError(opt + ": unknown key " + key + " (keys: " + file_keys() + ")");
     double value = 0;
     try {
-        value = parse_number(text, "--set " + key);
+        value = parse_number(text, opt + " " + key);
     } catch (const std::invalid_argument& e) {
         throw StationError(e.what());
     }
-    station.inputs.*in->member = checked_input(key, value, "--set", warnings);
+    station.inputs.*in->member = checked_input(key, value, opt, warnings);
     station.origin[static_cast<std::size_t>(in - kInputs.data())] = InputOrigin::set;
 }
 

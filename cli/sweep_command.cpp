@@ -8,6 +8,7 @@
 
 #include "analysis/sweep.h"
 #include "cli/antenna_option.h"
+#include "cli/measurement_input.h"
 #include "cli/commands.h"
 #include "cli/evaluation_options.h"
 #include "cli/number_options.h"
@@ -27,8 +28,7 @@ struct SweepOptions {
     StationOptions station;
     double from = 0, to = 0;
     std::optional<double> step, points;
-    std::string format, output, s1p, svg, smith;
-    double ref_ohm = 50;
+    std::string format, output, s1p, svg, smith, measured;
     RunOptions run;
     EvaluationChoice choice;
 };
@@ -71,22 +71,27 @@ void run_sweep_command(const SweepOptions& o, CliIo& io) {
     std::vector<std::string> warnings;
     checked_input("operating.frequency_mhz", o.from, "--from", warnings);
     checked_input("operating.frequency_mhz", o.to, "--to", warnings);
-    if (!(o.ref_ohm > 0) || !std::isfinite(o.ref_ohm))
+    if (!(o.choice.ref_ohm > 0) || !std::isfinite(o.choice.ref_ohm))
         throw UsageError("--ref-ohm must be a resistance above zero");
     check_evaluations(static_cast<double>(plan.size()), o.run);
     check_outputs(o.station, {{"-o", o.output}, {"--s1p", o.s1p}, {"--svg", o.svg}, {"--smith", o.smith}});
     std::optional<FileTarget> output = output_target(o.output), s1p = output_target(o.s1p),
                               svg = output_target(o.svg), smith = output_target(o.smith);
+    if (!o.measured.empty() && !svg && !smith)
+        throw UsageError("--measured draws a measurement over the plots: give --svg FILE or --smith FILE too");
+    const std::vector<MeasuredPlotPoint> measured = measured_plot_points(o.measured, o.choice.ref_ohm);
     const Station station = load_station(o.station, io);
     for (const std::string& w : warnings) io.err << "hfchain: warning: " << printable_text(w) << "\n";
     const std::string label = station_label(o.station, station, 0);
     // NEC-2 runs for every point before any output file is opened, so a failing
     // engine leaves them as they were.
+    const AntennaModel antenna = chosen_antenna(o.choice.antenna, station, label);
     std::shared_ptr<const DipoleFeedTable> feeds;
-    if (o.choice.antenna == AntennaModel::Nec) {
+    if (antenna == AntennaModel::Nec) {
         std::vector<double> mhz(plan.size());
         for (std::size_t i = 0; i < plan.size(); ++i) mhz[i] = plan.at(i);
-        feeds = antenna_feeds(o.choice.antenna, std::span(&station.inputs, 1), mhz, o.run.jobs);
+        feeds = antenna_feeds(antenna, std::span(&station.inputs, 1), mhz, station.geometry,
+                              nec_feed_run(o.run, o.choice, io));
     }
     const EvaluationSettings settings = evaluation_settings(station, o.choice, feeds.get());
 
@@ -95,31 +100,34 @@ void run_sweep_command(const SweepOptions& o, CliIo& io) {
     if (s1p) out.touchstone.emplace(std::move(*s1p));
     const SweepFormat format = sweep_format(o.format);
     SweepWriter writer(out.main(io), format, label, conditions(station, settings),
-                       o.choice.antenna);
+                       antenna);
     std::optional<TouchstoneWriter> touchstone;
     if (out.touchstone)
         touchstone.emplace(out.touchstone->stream(),
-                           TouchstoneHeader{"hfchain", HFCHAIN_VERSION, label, o.ref_ohm});
+                           TouchstoneHeader{"hfchain", HFCHAIN_VERSION, label, o.choice.ref_ohm});
     ResonanceFinder finder;
     std::vector<double> left_out;  // said at the end: one line when the file would be empty
     // The plots need every point at once; they are kept only when a plot is asked for.
     const bool plotting = !o.svg.empty() || !o.smith.empty();
     std::vector<PlotPoint> plot;
     const JobLimit jobs(o.run.jobs);
-    ProgressBar bar(plan.size(), progress_wanted(o.run));
+    // Points streamed to the bar's terminal would be broken by it.
+    ProgressBar bar(plan.size(), progress_wanted(o.run) && !writes_to_terminal(o.output));
     run_sweep(
         station.inputs, plan, settings,
         [&, format](double mhz, const SystemState& s) {
-            return sweep_sample(format, mhz, s, point_report(s, settings), o.choice.antenna);
+            return sweep_sample(format, mhz, s, point_report(s, settings), antenna);
         },
         [&](std::size_t i, SweepSample&& p) {
             writer.point(p);
             finder.add(p.mhz, p.dipole_x, p.coax_x);
             if (touchstone && !touchstone->add(p.mhz, p.coax_r, p.coax_x)) left_out.push_back(p.mhz);
             if (plotting)
-                plot.push_back({p.mhz, p.coax_swr, p.twinline_swr, p.coax_r, p.coax_x, p.overall_eff_pct});
+                plot.push_back({p.mhz, p.coax_swr, p.twinline_swr, p.coax_r, p.coax_x, p.overall_eff_pct,
+                                shack_match({p.coax_r, p.coax_x}, o.choice.ref_ohm).swr});
             bar.update(i + 1);
         });
+    bar.wipe();  // before the resonances and any warning
     writer.finish(finder.found());
     if (touchstone && left_out.size() == plan.size())
         throw RuntimeFailure("--s1p " + o.s1p + ": the coax input impedance cannot be computed at any of the " +
@@ -128,8 +136,8 @@ void run_sweep_command(const SweepOptions& o, CliIo& io) {
         io.err << "hfchain: warning: " << shortest_decimal(mhz)
                << " MHz: the coax input impedance cannot be computed; left out of " << printable_text(o.s1p)
                << "\n";
-    if (svg) write_file_atomically(std::move(*svg), sweep_plot_svg(plot, "Sweep: " + label));
-    if (smith) write_file_atomically(std::move(*smith), smith_chart_svg(plot, o.ref_ohm, "Coax input: " + label));
+    if (svg) write_file_atomically(std::move(*svg), sweep_plot_svg(plot, "Sweep: " + label, measured));
+    if (smith) write_file_atomically(std::move(*smith), smith_chart_svg(plot, o.choice.ref_ohm, "Coax input: " + label, measured));
     if (out.touchstone) out.touchstone->commit();
     if (out.file) out.file->commit();
 }
@@ -165,10 +173,9 @@ void add_sweep_command(CLI::App& app, CliIo& io) {
         ->type_name("FILE");
     sub->add_option("--smith", o->smith, "Draw the coax-input impedance on a Smith chart (SVG)")
         ->type_name("FILE");
-    sub->add_option("--ref-ohm", o->ref_ohm,
-                    "Reference resistance of the Touchstone file and the Smith chart (default 50)")
-        ->type_name("R")
-        ->transform(decimal_number(NumberRule().over(0).in("ohm")));
+    sub->add_option("--measured", o->measured,
+                    "Draw an analyser's measurement (Touchstone or CSV) over the --svg and --smith plots")
+        ->type_name("FILE");
     add_run_options(*sub, o->run);
     add_evaluation_options(*sub, o->choice);
     sub->callback([o, &io] {

@@ -15,7 +15,7 @@ namespace {
 
 // The text view's columns: what a person scans a sweep for.
 constexpr const char* kTextHeader =
-    "      MHz   Coax R ohm   Coax X ohm  Coax SWR  Twin SWR  Dipole R ohm  Dipole X ohm"
+    "      MHz   Coax R ohm   Coax X ohm  Shack SWR  Coax SWR  Twin SWR  Dipole R ohm  Dipole X ohm"
     "  Shunt at     Eff %  Loss dB   Rad W   Coax V   Twin V  Tuner limits\n";
 
 std::string right(const std::string& text, std::size_t width) {
@@ -48,7 +48,7 @@ std::string text_line(double mhz, const SystemState& s, const PointReport& r) {
                                                                 : std::string(at);
     shunt.resize(11, ' ');
     return right(mhz_text(mhz), 9) + right(fixed_text(s.RIN3, 2), 13) +
-           right(fixed_text(s.XIN3, 2), 13) + right(fixed_text(s.SWR3, 2), 10) +
+           right(fixed_text(s.XIN3, 2), 13) + right(fixed_text(r.shack_swr, 2), 11) + right(fixed_text(s.SWR3, 2), 10) +
            right(fixed_text(s.SWR2, 2), 10) + right(fixed_text(s.RIN1, 2), 14) +
            right(fixed_text(s.XIN1, 2), 14) + "  " + shunt +
            right(fixed_text(overall_efficiency(s), 1), 8) + right(fixed_text(s.DBTOT, 2), 9) +

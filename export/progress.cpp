@@ -18,11 +18,15 @@ ProgressBar::ProgressBar(std::size_t total, bool enabled, std::FILE* out, Clock 
     if (enabled_) start_ = last_draw_ = clock_();
 }
 
-ProgressBar::~ProgressBar() {
+ProgressBar::~ProgressBar() { wipe(); }
+
+void ProgressBar::wipe() {
     if (drawn_) {
         std::fprintf(out_, "\r%*s\r", kWidth + 16, "");
         std::fflush(out_);
     }
+    drawn_ = false;
+    enabled_ = false;
 }
 
 bool ProgressBar::stderr_is_terminal() { return isatty(STDERR_FILENO) == 1; }

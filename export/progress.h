@@ -21,6 +21,10 @@ public:
     /// `done` of the total are finished; cheap enough to call for every item.
     void update(std::size_t done);
 
+    /// Clears the bar's line, so that what is written next to the same terminal starts
+    /// at its left edge; draws nothing more afterwards.
+    void wipe();
+
     /// True when stderr is a terminal.
     static bool stderr_is_terminal();
 

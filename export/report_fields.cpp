@@ -82,7 +82,10 @@ Cell parts_json(const PointReport& r) {
 
 }  // namespace
 
-const std::array<ReportField, 57> kReportFields = {{
+const std::array<ReportField, 60> kReportFields = {{
+    {"shack", "shack_swr", "", [](const PointReport& r) { return number_cell(r.shack_swr); }},
+    {"shack", "shack_return_loss_db", "dB", [](const PointReport& r) { return number_cell(r.shack_return_loss_db); }},
+    {"shack", "shack_ref_ohm", "ohm", [](const PointReport& r) { return number_cell(r.ref_ohm); }},
     {"line_loss", "coax_model_db_per_30m", "dB", [](const PointReport& r) { return number_cell(r.coax.model_db_per_30m); }},
     {"line_loss", "coax_datasheet_db_per_30m", "dB", [](const PointReport& r) { return number_cell(r.coax.datasheet_db_per_30m); }},
     {"line_loss", "coax_loss_source", "", [](const PointReport& r) { return Cell{loss_source(r.coax)}; }},
@@ -183,6 +186,8 @@ void part_line(std::ostream& os, const char* where, const TunerPartPower& p, dou
 std::string report_text(const PointReport& r, const SystemState& s, const std::string& coax_type,
                         const std::string& twinline_type) {
     std::ostringstream os;
+    os << "\nAt the shack end, against " << n4(r.ref_ohm) << " ohms: SWR " << n4(r.shack_swr) << ", return loss "
+       << n4(r.shack_return_loss_db) << " dB\n";
     os << "\nMatched line loss per 30 m\n";
     loss_line(os, "coax line   ", r.coax, coax_type);
     loss_line(os, "twin line   ", r.twinline, twinline_type);

@@ -1,6 +1,6 @@
 #pragma once
 // The named values of a point report (analysis/point_report.h), beside the chain's own
-// results: grouped as JSON objects "line_loss", "power" and "tuner", flat in CSV.
+// results: grouped as JSON objects "shack", "line_loss", "power" and "tuner", flat in CSV.
 
 #include <array>
 #include <string>
@@ -15,20 +15,20 @@
 enum class ReportFormat : unsigned char { both, csv, json };
 
 struct ReportField {
-    std::string_view group;  ///< "line_loss", "power" or "tuner"
+    std::string_view group;  ///< "shack", "line_loss", "power" or "tuner"
     std::string_view name;   ///< e.g. "coax_v_max_v"
     std::string_view unit;
     Cell (*cell)(const PointReport&);
     ReportFormat format = ReportFormat::both;
 };
 
-extern const std::array<ReportField, 57> kReportFields;
+extern const std::array<ReportField, 60> kReportFields;
 
 /// The names and cells of the fields `format` carries (csv or json; both: every field).
 std::vector<std::string> report_names(ReportFormat format = ReportFormat::csv);
 std::vector<Cell> report_cells(const PointReport& r, ReportFormat format = ReportFormat::csv);
 
-/// {"line_loss": {...}, "power": {...}, "tuner": {...}}.
+/// {"shack": {...}, "line_loss": {...}, "power": {...}, "tuner": {...}}.
 nlohmann::ordered_json report_json(const PointReport& r);
 
 /// The report as readable lines: the datasheet loss beside the model's, the watts of

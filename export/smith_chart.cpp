@@ -10,6 +10,7 @@
 
 #include "analysis/band_plan.h"
 #include "export/plot_axes.h"
+#include "export/measured_overlay.h"
 #include "export/plots.h"
 #include "export/svg_document.h"
 
@@ -22,6 +23,7 @@ constexpr const char* kTraceColour = "#1f77b4";
 constexpr const char* kInBandColour = "#d62728";
 constexpr const char* kStartColour = "#2ca02c";
 constexpr const char* kEndColour = "#333333";
+constexpr const char* kMeasuredColour = "#111111";
 
 constexpr double kSmithX = 300;
 constexpr double kSmithY = 322;
@@ -144,7 +146,8 @@ std::complex<double> trace_at(const std::vector<PlotPoint>& points, const std::v
 
 }  // namespace
 
-std::string smith_chart_svg(const std::vector<PlotPoint>& all_points, double ref_ohm, std::string_view title) {
+std::string smith_chart_svg(const std::vector<PlotPoint>& all_points, double ref_ohm, std::string_view title,
+                            const std::vector<MeasuredPlotPoint>& all_measured) {
     Svg svg(title);
     const std::vector<PlotPoint> points = placeable(all_points);
     LabelPlacer labels;
@@ -163,6 +166,14 @@ std::string smith_chart_svg(const std::vector<PlotPoint>& all_points, double ref
     svg.path(trace.finish(), kTraceColour, 1.5, "class=\"trace\"");
     for (const auto& [px, py] : trace.lone_points())
         svg.circle(px, py, 2.2, "fill=\"" + std::string(kTraceColour) + "\" class=\"trace\"");
+
+    const std::vector<MeasuredPlotPoint> measured = placeable(all_measured);
+    std::vector<std::pair<double, double>> measured_pixels;
+    for (const MeasuredPlotPoint& m : measured) {
+        const Pixel px = on_chart(reflection(m.r_ohm, m.x_ohm, ref_ohm));
+        measured_pixels.emplace_back(px.x, px.y);
+    }
+    measured_trace(svg, measured_pixels, kMeasuredColour, "measured-trace", "smith-clip");
 
     Range mhz;
     for (const PlotPoint& p : points) mhz.take(p.mhz);
@@ -225,7 +236,12 @@ std::string smith_chart_svg(const std::vector<PlotPoint>& all_points, double ref
     };
     svg.text(kx, 70, "Coax input impedance", 12, "start", "font-weight=\"bold\" class=\"legend\"");
     svg.line(kx, ky - 4, kx + 20, ky - 4, kTraceColour, 2);
-    row("Sweep");
+    row(measured.empty() ? "Sweep" : "Model");
+    if (!measured.empty()) {
+        svg.line(kx, ky - 4, kx + 20, ky - 4, kMeasuredColour, 1.4, kMeasuredDash);
+        svg.circle(kx + 10, ky - 4, 2, "fill=\"" + std::string(kMeasuredColour) + "\"");
+        row("Measured");
+    }
     svg.line(kx, ky - 4, kx + 20, ky - 4, kInBandColour, 3.2);
     row("Inside an amateur band");
     svg.circle(kx + 10, ky - 4, 3.2, "fill=\"#ffffff\" stroke=\"" + std::string(kInBandColour) + "\" stroke-width=\"1.5\"");

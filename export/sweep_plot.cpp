@@ -10,6 +10,7 @@
 
 #include "analysis/band_plan.h"
 #include "export/plot_axes.h"
+#include "export/measured_overlay.h"
 #include "export/plots.h"
 #include "export/svg_document.h"
 
@@ -24,6 +25,8 @@ constexpr const char* kResistanceColour = "#2ca02c";
 constexpr const char* kReactanceColour = "#d62728";
 constexpr const char* kEfficiencyColour = "#9467bd";
 constexpr const char* kBandColour = "#e2e8f0";
+constexpr const char* kShackSwrColour = "#17becf";
+constexpr const char* kMeasuredColour = "#111111";
 
 constexpr double kLeft = 72;
 constexpr double kRight = 784;
@@ -154,6 +157,7 @@ struct LegendItem {
     const char* colour;
     const char* label;
     bool swatch_is_area;
+    bool dashed = false;
 };
 
 void legend_row(Svg& svg, double y, const std::vector<LegendItem>& items) {
@@ -166,17 +170,30 @@ void legend_row(Svg& svg, double y, const std::vector<LegendItem>& items) {
             svg.rect(at + 3, y - 9, kSwatch - 6, 10,
                      "fill=\"" + std::string(item.colour) + "\" stroke=\"#999999\" stroke-width=\"0.5\"");
         else
-            svg.line(at, y - 4, at + kSwatch, y - 4, item.colour, 2.5, "class=\"legend\"");
+            svg.line(at, y - 4, at + kSwatch, y - 4, item.colour, item.dashed ? 1.6 : 2.5,
+                     std::string(item.dashed ? kMeasuredDash : "") + " class=\"legend\"");
         svg.text(at + kSwatch + 5, y, item.label, kSize, "start", "class=\"legend\"");
         at += kSwatch + 5 + text_width(item.label, kSize) + kGap;
     }
 }
 
+/// The measured values of one panel as pixels.
+template <class Value>
+std::vector<std::pair<double, double>> measured_pixels(const std::vector<MeasuredPlotPoint>& measured, const Scale& x,
+                                                       const Scale& y, Value value) {
+    std::vector<std::pair<double, double>> pixels;
+    for (const MeasuredPlotPoint& m : measured) pixels.emplace_back(x(m.mhz), y(value(m)));
+    return pixels;
+}
+
 }  // namespace
 
-std::string sweep_plot_svg(const std::vector<PlotPoint>& all_points, std::string_view title) {
+std::string sweep_plot_svg(const std::vector<PlotPoint>& all_points, std::string_view title,
+                           const std::vector<MeasuredPlotPoint>& all_measured) {
     Svg svg(title);
     const std::vector<PlotPoint> points = placeable(all_points);
+    const std::vector<MeasuredPlotPoint> measured = placeable(all_measured);
+    const bool shack = std::any_of(points.begin(), points.end(), [](const PlotPoint& p) { return is_finite(p.shack_swr); });
 
     Range mhz, swr, ohms;
     for (const PlotPoint& p : points) {
@@ -185,6 +202,13 @@ std::string sweep_plot_svg(const std::vector<PlotPoint>& all_points, std::string
         swr.take(p.twinline_swr);
         ohms.take(p.coax_r_in_ohm);
         ohms.take(p.coax_x_in_ohm);
+        swr.take(p.shack_swr);
+    }
+    for (const MeasuredPlotPoint& m : measured) {
+        if (points.empty()) mhz.take(m.mhz);
+        swr.take(m.shack_swr);
+        ohms.take(m.r_ohm);
+        ohms.take(m.x_ohm);
     }
     if (mhz.empty()) mhz = {1.8, 30};
     if (mhz.hi - mhz.lo < 1e-6) mhz = {mhz.lo - 0.5, mhz.hi + 0.5};  // one frequency: a window around it
@@ -213,12 +237,18 @@ std::string sweep_plot_svg(const std::vector<PlotPoint>& all_points, std::string
                 coord(p.bottom - p.top) + "\"/></clipPath>\n");
     svg.raw("</defs>\n");
 
-    legend_row(svg, 46, {{kCoaxSwrColour, "Coax SWR", false},
-                         {kTwinSwrColour, "Twin-line SWR", false},
-                         {kResistanceColour, "R at coax input", false},
-                         {kReactanceColour, "X at coax input", false},
-                         {kEfficiencyColour, "Overall efficiency", false},
-                         {kBandColour, "Amateur band", true}});
+    // A second row names the shack SWR and the measurement when there are any.
+    std::vector<LegendItem> second;
+    if (shack) second.push_back({kShackSwrColour, "Shack SWR (coax input, reference)", false});
+    if (!measured.empty()) second.push_back({kMeasuredColour, "Measured (dots, dashed: SWR, R, X in their colours)", false, true});
+    legend_row(svg, second.empty() ? 46 : 38,
+               {{kCoaxSwrColour, "Coax SWR", false},
+                {kTwinSwrColour, "Twin-line SWR", false},
+                {kResistanceColour, "R at coax input", false},
+                {kReactanceColour, "X at coax input", false},
+                {kEfficiencyColour, "Overall efficiency", false},
+                {kBandColour, "Amateur band", true}});
+    if (!second.empty()) legend_row(svg, 51, second);
     band_labels(svg, x);
 
     panel_frame(svg, kPanels[0], x, x_ticks, y_swr, swr_ticks(top), false);
@@ -226,6 +256,11 @@ std::string sweep_plot_svg(const std::vector<PlotPoint>& all_points, std::string
           "twinline-swr", "clip-panel-swr");
     curve(svg, points, x, y_swr, [](const PlotPoint& p) { return p.coax_swr; }, kCoaxSwrColour, "coax-swr",
           "clip-panel-swr");
+    if (shack)
+        curve(svg, points, x, y_swr, [](const PlotPoint& p) { return p.shack_swr; }, kShackSwrColour, "shack-swr",
+              "clip-panel-swr");
+    measured_trace(svg, measured_pixels(measured, x, y_swr, [](const MeasuredPlotPoint& m) { return m.shack_swr; }),
+                   kShackSwrColour, "measured-shack-swr", "clip-panel-swr");
     swr_dip_labels(svg, points, x, y_swr);
     panel_outline(svg, kPanels[0]);
 
@@ -235,6 +270,10 @@ std::string sweep_plot_svg(const std::vector<PlotPoint>& all_points, std::string
           "coax-r", "clip-panel-impedance");
     curve(svg, points, x, y_ohm, [](const PlotPoint& p) { return p.coax_x_in_ohm; }, kReactanceColour,
           "coax-x", "clip-panel-impedance");
+    measured_trace(svg, measured_pixels(measured, x, y_ohm, [](const MeasuredPlotPoint& m) { return m.r_ohm; }),
+                   kResistanceColour, "measured-r", "clip-panel-impedance");
+    measured_trace(svg, measured_pixels(measured, x, y_ohm, [](const MeasuredPlotPoint& m) { return m.x_ohm; }),
+                   kReactanceColour, "measured-x", "clip-panel-impedance");
     panel_outline(svg, kPanels[1]);
 
     panel_frame(svg, kPanels[2], x, x_ticks, y_eff, linear_ticks(0, 100, 20), true);

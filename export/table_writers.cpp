@@ -1,6 +1,5 @@
 #include "export/table_writers.h"
 
-#include <algorithm>
 #include <cmath>
 
 #include "export/result_fields.h"
@@ -12,10 +11,6 @@ Cell number_cell(double value) {
     return value;
 }
 
-// A spreadsheet opening the file takes a field that begins with one of these as a
-// formula; a quote before it keeps it text.
-constexpr std::string_view kFormulaStarts = "=+-@";
-
 void append_csv_field(std::string& out, const Cell& cell) {
     if (const double* x = std::get_if<double>(&cell)) return append_shortest_decimal(out, *x);
     if (const Flag* f = std::get_if<Flag>(&cell)) {
@@ -25,16 +20,13 @@ void append_csv_field(std::string& out, const Cell& cell) {
     if (const JsonText* j = std::get_if<JsonText>(&cell)) return append_csv_field(out, j->text);
     const std::string* given = std::get_if<std::string>(&cell);
     if (!given) return;
-    // A name may hold what a terminal takes as a command; `cat` of the file must not.
-    // Printable ASCII, nearly every field, needs no second copy.
-    const bool ascii = std::all_of(given->begin(), given->end(), [](char c) {
-        return static_cast<unsigned char>(c) >= 0x20 && static_cast<unsigned char>(c) < 0x7f;
-    });
-    const std::string cleaned = ascii ? std::string() : printable_text(*given);
-    const std::string_view text = ascii ? std::string_view(*given) : std::string_view(cleaned);
+    // A name may hold what a terminal takes as a command (`cat` of the file must not
+    // obey it) or what a spreadsheet takes as a formula; nearly every field holds neither.
+    const bool unchanged = spreadsheet_text_unchanged(*given);
+    const std::string cleaned = unchanged ? std::string() : spreadsheet_text(*given);
+    const std::string_view text = unchanged ? std::string_view(*given) : std::string_view(cleaned);
     const bool quoted = text.find_first_of(",\"") != std::string_view::npos;
     if (quoted) out += '"';
-    if (!text.empty() && kFormulaStarts.find(text.front()) != std::string_view::npos) out += '\'';
     if (!quoted) {
         out += text;
         return;

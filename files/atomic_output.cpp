@@ -33,8 +33,18 @@ std::string followed(const std::string& path, bool& link) {
     struct stat st;
     link = ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
     if (!link) return path;
+    // weakly_canonical stops at a link whose file does not exist yet; such a link names
+    // the file to create, so the links themselves are followed first (as the kernel
+    // would, at most 40 of them).
+    namespace fs = std::filesystem;
     std::error_code ignored;
-    const std::filesystem::path target = std::filesystem::weakly_canonical(path, ignored);
+    fs::path end = path;
+    for (int hops = 0; hops < 40 && ::lstat(end.c_str(), &st) == 0 && S_ISLNK(st.st_mode); ++hops) {
+        const fs::path to = fs::read_symlink(end, ignored);
+        if (ignored) break;
+        end = to.is_absolute() ? to : end.parent_path() / to;
+    }
+    const fs::path target = fs::weakly_canonical(end, ignored);
     return target.empty() ? path : target.string();
 }
 

@@ -222,6 +222,15 @@ std::vector<double> covariance(const Misfit& misfit, std::vector<double> at, dou
     fn->AddParameterBlock(k);
     fn->SetNumResiduals(static_cast<int>(misfit.residuals()));
     problem.AddResidualBlock(fn, nullptr, at.data());
+    // Ceres differentiates at a step of 1e-6 of each value; where the model has no value
+    // there the Jacobian is not a number and its decomposition is not safe to try.
+    if (!std::isfinite(cost)) return {};
+    for (std::size_t i = 0; i < at.size(); ++i)
+        for (const double side : {-1.0, 1.0}) {
+            std::vector<double> near = at;
+            near[i] += side * 1e-6 * (at[i] == 0 ? 1 : std::abs(at[i]));
+            if (!std::isfinite(misfit.cost(near.data()))) return {};
+        }
     ceres::Covariance::Options options;
     options.algorithm_type = ceres::DENSE_SVD;
     options.num_threads = 1;
@@ -288,7 +297,11 @@ FitResult fit_station(const SystemState& inputs, const Measurement& m, const Eva
     }
     std::vector<double> own = start;
     for (std::size_t k = 0; k < vary.size(); ++k) own[k] = std::clamp(own[k], vary[k].lo, vary[k].hi);
-    starts.push_back(own);
+    // A start where the model has no value gives the solver nothing to work from.
+    if (std::isfinite(misfit.cost(own.data()))) starts.push_back(own);
+    if (starts.empty())
+        throw std::domain_error("the model cannot be computed at the measured frequencies anywhere in the ranges "
+                                "searched");
 
     std::vector<LocalFit> fits(starts.size());
     tbb::parallel_for(std::size_t{0}, starts.size(), [&](std::size_t i) { fits[i] = refine(misfit, vary, starts[i]); });

@@ -49,6 +49,7 @@ inline constexpr double kCorrelationWarning = 0.95;
 
 /// Fits `vary` of `inputs` to `m`, evaluating the chain with `options`, the
 /// reflections against `ref_ohm`. Runs on all cores the caller's JobLimit allows.
+/// std::domain_error when the model has no value anywhere in the ranges.
 FitResult fit_station(const SystemState& inputs, const Measurement& m, const EvaluationSettings& options,
                       const std::vector<FitVary>& vary, double ref_ohm);
 

@@ -286,9 +286,19 @@ Measurement read_csv(Reader& r) {
     return finished(r, std::move(m));
 }
 
+/// The CSV header, as a spreadsheet may save it: any case, spaces around the names.
+bool is_csv_header(std::string_view line) {
+    std::string names;
+    for (const char c : lower(line))
+        if (c != ' ' && c != '\t') names += c;
+    return names == "mhz,r_ohm,x_ohm";
+}
+
 }  // namespace
 
 Measurement parse_measurement(std::string_view text, std::string_view source) {
+    // A spreadsheet's UTF-8 file may open with a byte order mark.
+    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
     // The first line that says anything decides the kind of file.
     Reader probe(text, source);
     while (const auto raw = probe.next()) {
@@ -296,7 +306,9 @@ Measurement parse_measurement(std::string_view text, std::string_view source) {
         if (line.empty()) continue;
         Reader r(text, source);
         for (int k = 0; k < probe.line(); ++k) r.next();
-        if (lower(line) == "mhz,r_ohm,x_ohm") return read_csv(r);
+        if (is_csv_header(line)) return read_csv(r);
+        if (line.find(',') != std::string_view::npos)
+            r.fail("a CSV measurement begins with the header mhz,r_ohm,x_ohm, not '" + Reader::printable(line) + "'");
         if (line.front() == '[') {
             const auto [key, rest] = keyword(r, line);
             if (key == "version") return read_touchstone2(r, rest);
@@ -313,11 +325,4 @@ std::complex<double> reflection_of(std::complex<double> z, double ref_ohm) {
 
 std::complex<double> impedance_of(std::complex<double> gamma, double ref_ohm) {
     return ref_ohm * (1.0 + gamma) / (1.0 - gamma);
-}
-
-ShackMatch shack_match(std::complex<double> z, double ref_ohm) {
-    const double g = std::abs(reflection_of(z, ref_ohm));
-    if (!std::isfinite(g)) return {g, g};
-    if (g >= 1) return {std::numeric_limits<double>::infinity(), 0};
-    return {(1 + g) / (1 - g), -20 * std::log10(g)};
 }

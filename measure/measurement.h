@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "models/lines.h"  // shack_match
+
 /// One measured point: the frequency and the impedance seen there.
 struct MeasuredPoint {
     double mhz;
@@ -36,10 +38,4 @@ std::complex<double> reflection_of(std::complex<double> z, double ref_ohm);
 /// The impedance whose reflection against `ref_ohm` is `gamma`; not finite at gamma 1.
 std::complex<double> impedance_of(std::complex<double> gamma, double ref_ohm);
 
-/// What the rig and the analyser show at the coax input: its SWR and return loss
-/// against a real reference. SWR is infinite and return loss 0 dB at total reflection.
-struct ShackMatch {
-    double swr;
-    double return_loss_db;
-};
-ShackMatch shack_match(std::complex<double> z, double ref_ohm);
+

@@ -72,6 +72,13 @@ LineZin line_zin(const LineSpec& line, double LAMBDA, double OMEGA) {
     return z;
 }
 
+ShackMatch shack_match(std::complex<double> z, double ref_ohm) {
+    const double g = std::abs((z - ref_ohm) / (z + ref_ohm));
+    if (!std::isfinite(g)) return {g, g};
+    if (g >= 1) return {std::numeric_limits<double>::infinity(), 0};
+    return {swr_from_gamma(g), -20 * std::log10(g)};
+}
+
 // Zin / Zo = (e + G) / (e - G) with e = exp(2 gamma l) gives G = e (Zin/Zo - 1) / (Zin/Zo + 1),
 // and the load is Zo (1 + G) / (1 - G).
 std::complex<double> line_load_from_input(double ro, double xo, double n, double a, std::complex<double> zin) {

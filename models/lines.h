@@ -42,6 +42,15 @@ double line_effcy(const LineEffcyInputs& in);
 /// Standing-wave ratio for a reflection magnitude; +inf where no finite ratio exists.
 double swr_from_gamma(double gamma);
 
+/// What the rig and an analyser show at the coax input: the SWR and return loss of an
+/// impedance against a real reference. SWR is infinite and return loss 0 dB at total
+/// reflection (or beyond it), both NaN where the impedance is not a number.
+struct ShackMatch {
+    double swr;
+    double return_loss_db;
+};
+ShackMatch shack_match(std::complex<double> z, double ref_ohm);
+
 /// The balanced twin line loaded by the dipole (suffix 2); a matched attenuation in dB
 /// per 100 m replaces the conductor-only model's (the screen never passes one).
 void CALCULATETWINLINEZIN(SystemState& s, double matched_db_per_100m = kModelLineLoss);

@@ -13,9 +13,12 @@
 #include "state/system_state.h"
 
 /// NEC-2's feed impedance and efficiency at every point (a station's inputs with
-/// FREQ set to the point's frequency); each distinct deck runs once.
-DipoleFeedTable nec_feed_table(std::span<const SystemState> points, const DeckOptions& deck,
-                               const NecRunOptions& run);
+/// FREQ set to the point's frequency), the wire hung as `geometry` says; each distinct
+/// deck runs once. A point NEC-2 cannot model has NaN figures; `cannot_model` (when
+/// given) gets the reason of each such point, by its index in `points`.
+DipoleFeedTable nec_feed_table(std::span<const SystemState> points, const DipoleGeometry& geometry,
+                               const DeckOptions& deck, const NecRunOptions& run,
+                               std::vector<std::pair<std::size_t, std::string>>* cannot_model = nullptr);
 
 /// The points of one station at each frequency, for nec_feed_table.
 std::vector<SystemState> station_points(const SystemState& inputs, std::span<const double> mhz);
@@ -24,7 +27,7 @@ std::vector<SystemState> station_points(const SystemState& inputs, std::span<con
 struct CrossCheckRow {
     double mhz = 0;
     std::string_view band;  ///< the amateur band holding mhz, "" outside them
-    SystemState model;      ///< evaluated with the dipole model
+    SystemState model;      ///< evaluated with the dipole model (NaN for another shape)
     NecResult nec;
     Segmentation segments;
 };
@@ -32,8 +35,11 @@ struct CrossCheckRow {
 struct CrossCheck {
     std::vector<CrossCheckRow> rows;
     bool segments_bounded = false;  ///< some wire had fewer than 20 segments per half wave
+    std::size_t cannot_model = 0;   ///< points NEC-2 cannot model
 };
 
+/// Our model beside NEC-2 at each frequency. The quick model computes only the level,
+/// centre-fed wire; for another geometry its side is left without figures.
 CrossCheck cross_check(const SystemState& inputs, const std::string& name,
-                       std::span<const double> mhz, const DeckOptions& deck,
-                       const NecRunOptions& run);
+                       const DipoleGeometry& geometry, std::span<const double> mhz,
+                       const DeckOptions& deck, const NecRunOptions& run);

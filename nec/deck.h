@@ -1,13 +1,18 @@
 #pragma once
-// NEC-2 input decks for the station's dipole: one straight horizontal wire at the
-// dipole's height, centre-fed, with copper loss and the chosen ground. A deck is a
-// pure function of the antenna, one frequency and the options, so identical decks
-// can be run once and decks can be compared as text.
+// NEC-2 input decks for the station's dipole: a straight level wire at the dipole's
+// height or an inverted V from an apex at that height, fed at its centre or off it,
+// with copper loss and the chosen ground. A deck is a pure function of the antenna,
+// one frequency and the options, so identical decks can be run once (and cached) and
+// decks can be compared as text. Every card stays within 80 columns, so other NEC-2
+// programs read the decks too.
 
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "state/dipole_shape.h"
 #include "state/system_state.h"
 
 /// What lies under the wire: the station's soil (Sommerfeld/Norton), a perfectly
@@ -24,10 +29,12 @@ struct NecAntenna {
     double height_m = 0;           ///< H1
     double wire_mm = 0;            ///< D1
     double resistivity_ohm_m = 0;  ///< GRND; the soil's conductivity is its inverse
+    DipoleGeometry geometry;       ///< the shape; height_m is the apex's for an inverted V
 };
 
 /// The dipole part of a station's inputs.
-NecAntenna nec_antenna(const SystemState& inputs, std::string name = {});
+NecAntenna nec_antenna(const SystemState& inputs, std::string name = {},
+                       const DipoleGeometry& geometry = {});
 
 inline constexpr double kDefaultEps = 13;      ///< average soil
 inline constexpr double kCopperSiemensPerM = 5.8e7;
@@ -36,7 +43,29 @@ struct DeckOptions {
     NecGround ground = NecGround::Soil;
     double eps = kDefaultEps;  ///< relative permittivity of the soil
     bool lossless = false;     ///< a perfect conductor instead of copper (engine checks)
+    /// Adds the azimuth pattern at this elevation, degrees, to the far field.
+    std::optional<double> azimuth_elevation_deg;
 };
+
+/// Why NEC-2 cannot be given this wire over this ground (its lowest point within its
+/// own radius of the ground), or "" when it can.
+std::string geometry_problem(const NecAntenna& antenna, const DeckOptions& options);
+
+/// One straight wire of the deck, in the y-z plane, in order from the -y end.
+struct DeckWire {
+    int tag = 0;
+    int segments = 0;
+    double y1 = 0, z1 = 0, y2 = 0, z2 = 0;
+};
+
+/// The wires of the antenna and the segment that carries the source.
+struct WirePlan {
+    std::vector<DeckWire> wires;
+    int feed_tag = 1;
+    int feed_segment = 1;
+};
+
+WirePlan wire_plan(const NecAntenna& antenna, double mhz);
 
 /// Segments of the wire: odd, so one segment sits at the centre for the source; at
 /// least 20 per half wavelength; bounded so a very long wire still runs in seconds.

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstddef>
 #include <cmath>
+#include <cstdio>
 #include <vector>
 
 namespace {
@@ -67,6 +68,59 @@ std::size_t find_line(const std::vector<std::string_view>& lines, std::string_vi
 
 ParsedOutput fail(std::string message) { return {std::nullopt, std::move(message)}; }
 
+// The rows under every RADIATION PATTERNS heading: theta, phi, three gains, and more.
+std::vector<PatternPoint> pattern_rows(const std::vector<std::string_view>& lines,
+                                       std::size_t from, std::size_t to) {
+    std::vector<PatternPoint> out;
+    for (std::size_t i = find_line(lines, "RADIATION PATTERNS", from); i < to;
+         i = find_line(lines, "RADIATION PATTERNS", i + 1)) {
+        // Headings first, then one row per direction up to the first other line.
+        bool rows = false;
+        for (std::size_t k = i + 1; k < to && (rows || k < i + 8); ++k) {
+            const auto w = words(lines[k]);
+            std::optional<double> theta, phi, total;
+            if (w.size() >= 5) theta = number(w[0]), phi = number(w[1]), total = number(w[4]);
+            if (!theta || !phi || !total) {
+                if (rows) break;
+                continue;
+            }
+            rows = true;
+            out.push_back({*theta, *phi, *total});
+        }
+    }
+    return out;
+}
+
+// nec2c prints angles to two decimals.
+bool same_angle(double a, double b) { return std::fabs(a - b) < 0.0051; }
+
+// The strongest direction at or above the horizon among every pattern printed.
+void set_maximum(NecResult& res, const std::vector<PatternPoint>& points) {
+    for (const PatternPoint& p : points) {
+        if (p.theta_deg > 90 + 1e-9 || p.gain_dbi <= -999) continue;
+        if (std::isnan(res.max_gain_dbi) || p.gain_dbi > res.max_gain_dbi) {
+            res.max_gain_dbi = p.gain_dbi;
+            res.takeoff_deg = 90 - p.theta_deg;
+            res.max_azimuth_deg = p.phi_deg;
+        }
+    }
+}
+
+// The reason a complete answer is outside physics, or "".
+std::string unphysical(double input_w, const NecResult& r) {
+    // The average over a 3 by 6 degree grid is good to a few tenths of a percent.
+    constexpr double kGrid = 1;
+    if (!(input_w > 0)) {
+        char watts[32];
+        std::snprintf(watts, sizeof watts, "%.4g", input_w);
+        return std::string("NEC-2 gave an input power of ") + watts + " W";
+    }
+    if (r.eff_pct > 100 + kGrid) return "NEC-2 gave an efficiency above 100 %";
+    if (r.conductor_loss_pct < 0 || r.ground_loss_pct < -kGrid) return "NEC-2 gave a loss below zero";
+    if (r.eff_pct < 0) return "NEC-2 gave an efficiency below zero";
+    return {};
+}
+
 }  // namespace
 
 std::string last_lines(std::string_view text, int count) {
@@ -117,7 +171,6 @@ ParsedOutput parse_nec_output(std::string_view text, double expected_solid_angle
     const auto input_w = value_after(lines, "INPUT POWER   =");
     const auto structure_w = value_after(lines, "STRUCTURE LOSS=");
     if (!input_w || !structure_w) return fail("no power budget in the output");
-    if (!(*input_w > 0)) return fail("the power budget has no input power");
 
     const std::size_t avg = find_line(lines, "AVERAGE POWER GAIN:");
     if (avg == lines.size()) return fail("no average power gain in the output");
@@ -145,8 +198,27 @@ ParsedOutput parse_nec_output(std::string_view text, double expected_solid_angle
     res.eff_pct = 100 * *gain * *angle / 4;
     res.conductor_loss_pct = 100 * *structure_w / *input_w;
     res.ground_loss_pct = 100 - res.eff_pct - res.conductor_loss_pct;
-    if (!(res.eff_pct >= 0 && res.eff_pct <= 101) || !(res.conductor_loss_pct >= 0 &&
-                                                       res.conductor_loss_pct <= 100))
-        return fail("the efficiency read from the output is not between 0 and 100 %");
+    if (std::string why = unphysical(*input_w, res); !why.empty()) return {unmodelled(why), {}};
+
+    const auto all = pattern_rows(lines, 0, lines.size());
+    set_maximum(res, all);
+    if (std::isnan(res.max_gain_dbi)) return fail("no radiation pattern above the horizon in the output");
+    // The rows after the averaging grid's (which ends at its AVERAGE POWER GAIN line).
+    res.pattern = pattern_rows(lines, avg, lines.size());
     return {res, {}};
+}
+
+NecResult unmodelled(std::string reason) {
+    NecResult r;
+    r.r_in_ohm = r.x_in_ohm = r.eff_pct = r.conductor_loss_pct = r.ground_loss_pct = kNoFigure;
+    r.average_gain = r.solid_angle_pi = kNoFigure;
+    r.cannot_model = std::move(reason);
+    return r;
+}
+
+double pattern_gain(const NecResult& result, double elevation_deg, double phi_deg) {
+    for (const PatternPoint& p : result.pattern)
+        if (same_angle(p.theta_deg, 90 - elevation_deg) && same_angle(p.phi_deg, phi_deg))
+            return p.gain_dbi;
+    return kNoFigure;
 }

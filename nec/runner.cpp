@@ -22,9 +22,11 @@
 #include <map>
 #include <optional>
 #include <sstream>
+#include <mutex>
 #include <thread>
 
 #include "files/signals.h"
+#include "nec/cache.h"
 #include "text/number_text.h"
 
 extern char** environ;
@@ -130,6 +132,7 @@ class RunFolder {
     RunFolder& operator=(const RunFolder&) = delete;
 
     std::string path(const char* name) const { return dir_ + "/" + name; }
+    const std::string& dir() const { return dir_; }
     void set_child(pid_t pid) {
         g_children[slot_] = pid;
         if (g_signal != 0) kill_group(pid);  // the handler ran before it knew this one
@@ -212,25 +215,26 @@ NecResult run_one(const std::string& program, const NecJob& job, double timeout_
     RunFolder folder;
     const std::string deck_path = folder.path("deck.nec");
     const std::string out_path = folder.path("nec.out");
-    const std::string log_path = folder.path("nec.log");
     {
         std::ofstream deck(deck_path, std::ios::binary);
         deck << write_deck(job.antenna, job.mhz, job.options);
         if (!deck.flush()) throw NecError("cannot write the deck in " + deck_path);
     }
 
+    // nec2c keeps file names in short buffers: it runs in its folder on short relative
+    // names, so a long TMPDIR cannot overflow them.
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, folder.dir().c_str());
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, log_path.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 1, "nec.log", O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
     posix_spawnattr_t attr;
     posix_spawnattr_init(&attr);
     posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
     posix_spawnattr_setpgroup(&attr, 0);
 
-    std::array<std::string, 5> args = {program, "-i", deck_path, "-o", out_path};
+    std::array<std::string, 5> args = {program, "-i", "deck.nec", "-o", "nec.out"};
     std::array<char*, 6> argv{};
     for (std::size_t i = 0; i < args.size(); ++i) argv[i] = args[i].data();
     pid_t pid = 0;
@@ -303,58 +307,164 @@ std::size_t distinct_runs(std::span<const NecJob> jobs) {
     return seen.size();
 }
 
+namespace {
+
+// The engine's own answer to -v, its first line; "" when it gives none in time.
+std::string ask_version(const std::string& program, double timeout_s) {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) return {};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attr, 0);
+    std::array<std::string, 2> args = {program, "-v"};
+    std::array<char*, 3> argv{args[0].data(), args[1].data(), nullptr};
+    pid_t pid = 0;
+    const int rc = posix_spawn(&pid, program.c_str(), &actions, &attr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attr);
+    close(fds[1]);
+    if (rc != 0) {
+        close(fds[0]);
+        return {};
+    }
+    const auto deadline = std::chrono::steady_clock::now() +
+                          std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                              std::chrono::duration<double>(std::min(timeout_s, 10.0)));
+    std::string text;
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0 || text.size() > 4096) break;
+        pollfd p{fds[0], POLLIN, 0};
+        if (poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
+        char buf[512];
+        const ssize_t n = read(fds[0], buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        text.append(buf, static_cast<std::size_t>(n));
+    }
+    close(fds[0]);
+    int status = 0;
+    const bool ended = wait_until(pid, deadline, status);
+    if (!ended) end_child(pid);
+    if (!ended || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return {};
+    std::string first = text.substr(0, text.find('\n'));
+    while (!first.empty() && (first.back() == '\r' || first.back() == ' ')) first.pop_back();
+    for (char c : first)
+        if (static_cast<unsigned char>(c) < 0x20) return {};
+    return first;
+}
+
+// The version to key the cache by: remembered for this build of the engine, else asked.
+std::string version_of(const std::string& program, const std::string& cache_dir, double timeout_s) {
+    const std::string identity = engine_identity(program);
+    std::string version = remembered_version(cache_dir, identity);
+    if (!version.empty()) return version;
+    version = ask_version(program, timeout_s);
+    remember_version(cache_dir, identity, version);
+    return version;
+}
+
+std::string absolute(const std::string& path) {
+    if (!path.empty() && path.front() == '/') return path;
+    char cwd[4096];
+    if (!getcwd(cwd, sizeof cwd)) return path;
+    return std::string(cwd) + "/" + path;
+}
+
+unsigned usable_cores() {
+    // The cores this process may use (taskset, cgroups), not all the machine has.
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    return sched_getaffinity(0, sizeof allowed, &allowed) == 0
+               ? static_cast<unsigned>(std::max(1, CPU_COUNT(&allowed)))
+               : std::max(1u, std::thread::hardware_concurrency());
+}
+
+}  // namespace
+
 std::vector<NecResult> run_nec(std::span<const NecJob> jobs, const NecRunOptions& options) {
     if (jobs.empty()) return {};
-    const std::string program = find_program(options.program);
+    // Relative to nothing: nec2c runs in its own folder.
+    const std::string program = absolute(find_program(options.program));
 
     // Each distinct deck once; `unique_of[i]` is job i's run.
     std::map<std::string, std::size_t> index;
     std::vector<std::size_t> unique_of(jobs.size());
     std::vector<std::size_t> first_job;
+    std::vector<std::string> cards;
     for (std::size_t i = 0; i < jobs.size(); ++i) {
-        const auto [it, fresh] =
-            index.emplace(deck_body(jobs[i].antenna, jobs[i].mhz, jobs[i].options), first_job.size());
-        if (fresh) first_job.push_back(i);
+        std::string body = deck_body(jobs[i].antenna, jobs[i].mhz, jobs[i].options);
+        const auto [it, fresh] = index.emplace(body, first_job.size());
+        if (fresh) {
+            first_job.push_back(i);
+            cards.push_back(std::move(body));
+        }
         unique_of[i] = it->second;
     }
 
-    // The cores this process may use (taskset, cgroups), not all the machine has.
-    cpu_set_t allowed;
-    CPU_ZERO(&allowed);
-    const unsigned cores = sched_getaffinity(0, sizeof allowed, &allowed) == 0
-                               ? std::max(1, CPU_COUNT(&allowed))
-                               : std::max(1u, std::thread::hardware_concurrency());
+    // What needs no engine: wires it cannot be given, and decks already in the cache.
+    std::vector<std::optional<NecResult>> results(first_job.size());
+    NecCache cache;
+    if (options.use_cache) {
+        cache.dir = options.cache_dir.empty() ? default_cache_dir() : options.cache_dir;
+        if (prepare_cache_dir(cache.dir)) cache.engine = version_of(program, cache.dir, options.timeout_s);
+    }
+    std::vector<std::size_t> to_run;
+    for (std::size_t k = 0; k < first_job.size(); ++k) {
+        const NecJob& job = jobs[first_job[k]];
+        if (std::string why = geometry_problem(job.antenna, job.options); !why.empty())
+            results[k] = unmodelled(why);
+        else
+            results[k] = cache_load(cache, cards[k]);
+        if (!results[k]) to_run.push_back(k);
+    }
+    if (options.max_runs > 0 && to_run.size() > options.max_runs)
+        throw NecRunLimit("this needs " + std::to_string(to_run.size()) + " NEC-2 runs, more than " +
+                          std::to_string(options.max_runs) + "; add --force to run them");
+
+    const unsigned cores = usable_cores();
     unsigned workers = options.jobs > 0 ? static_cast<unsigned>(options.jobs) : cores;
-    workers = std::min({workers, cores, static_cast<unsigned>(first_job.size()),
+    workers = std::min({workers, cores, static_cast<unsigned>(std::max<std::size_t>(to_run.size(), 1)),
                         static_cast<unsigned>(kSlots)});
 
-    std::vector<std::optional<NecResult>> results(first_job.size());
     std::vector<std::string> errors(first_job.size());
     // Longest first: a run's time grows with its segments, and starting the big ones
     // early keeps one of them from finishing alone at the end.
-    std::vector<std::size_t> order(first_job.size());
-    for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
     const auto segments_of = [&](std::size_t k) {
         return segmentation(jobs[first_job[k]].antenna.length_m, jobs[first_job[k]].mhz).segments;
     };
-    std::stable_sort(order.begin(), order.end(),
+    std::stable_sort(to_run.begin(), to_run.end(),
                      [&](std::size_t a, std::size_t b) { return segments_of(a) > segments_of(b); });
     std::atomic<std::size_t> next{0};
     std::atomic<bool> failed{false};
+    std::mutex progress_lock;
+    std::size_t finished = 0;
     const auto work = [&] {
         for (;;) {
             const std::size_t n = next.fetch_add(1);
-            if (n >= order.size() || failed.load() || g_signal != 0) return;
-            const std::size_t k = order[n];
+            if (n >= to_run.size() || failed.load() || g_signal != 0) return;
+            const std::size_t k = to_run[n];
             try {
                 results[k] = run_one(program, jobs[first_job[k]], options.timeout_s);
+                cache_store(cache, cards[k], *results[k]);
             } catch (const std::exception& e) {
                 errors[k] = e.what();
                 failed = true;  // no new runs once one has failed
             }
+            if (options.progress) {
+                const std::lock_guard<std::mutex> hold(progress_lock);
+                options.progress(++finished, to_run.size());
+            }
         }
     };
-    {
+    if (!to_run.empty()) {
         SignalGuard guard;
         // The threads only wait on their processes; the work itself is nec2c's.
         std::vector<std::thread> pool;

@@ -4,6 +4,8 @@
 // (success, failure, time limit, SIGINT, SIGTERM, SIGHUP). Several frequencies run in
 // parallel, at most one process per core, and a deck that occurs twice runs once.
 
+#include <cstddef>
+#include <functional>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -20,10 +22,24 @@ class NecError : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+/// More runs than the limit allows, refused before any starts.
+class NecRunLimit : public NecError {
+  public:
+    using NecError::NecError;
+};
+
+/// Runs beyond which a batch needs saying so (--force).
+inline constexpr std::size_t kMaxNecRuns = 10000;
+
 struct NecRunOptions {
     int jobs = 0;             ///< processes at once; 0 or more than the cores: one per core
     double timeout_s = 60;    ///< per run
     std::string program = "nec2c";  ///< looked up on PATH unless it holds a '/'
+    bool use_cache = true;    ///< results of identical decks kept between runs
+    std::string cache_dir;    ///< "" for default_cache_dir()
+    std::size_t max_runs = 0; ///< refuse (NecRunLimit) more runs than this; 0: no limit
+    /// Called after each run with the runs done and to do, from one thread at a time.
+    std::function<void(std::size_t done, std::size_t total)> progress;
 };
 
 inline constexpr double kDefaultTimeoutS = 60;
@@ -39,9 +55,11 @@ struct NecJob {
     DeckOptions options;
 };
 
-/// The result of every job, in job order; identical decks (comments aside) run once.
-/// Throws NecError for the first job, in job order, that failed; by then every process
-/// has ended and every temporary folder is gone.
+/// The result of every job, in job order; identical decks (comments aside) run once,
+/// and a deck found in the cache not at all. A wire NEC-2 cannot be given, and an
+/// answer outside physics, is a result that cannot be modelled (its reason set), not a
+/// failure. Throws NecError for the first job, in job order, that failed; by then
+/// every process has ended and every temporary folder is gone.
 std::vector<NecResult> run_nec(std::span<const NecJob> jobs, const NecRunOptions& options);
 
 /// Distinct decks among the jobs: how many processes run_nec starts.

@@ -13,6 +13,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -157,10 +158,13 @@ void Terminal::State::present(const Console& con) {
 
 void Terminal::State::show_enlarge_message() {
     werase(stdscr);
-    int len = int(std::strlen(kEnlargeMessage));
-    int col = COLS > len ? (COLS - len) / 2 : 0;
+    const std::vector<std::string> message = enlarge_message_lines(COLS);
+    const int top = std::max(0, LINES / 2 - int(message.size()) / 2);
     wattrset(stdscr, int(attr_for(pc_number(PcColour::kWhite), pc_number(PcColour::kRed))));
-    mvwaddnstr(stdscr, LINES / 2, col, kEnlargeMessage, COLS);
+    for (std::size_t i = 0; i < message.size() && top + int(i) < LINES; ++i) {
+        const int len = int(message[i].size());
+        mvwaddnstr(stdscr, top + int(i), COLS > len ? (COLS - len) / 2 : 0, message[i].c_str(), COLS);
+    }
     wattrset(stdscr, A_NORMAL);
     wrefresh(stdscr);
 }
@@ -284,6 +288,34 @@ void Terminal::State::restore_signals() {
     for (int sig : kIgnoredSignals) sigaction(sig, &saved[i++], nullptr);
 }
 
+std::vector<std::string> enlarge_message_lines(int window_cols) {
+    const std::string whole = kEnlargeMessage;
+    const std::size_t width = std::size_t(std::max(1, window_cols));
+    if (whole.size() <= width) return {whole};
+    // The words without the padding spaces, wrapped; padded again where they fit.
+    std::vector<std::string> wrapped;
+    const std::size_t room = width >= 3 ? width - 2 : width;
+    std::string line;
+    std::size_t at = 0;
+    while (at < whole.size()) {
+        const std::size_t start = whole.find_first_not_of(' ', at);
+        if (start == std::string::npos) break;
+        const std::size_t end = std::min(whole.find(' ', start), whole.size());
+        std::string word = whole.substr(start, end - start);
+        at = end;
+        for (; word.size() > room; word.erase(0, room)) {  // a word wider than the window
+            if (!line.empty()) wrapped.push_back(line), line.clear();
+            wrapped.push_back(word.substr(0, room));
+        }
+        if (!line.empty() && line.size() + 1 + word.size() > room) wrapped.push_back(line), line.clear();
+        if (!word.empty()) line += (line.empty() ? "" : " ") + word;
+    }
+    if (!line.empty()) wrapped.push_back(line);
+    if (room < width)
+        for (std::string& l : wrapped) l = " " + l + " ";
+    return wrapped;
+}
+
 namespace {
 
 /// Why a terminal type cannot show the screen, or nothing when it can. A terminal that
@@ -327,6 +359,9 @@ Terminal::Terminal() : state_(std::make_unique<State>()) {
     // Caught from the start, so no signal can end the program with the terminal raw;
     // curses then leaves these signals to us.
     state_->catch_signals();
+    // The window's real size, never LINES and COLUMNS left in the environment by a
+    // shell or a script: those would keep a full-size window on "Please enlarge".
+    use_tioctl(TRUE);
     const std::optional<std::string> unusable = unusable_terminal();
     if (!unusable) state_->screen = newterm(nullptr, stdout, stdin);
     if (!state_->screen) {
@@ -386,8 +421,12 @@ int Terminal::read_key(const Console& screen) {
             st.swallow_mouse_report(st.mouse_form);
             continue;
         }
-        // Keys typed blind, while the screen cannot be seen, are not acted on.
-        if (st.too_small) continue;
+        // Keys typed blind, while the screen cannot be seen, are not acted on; but Q
+        // quits, as it does from the screen, so a window that cannot grow is no trap.
+        if (st.too_small) {
+            if (code == 'q' || code == 'Q') throw ProgramEnd{0};
+            continue;
+        }
         int ch = translate_key(code);
         if (ch == control_key::kEscape) ch = st.after_escape();
         if (ch >= 0) return ch;

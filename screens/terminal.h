@@ -4,6 +4,8 @@
 // into characters for READKEY. Curses stays inside terminal.cpp; this header is plain.
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "screens/console.h"
 
@@ -46,8 +48,13 @@ TermColour map_pc_colour(int pc_colour, int terminal_colours);
 /// The xterm-256 colour nearest to each colour of the standard PC text palette.
 int xterm256_for_pc(int pc_colour);
 
-/// Shown in the middle of a terminal smaller than the Console.
+/// Shown in the middle of a terminal smaller than the Console; Q quits there.
 inline constexpr const char* kEnlargeMessage = " Please enlarge the window to at least 80 x 25 ";
+
+/// The message as shown on a terminal `window_cols` wide: one line when it fits, else its
+/// words wrapped onto as many lines as they need, each at most `window_cols` long (a word
+/// longer than that cut), a space kept at each end when there is room for it.
+std::vector<std::string> enlarge_message_lines(int window_cols);
 
 class Terminal : public KeySource {
 public:

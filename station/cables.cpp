@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 
 namespace {
 
@@ -29,10 +30,11 @@ constexpr LossPoint kRg6Loss[] = {per_100ft(270, 3.17), per_100ft(1000, 6.30)};
 constexpr LossPoint kRg11Loss[] = {per_100ft(10, 0.4)};
 constexpr LossPoint kWireman553Loss[] = {{3.6, 0.75}};
 constexpr LossPoint kTwinlead300Loss[] = {per_100ft(100, 1.4)};
+constexpr LossPoint kWindow450Loss[] = {per_100ft(28, 0.146), per_100ft(30, 0.152)};
 
 }  // namespace
 
-const std::array<Cable, 10> kCables = {{
+const std::array<Cable, 13> kCables = {{
     {"RG-58", LineKind::coax, "50-ohm, solid PE, solid copper inner", 50, 0.66, 0.8128,
      kRg58Loss,
      "Zo, 30 and 150 MHz loss: " ARRL ". Velocity, inner 0.032 in (printed 0.32 inside a "
@@ -76,6 +78,26 @@ const std::array<Cable, 10> kCables = {{
      "1.4 dB/100 ft at 100 MHz for 22 AWG 300-ohm line: the Belden catalogue as quoted by W8JI, "
      "TowerTalk, June 2004 (lists.contesting.com/pipermail/towertalk/2004-June/064709.html); "
      "22 AWG is 0.644 mm. No velocity factor found: give twinline.velocity."},
+    {"Window-450", LineKind::twinline, "the window ladder line sold as 450-ohm, 18 AWG", 405,
+     std::nullopt, 1.024, kWindow450Loss,
+     "Zo 405, 18 AWG and 0.152 dB/100 ft at 30 MHz: ARRL's TLW figures for \"450-Ohm Window "
+     "Ladder Line\" as quoted by S. Hunt G3TXQ, TowerTalk, December 2010 "
+     "(lists.contesting.com/_towertalk/2010-12/msg00017.html), who finds the loss optimistic; "
+     "0.146 dB/100 ft at 28 MHz, the same program's, as quoted in TowerTalk, June 2004 "
+     "(lists.contesting.com/pipermail/towertalk/2004-June/064709.html). 18 AWG is 1.024 mm. "
+     "No velocity factor found: give twinline.velocity."},
+    {"Window-300", LineKind::twinline, "the window line sold as 300-ohm", 300, std::nullopt,
+     std::nullopt, {},
+     "Zo 300: the nominal impedance it is sold by. No datasheet found for its wire, velocity "
+     "factor or loss: give twinline.wire_mm and twinline.velocity; no published attenuation, "
+     "so its loss is the model's."},
+    {"Open-wire-600", LineKind::twinline, "600-ohm open-wire line, 2 mm copper spaced 150 mm",
+     600, std::nullopt, 2.0, {},
+     "2 mm copper conductors spaced 150 mm as the nominal 600-ohm open-wire line: O. Duffy "
+     "(owenduffy.net/blog/?p=3514); its Zo follows from them, 120 acosh(150/2) = 601.3 ohm. "
+     "No velocity factor found: give twinline.velocity; no published attenuation, so its "
+     "loss is the model's conductor loss.",
+     150.0},
 }};
 
 #undef NA5N
@@ -93,6 +115,8 @@ bool same_name(std::string_view a, std::string_view b) {
 }
 
 }  // namespace
+
+double two_wire_zo_ohm(double spacing, double wire) { return 120 * std::acosh(spacing / wire); }
 
 const Cable* find_cable(std::string_view name) {
     for (const Cable& c : kCables)

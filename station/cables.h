@@ -3,7 +3,7 @@
 // it comes from. A station's `type = "RG-213"` fills that line's Zo, velocity factor
 // and conductor diameter from here; `--line-loss datasheet` follows its attenuation.
 // A figure no document gives is absent, never estimated: such a line's file must
-// state that value itself.
+// state that value itself; a line with no published attenuation keeps the model's.
 
 #include <array>
 #include <optional>
@@ -25,10 +25,17 @@ struct Cable {
     std::optional<double> conductor_mm;  ///< coax inner conductor, or each twin-line wire
     std::span<const LossPoint> loss;     ///< matched attenuation, increasing frequency
     std::string_view source;             ///< which document gives which figure
+    /// Centre-to-centre spacing of an air-spaced line defined by its geometry: its Zo is
+    /// then 120 acosh(spacing / wire) ohm, `zo_ohm` the nominal figure it is known by.
+    std::optional<double> spacing_mm = std::nullopt;
 };
 
+/// Zo of an air-spaced two-wire line, ohm: 120 acosh(D/d) for centre-to-centre spacing
+/// D and wire diameter d (any one unit).
+double two_wire_zo_ohm(double spacing, double wire);
+
 /// Every entry, coaxial cables first.
-extern const std::array<Cable, 10> kCables;
+extern const std::array<Cable, 13> kCables;
 
 /// The entry named `name` (letter case ignored), or nullptr.
 const Cable* find_cable(std::string_view name);

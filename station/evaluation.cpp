@@ -11,6 +11,10 @@ std::span<const LossPoint> datasheet_of(const std::string& type) {
 
 }  // namespace
 
+AntennaModel station_antenna(const Station& station, const EvaluationChoice& choice) {
+    return choice.antenna.value_or(station.antenna_model.value_or(AntennaModel::Model));
+}
+
 bool has_line_type(const Station& station) {
     return !station.coax_type.empty() || !station.twinline_type.empty();
 }
@@ -29,7 +33,8 @@ EvaluationSettings evaluation_settings(const Station& station, const EvaluationC
             .coax_datasheet = datasheet_of(station.coax_type),
             .twinline_datasheet = datasheet_of(station.twinline_type),
             .tuner = station.tuner.value_or(TunerSpec{}),
-            .antenna = choice.antenna,
+            .antenna = station_antenna(station, choice),
             .dipole_feed = feeds,
-            .power_w = choice.power_w};
+            .power_w = choice.power_w,
+            .ref_ohm = choice.ref_ohm};
 }

@@ -16,5 +16,9 @@ EvaluationSettings evaluation_settings(const Station& station, const EvaluationC
                                        const DipoleFeedTable* feeds = nullptr,
                                        bool untyped_keeps_model = false);
 
+/// The antenna the chain of `station` stands on: --antenna when given, else the
+/// station file's [antenna] model, else our model.
+AntennaModel station_antenna(const Station& station, const EvaluationChoice& choice);
+
 /// True when either line of the station names a type.
 bool has_line_type(const Station& station);

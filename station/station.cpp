@@ -111,6 +111,56 @@ std::string file_number(const InputSpec& in, double value) {
 
 bool takes_type(std::string_view table) { return table == "coax" || table == "twinline"; }
 
+// The keys of [dipole] beyond the inputs: how the wire hangs and where it is fed.
+constexpr std::string_view kShapeKeys = "shape, apex_angle_deg, feed_offset";
+
+bool read_shape_key(std::string_view key, const toml::node& node, const std::string& where,
+                    Station& station) {
+    DipoleGeometry& g = station.geometry;
+    if (key == "shape") {
+        const auto* text = node.as_string();
+        const std::string said = text ? text->get() : std::string();
+        if (said == "flat") g.shape = DipoleShape::Flat;
+        else if (said == "inverted-v") g.shape = DipoleShape::InvertedV;
+        else
+            throw StationError(where + ": dipole.shape " + (text ? "\"" + said + "\"" : std::string("must be a string")) +
+                               (text ? " is not a shape" : "") + " (shapes: \"flat\", \"inverted-v\")");
+        return true;
+    }
+    const bool apex = key == "apex_angle_deg";
+    if (!apex && key != "feed_offset") return false;
+    const std::string name = "dipole." + std::string(key);
+    double value = 0;
+    if (const auto* f = node.as_floating_point()) value = f->get();
+    else if (const auto* i = node.as_integer()) value = static_cast<double>(i->get());
+    else throw StationError(where + ": " + name + " must be a number");
+    const double low = apex ? kMinApexAngleDeg : 0;
+    const double high = apex ? kMaxApexAngleDeg : kMaxFeedOffset;
+    if (!std::isfinite(value) || value < low || value > high)
+        throw StationError(where + ": " + name + " = " + shortest_decimal(value) + " is out of range (from " +
+                           shortest_decimal(low) + " to " + shortest_decimal(high) +
+                           (apex ? " degrees, the included angle between the legs)"
+                                 : ", the feed's distance from the centre over the half-length)"));
+    (apex ? g.apex_angle_deg : g.feed_offset) = value;
+    return true;
+}
+
+void read_antenna(const toml::table& table, std::string_view source, Station& station) {
+    for (auto&& [key, node] : table) {
+        const std::string where = at(source, key.source());
+        if (key.str() != "model")
+            throw StationError(where + ": unknown key antenna." + std::string(key.str()) +
+                               " (keys of [antenna]: model)");
+        const auto* text = node.as_string();
+        const std::string said = text ? text->get() : std::string();
+        if (said == "nec") station.antenna_model = AntennaModel::Nec;
+        else if (said == "model") station.antenna_model = AntennaModel::Model;
+        else
+            throw StationError(where + ": antenna.model " + (text ? "\"" + said + "\" is not a model" : std::string("must be a string")) +
+                               " (models: \"model\", our dipole model; \"nec\", NEC-2)");
+    }
+}
+
 std::string& type_of(Station& station, std::string_view table) {
     return table == "coax" ? station.coax_type : station.twinline_type;
 }
@@ -120,6 +170,8 @@ std::string known_keys_of(std::string_view table) {
     for (const InputSpec& in : kInputs)
         if (table_of(in.file_key) == table)
             keys += (keys.empty() ? "" : ", ") + std::string(key_in_table(in.file_key));
+    if (table == "dipole") return keys + ", " + std::string(kShapeKeys);
+    if (table == "twinline") keys += ", spacing_mm";
     return takes_type(table) ? keys + ", type" : keys;
 }
 
@@ -130,7 +182,7 @@ std::string known_tables() {
         if (tables.find("[" + t + "]") == std::string::npos)
             tables += (tables.empty() ? "" : ", ") + ("[" + t + "]");
     }
-    return tables + ", [tuner]";
+    return tables + ", [tuner], [antenna]";
 }
 
 bool is_input_table(std::string_view name) {
@@ -255,13 +307,25 @@ void write_tuner(std::ostream& os, const TunerSpec& tuner) {
 }
 
 void read_table(const toml::table& table, std::string_view name, std::string_view source,
-                Station& station, std::vector<std::string>& warnings) {
+                Station& station, std::vector<std::string>& warnings, bool& seen_apex) {
     for (auto&& [key, node] : table) {
         const std::string file_key = std::string(name) + "." + std::string(key.str());
         const InputSpec* in = find_input(file_key);
         const std::string where = at(source, key.source());
         if (key.str() == "type" && takes_type(name)) {
             read_type(node, name, where, station);
+            continue;
+        }
+        if (name == "dipole" && read_shape_key(key.str(), node, where, station)) {
+            if (key.str() == "apex_angle_deg") seen_apex = true;
+            continue;
+        }
+        if (name == "twinline" && key.str() == "spacing_mm") {
+            const double value = number_of(node, "twinline.spacing_mm", where);
+            if (!std::isfinite(value) || !(value > 0))
+                throw StationError(where + ": twinline.spacing_mm = " + shortest_decimal(value) +
+                                   " must be a number above 0");
+            station.twinline_spacing_mm = value;
             continue;
         }
         if (!in)
@@ -271,6 +335,17 @@ void read_table(const toml::table& table, std::string_view name, std::string_vie
         station.inputs.*in->member = checked_input(file_key, value, where, warnings);
         station.origin[static_cast<std::size_t>(in - kInputs.data())] = InputOrigin::file;
     }
+}
+
+// The included angle belongs to an inverted V, and an inverted V needs one.
+void check_shape(const Station& station, bool seen_apex, std::string_view source) {
+    const bool v = station.geometry.shape == DipoleShape::InvertedV;
+    if (v && !seen_apex)
+        throw StationError(std::string(source) + ": dipole.shape = \"inverted-v\" needs " +
+                           "dipole.apex_angle_deg, the included angle between the legs");
+    if (!v && seen_apex)
+        throw StationError(std::string(source) + ": dipole.apex_angle_deg is for dipole.shape = " +
+                           "\"inverted-v\"; this dipole is flat");
 }
 
 // A station file is a few hundred bytes; a device or a stray large file is refused
@@ -347,6 +422,7 @@ Station parse_station(std::string_view text, std::string_view source,
         throw StationError(at(source, e.source()) + ": " + std::string(e.description()));
     }
     Station station;
+    bool seen_apex = false;
     for (auto&& [key, node] : doc) {
         const std::string name(key.str());
         if (name == "name") {
@@ -358,14 +434,20 @@ Station parse_station(std::string_view text, std::string_view source,
             read_tuner(*table, source, station);
             continue;
         }
+        if (table && name == "antenna") {
+            read_antenna(*table, source, station);
+            continue;
+        }
         if (!table || !is_input_table(name))
             throw StationError(at(source, key.source()) + ": unknown " +
                                (table ? "table [" + name + "]" : "key " + name) +
                                " (tables: " + known_tables() + "; top-level key: name)");
-        read_table(*table, name, source, station, warnings);
+        read_table(*table, name, source, station, warnings, seen_apex);
     }
+    check_shape(station, seen_apex, source);
     fill_from_type(station, "coax", source);
     fill_from_type(station, "twinline", source);
+    settle_twinline(station, std::string(source));
     for (std::size_t i = 0; i < kInputs.size(); ++i)
         if (station.origin[i] == InputOrigin::built_in)
             throw StationError(std::string(source) + ": missing " +
@@ -374,6 +456,7 @@ Station parse_station(std::string_view text, std::string_view source,
     station.as_read = station.inputs;
     station.coax_type_as_read = station.coax_type;
     station.twinline_type_as_read = station.twinline_type;
+    station.twinline_spacing_as_read = station.twinline_spacing_mm;
     return station;
 }
 
@@ -381,10 +464,59 @@ Station read_station_file(const std::string& path, std::vector<std::string>& war
     return parse_station(read_whole_file(path), path, warnings);
 }
 
+namespace {
+
+// Only what differs from the level, centre-fed wire, so a plain station stays as it was.
+void write_shape(std::ostream& os, const DipoleGeometry& g) {
+    const auto real = [](double v) {
+        std::string number = shortest_decimal(v);
+        return number.find_first_of(".e") == std::string::npos ? number + ".0" : number;
+    };
+    if (g.shape != DipoleShape::Flat)
+        os << "shape = \"" << shape_name(g.shape) << "\"\napex_angle_deg = " << real(g.apex_angle_deg)
+           << "\n";
+    if (g.feed_offset != 0) os << "feed_offset = " << real(g.feed_offset) << "\n";
+}
+
+}  // namespace
+
 void set_line_type(Station& station, std::string_view table, std::string_view name,
                    const std::string& where) {
     type_of(station, table) = library_cable(table, name, where).name;
     fill_from_type(station, table, where);
+    settle_twinline(station, where);
+}
+
+void settle_twinline(Station& station, const std::string& where) {
+    constexpr auto zo = static_cast<std::size_t>(input_index(&SystemState::ZO2));
+    const Cable* type = station.twinline_type.empty() ? nullptr : find_cable(station.twinline_type);
+    std::optional<double> spacing = station.twinline_spacing_mm;
+    if (spacing && explicit_input(station, zo))
+        throw StationError(where + ": twinline.spacing_mm and twinline.zo_ohm are both given: "
+                           "give one (the Zo follows from the wire and the spacing)");
+    if (!spacing && type && type->spacing_mm && !explicit_input(station, zo)) spacing = type->spacing_mm;
+    if (!spacing) return;
+    const double wire = station.inputs.D2;
+    if (!(*spacing > wire))
+        throw StationError(where + ": twinline.spacing_mm = " + shortest_decimal(*spacing) +
+                           " must be above twinline.wire_mm = " + shortest_decimal(wire) +
+                           " (the spacing is centre to centre)");
+    const double z = two_wire_zo_ohm(*spacing, wire);
+    if (!within_entry_limits(kInputs[zo], z))
+        throw StationError(where + ": twinline.spacing_mm = " + shortest_decimal(*spacing) +
+                           " with twinline.wire_mm = " + shortest_decimal(wire) + " gives Zo " +
+                           shortest_decimal(z) + " ohm, below the " + shortest_decimal(kInputs[zo].lower) +
+                           " ohm the twin line takes");
+    station.inputs.ZO2 = z;
+    station.origin[zo] = InputOrigin::type;  // follows the geometry; never written
+}
+
+double spacing_to_write(const Station& station) {
+    const double spacing = station.twinline_spacing_mm.value_or(0);
+    if (station.twinline_spacing_as_read && *station.twinline_spacing_as_read == spacing &&
+        station.inputs.ZO2 == station.as_read.ZO2 && station.inputs.D2 == station.as_read.D2)
+        return spacing;
+    return station.inputs.D2 * std::cosh(station.inputs.ZO2 / 120);
 }
 
 std::string station_toml(const Station& station) {
@@ -399,12 +531,18 @@ std::string station_toml(const Station& station) {
                 const std::string& type = table == "coax" ? station.coax_type : station.twinline_type;
                 if (!type.empty()) os << "type = " << toml::value<std::string>(type) << "\n";
             }
+            if (table == "dipole") write_shape(os, station.geometry);
         }
         const auto index = static_cast<std::size_t>(&in - kInputs.data());
-        if (station.origin[index] == InputOrigin::type) continue;  // its type says it
-        os << key_in_table(in.file_key) << " = " << file_number(in, station.inputs.*in.member)
-           << "\n";
+        const bool geometry_zo = in.member == &SystemState::ZO2 && station.twinline_spacing_mm;
+        if (station.origin[index] != InputOrigin::type && !geometry_zo)  // else its type says it
+            os << key_in_table(in.file_key) << " = " << file_number(in, station.inputs.*in.member)
+               << "\n";
+        if (in.member == &SystemState::D2 && station.twinline_spacing_mm)
+            os << "spacing_mm = " << shortest_decimal(spacing_to_write(station)) << "\n";
     }
     if (station.tuner) write_tuner(os, *station.tuner);
+    if (station.antenna_model)
+        os << "\n[antenna]\nmodel = \"" << antenna_model_name(*station.antenna_model) << "\"\n";
     return os.str();
 }

@@ -11,8 +11,10 @@
 
 #include <optional>
 
+#include "analysis/evaluate.h"
 #include "analysis/tuner_limits.h"
 #include "files/file_error.h"
+#include "state/dipole_shape.h"
 #include "state/inputs.h"
 #include "state/system_state.h"
 
@@ -27,12 +29,20 @@ struct Station {
     std::string coax_type;      ///< [coax] type: a cable of the library, "" when none
     std::string twinline_type;  ///< [twinline] type: a balanced line of the library, or ""
     std::optional<TunerSpec> tuner;  ///< the [tuner] table as the file gives it
+    DipoleGeometry geometry;         ///< [dipole] shape, apex_angle_deg, feed_offset
+    /// [antenna] model: the antenna every command stands the chain on unless --antenna
+    /// says otherwise; nullopt when the file does not say.
+    std::optional<AntennaModel> antenna_model;
 
     /// Where each input (in the order of kInputs) came from.
     std::array<InputOrigin, kInputs.size()> origin{};
     std::string file_text;   ///< the station file's text as read, "" when not from a file
     SystemState as_read;     ///< the inputs as the file gave them, to tell what changed since
     std::string coax_type_as_read, twinline_type_as_read;  ///< the types the file named
+    /// [twinline] spacing_mm, centre to centre, as the file or an option gives it: the
+    /// line's Zo then follows from it and the wire (see settle_twinline).
+    std::optional<double> twinline_spacing_mm;
+    std::optional<double> twinline_spacing_as_read;
 };
 
 /// A station file or option that is wrong: unreadable TOML, an unknown key, a missing
@@ -73,6 +83,17 @@ Station read_station_file(const std::string& path, std::vector<std::string>& war
 /// StationError, the message starting with `where`.
 void set_line_type(Station& station, std::string_view table, std::string_view name,
                    const std::string& where);
+
+/// Gives the twin line the Zo of its geometry, 120 acosh(D/d), when a spacing D is
+/// stated (or its type has one) and no explicit zo_ohm: wire d is the line's, explicit or
+/// its type's. A stated spacing with an explicit zo_ohm, a spacing not above the wire,
+/// or a Zo below the twin line's limit throws StationError starting with `where`.
+void settle_twinline(Station& station, const std::string& where);
+
+/// The spacing to write for a station with a stated spacing: the one read while the Zo
+/// and the wire are unchanged, else the one that gives the current Zo with the current
+/// wire (the screen moves the Zo, not the spacing).
+double spacing_to_write(const Station& station);
 
 /// The station as a station file: every input under its table except those a line's
 /// type fills, each number in the shortest form that reads back to the same double.

@@ -125,6 +125,7 @@ std::vector<TextEdit> changes(const Station& st, const toml::table& doc, const P
     for (std::size_t i = 0; i < kInputs.size(); ++i) {
         const InputSpec& in = kInputs[i];
         if (st.origin[i] == InputOrigin::type) continue;  // follows the line's type
+        if (in.member == &SystemState::ZO2 && st.twinline_spacing_mm) continue;  // its spacing
         const double value = st.inputs.*in.member;
         const toml::node* node = doc.at_path(in.file_key).node();
         if (node) {
@@ -135,6 +136,17 @@ std::vector<TextEdit> changes(const Station& st, const toml::table& doc, const P
             add_to_table(edits, doc, table_of(in.file_key), key_in_table(in.file_key),
                          number_text(value, false), st.file_text, pos);
         }
+    }
+    if (st.twinline_spacing_mm) {
+        const double spacing = spacing_to_write(st);
+        const toml::node* node = doc.at_path("twinline.spacing_mm").node();
+        if (!node)
+            add_to_table(edits, doc, "twinline", "spacing_mm", number_text(spacing, false), st.file_text, pos);
+        else if (!st.twinline_spacing_as_read || !same_value(spacing, *st.twinline_spacing_as_read))
+            edits.push_back({pos.offset(node->source().begin), pos.offset(node->source().end),
+                             number_text(spacing, node->is_integer())});
+    } else if (st.twinline_spacing_as_read) {
+        throw StationError("a spacing taken away");
     }
     const std::pair<std::string_view, const std::string*> types[] = {
         {"coax", &st.coax_type}, {"twinline", &st.twinline_type}};

@@ -41,3 +41,23 @@ std::string printable_text(std::string_view text) {
     }
     return out;
 }
+
+namespace {
+
+// A spreadsheet opening the file takes a field that begins with one of these as a formula.
+constexpr std::string_view kFormulaStarts = "=+-@";
+
+}  // namespace
+
+bool spreadsheet_text_unchanged(std::string_view text) {
+    if (!text.empty() && kFormulaStarts.find(text.front()) != std::string_view::npos) return false;
+    for (char c : text)
+        if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7f) return false;
+    return true;
+}
+
+std::string spreadsheet_text(std::string_view text) {
+    std::string shown = printable_text(text);
+    if (!shown.empty() && kFormulaStarts.find(shown.front()) != std::string_view::npos) shown.insert(0, 1, '\'');
+    return shown;
+}

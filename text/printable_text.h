@@ -12,3 +12,12 @@
 /// isolates, the line and paragraph separators and each byte of broken UTF-8 as '?'.
 /// Everything else, accented letters and other scripts included, stays as it is.
 std::string printable_text(std::string_view text);
+
+/// A text field of a file others open in a spreadsheet (CSV): printable_text, after a '
+/// when it begins with = + - or @, which a spreadsheet would otherwise run as a
+/// formula (the usual guard against formula injection). For texts only, never numbers.
+std::string spreadsheet_text(std::string_view text);
+
+/// True when spreadsheet_text(text) is `text` itself: printable ASCII not beginning a
+/// formula, as nearly every field is.
+bool spreadsheet_text_unchanged(std::string_view text);

@@ -76,7 +76,7 @@ TEST(Bands, ANoMatchPointIsMarkedNeverBlank) {
         for (std::string w; cells >> w;) words.push_back(w);
         EXPECT_EQ(words, (std::vector<std::string>{"40m", words[1], "no", "match", "no", "match", "no",
                                                    "match", "***", "***", "***", "***", "***", "***",
-                                                   "***", "***", "***"}))
+                                                   "***", "***", "***", "***"}))
             << line;
     }
     EXPECT_EQ(rows, 3);
@@ -119,6 +119,69 @@ TEST_F(BandsFiles, AComparisonsDifferencesAreTheStationsOwnLossesSubtracted) {
     EXPECT_NE(text.out.find("1 loss dB  2 loss dB  2-1 dB  3 loss dB  3-1 dB"), std::string::npos)
         << text.out;
     EXPECT_NE(text.out.find("no match"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// Every "station" name in a comparison, blanked: the same stations under other names.
+json without_names(json doc) {
+    doc.erase("stations");
+    for (json& row : doc.at("rows"))
+        for (json& st : row.at("stations")) st.erase("station");
+    return doc;
+}
+
+class BandsEach : public CommandFolder {};
+
+// --each: the station once per value, the same comparison as files that say each.
+TEST_F(BandsEach, EachValueIsTheStationFileThatSaysIt) {
+    const std::string g5rv = write("g5rv.toml", run_command({"show", "--preset", "g5rv", "--format", "toml"}).out);
+    std::vector<std::string> files = {"bands"};
+    for (const char* type : {"RG-58", "RG-213", "LMR-400"}) {
+        std::string text = read(g5rv);
+        text.replace(text.find("length_m = 10.62"), 16, "type = \"" + std::string(type) + "\"\nlength_m = 30.0");
+        files.push_back(write(std::string(type) + ".toml", text));
+    }
+    const json each = run_json({"bands", g5rv, "--each", "coax.type=RG-58,RG-213,LMR-400", "--set",
+                                "coax.length_m=30"});
+    EXPECT_EQ(without_names(each), without_names(run_json(files)));
+    EXPECT_EQ(each.at("stations"), json({g5rv + " with coax.type=RG-58", g5rv + " with coax.type=RG-213",
+                                         g5rv + " with coax.type=LMR-400"}));
+    // Numbers the same way; the first value is station 1.
+    const json lengths = run_json({"bands", "--preset", "g5rv", "--each", "coax.length_m=20,30", "--bands", "20"});
+    const json by_set = run_json({"bands", "--preset", "g5rv", "--set", "coax.length_m=20", "--bands", "20"});
+    EXPECT_EQ(lengths.at("rows")[0].at("stations")[0].at("overall_loss_db"),
+              by_set.at("rows")[0].at("results").at("overall_loss_db"));
+    const CommandRun text = run_command({"bands", "--preset", "g5rv", "--each", "coax.length_m=20,30", "--bands", "20"});
+    EXPECT_NE(text.out.find("  1  preset g5rv with coax.length_m=20\n  2  preset g5rv with coax.length_m=30\n"),
+              std::string::npos)
+        << text.out;
+}
+
+TEST_F(BandsEach, WrongUsesAreRefusedWithStatus2) {
+    const std::string g5rv = write("g5rv.toml", run_command({"show", "--preset", "g5rv", "--format", "toml"}).out);
+    const struct {
+        std::vector<std::string> args;
+        const char* message;
+    } cases[] = {
+        {{"bands", g5rv, g5rv, "--each", "coax.length_m=20,30"}, "--each compares one station with itself"},
+        {{"bands", g5rv, "--each", "coax.length_m=20", "--each", "coax.length_m=30"}, "--each"},
+        {{"bands", g5rv, "--each", "coax.length_m"}, "--each coax.length_m: expected KEY=V1,V2,..."},
+        {{"bands", g5rv, "--each", "coax.length_m=20,,30"}, "an empty value"},
+        {{"bands", g5rv, "--each", "coax.length_m=20,-1"}, "--each: coax.length_m = -1 is out of range"},
+        {{"bands", g5rv, "--each", "coax.type=RG-58,RG-8U"}, "--each coax.type=RG-8U: coax.type \"RG-8U\" is not in"},
+        {{"bands", g5rv, "--each", "coax.length_m=20,30", "--set", "coax.length_m=5"},
+         "--each coax.length_m and --set coax.length_m=5: give the key once"},
+        {{"bands", g5rv, "--each", "operating.frequency_mhz=7,14"}, "bands sets the frequency of each row"},
+    };
+    for (const auto& c : cases) {
+        const CommandRun r = run_command(c.args);
+        EXPECT_EQ(r.status, 2) << c.message << "\n" << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "");
+    }
 }
 
 }  // namespace

@@ -281,3 +281,44 @@ TEST_F(SetType, WrongTypesAreRefusedNamingTheOption) {
 }
 
 }  // namespace
+
+namespace {
+
+class OpenWire : public CommandFolder {
+protected:
+    std::string doublet(const std::string& name, const std::string& twinline) {
+        return write(name, "[coax]\nlength_m = 10.62\nzo_ohm = 50.0\ninner_mm = 2.159\nvelocity = 0.66\n"
+                           "[balun]\nratio = 4.0\n[twinline]\nlength_m = 15.0\n" + twinline + "\n" +
+                           "[dipole]\nlength_m = 40.0\nheight_m = 12.0\nwire_mm = 2.0\n"
+                           "[ground]\nresistivity_ohm_m = 120.0\n[operating]\nfrequency_mhz = 7.1\n");
+    }
+};
+
+// The 600-ohm open wire by its type (wire and spacing) is the same line as by its Zo.
+TEST_F(OpenWire, TheLineByItsGeometryGivesTheChainOfTheLineByItsZo) {
+    const std::string by_type = doublet("type.toml", "type = \"Open-wire-600\"\nvelocity = 0.97");
+    const std::string zo = nlohmann::json(120 * std::acosh(150.0 / 2.0)).dump();
+    const std::string by_zo = doublet("zo.toml", "zo_ohm = " + zo + "\nwire_mm = 2.0\nvelocity = 0.97");
+    for (const char* bands : {"80,40,20", "160,10"}) {
+        const nlohmann::json a = json_of(run_command({"bands", by_type, "--bands", bands, "--format", "json"}));
+        const nlohmann::json b = json_of(run_command({"bands", by_zo, "--bands", bands, "--format", "json"}));
+        ASSERT_EQ(a["rows"].size(), b["rows"].size());
+        for (std::size_t i = 0; i < a["rows"].size(); ++i) {
+            EXPECT_EQ(a["rows"][i]["results"], b["rows"][i]["results"]) << bands << " row " << i;
+            // No published attenuation: the model's loss, and said so.
+            EXPECT_EQ(a["rows"][i]["line_loss"]["twinline_loss_source"], "model");
+        }
+    }
+    // The same by --set, and a spacing beside an explicit Zo is refused there too.
+    const std::string wire_only = doublet("wire.toml", "wire_mm = 2.0\nvelocity = 0.97\nzo_ohm = 300.0");
+    const CommandRun both = run_command({"show", wire_only, "--set", "twinline.spacing_mm=150"});
+    EXPECT_EQ(both.status, 2);
+    EXPECT_NE(both.err.find("--set: twinline.spacing_mm and twinline.zo_ohm are both given"), std::string::npos)
+        << both.err;
+    const nlohmann::json preset = json_of(run_command(
+        {"show", "--preset", "g5rv", "--set", "twinline.spacing_mm=150", "--set", "twinline.wire_mm=2",
+         "--format", "json"}));
+    EXPECT_NEAR(preset["inputs"]["twinline"]["zo_ohm"].get<double>(), 120 * std::acosh(75.0), 1e-9);
+}
+
+}  // namespace

@@ -97,20 +97,23 @@ protected:
 };
 
 TEST_F(FileWriters, ALinkIsWrittenThroughAndStaysALink) {
-    for (const Writer& w : kWriters) {
-        SCOPED_TRACE(w.name);
-        fs::create_directories(dir_ / "real");
-        const std::string real = write("real/out", "old\n");
-        fs::create_symlink("real/out", dir_ / "out");
-        const CommandRun r = w.run(path("out"));
-        EXPECT_EQ(r.status, 0) << r.err;
-        EXPECT_TRUE(fs::is_symlink(dir_ / "out"));
-        EXPECT_NE(read(real), "old\n");
-        EXPECT_FALSE(read(real).empty());
-        EXPECT_EQ(temporaries(dir_ / "real"), std::vector<std::string>{});
-        fs::remove_all(dir_ / "real");
-        fs::remove(dir_ / "out");
-    }
+    // A link to a file not yet there names the file to create.
+    for (const bool exists : {true, false})
+        for (const Writer& w : kWriters) {
+            SCOPED_TRACE(std::string(w.name) + (exists ? "" : ", link to a new file"));
+            fs::create_directories(dir_ / "real");
+            const std::string real = exists ? write("real/out", "old\n") : path("real/out");
+            fs::create_symlink("real/out", dir_ / "out");
+            const CommandRun r = w.run(path("out"));
+            EXPECT_EQ(r.status, 0) << r.err;
+            EXPECT_TRUE(fs::is_symlink(dir_ / "out"));
+            ASSERT_TRUE(fs::is_regular_file(real));
+            EXPECT_NE(read(real), "old\n");
+            EXPECT_FALSE(read(real).empty());
+            EXPECT_EQ(temporaries(dir_ / "real"), std::vector<std::string>{});
+            fs::remove_all(dir_ / "real");
+            fs::remove(dir_ / "out");
+        }
 }
 
 TEST_F(FileWriters, TheOwnerAndTheModeOfTheOldFileStay) {

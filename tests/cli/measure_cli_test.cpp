@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <functional>
 #include <numbers>
+#include <sstream>
 
 #include "command_run.h"
 #include "measure/measurement.h"
@@ -153,7 +154,10 @@ TEST_F(MeasureCommands, MalformedFilesEndInOneLineWithTheirLineAndStatusTwo) {
 
 TEST_F(MeasureCommands, FitReportsItsValuesWarnsOfCorrelationAndWritesTheFittedStation) {
     const std::string file = swept({"coax.length_m=12"});
-    const std::string station = write("st.toml", run_command({"show", "--preset", "g5rv", "--format", "toml"}).out);
+    // The owner's comments and layout, which the fitted station keeps.
+    std::string own = "# the shack's doublet\n" + run_command({"show", "--preset", "g5rv", "--format", "toml"}).out;
+    own.replace(own.find("zo_ohm = 75.0"), 13, "zo_ohm  =  75.0   # datasheet");
+    const std::string station = write("st.toml", own);
     const CommandRun run = run_command({"fit", station, file, "--vary", "coax.length_m", "--vary", "coax.velocity",
                                         "--format", "json", "-o", path("fitted.toml")});
     ASSERT_EQ(run.status, 0) << run.err;
@@ -173,8 +177,18 @@ TEST_F(MeasureCommands, FitReportsItsValuesWarnsOfCorrelationAndWritesTheFittedS
     const CommandRun back = run_command({"compare", path("fitted.toml"), file, "--format", "json"});
     ASSERT_EQ(back.status, 0) << back.err;
     EXPECT_LT(Json::parse(back.out)["rms_delta_gamma"].get<double>(), 1e-6);
-    const std::string toml = read(path("fitted.toml"));
-    EXPECT_NE(toml.find("length_m = "), std::string::npos);
+    // Only the fitted values' text differs from the owner's file.
+    const std::string fitted = read(path("fitted.toml"));
+    EXPECT_EQ(std::count(own.begin(), own.end(), '\n'), std::count(fitted.begin(), fitted.end(), '\n'));
+    std::istringstream was(own), now(fitted);
+    std::vector<std::string> changed;
+    for (std::string a, b; std::getline(was, a) && std::getline(now, b);)
+        if (a != b) changed.push_back(a + " -> " + b);
+    ASSERT_FALSE(changed.empty());
+    EXPECT_EQ(changed[0].rfind("length_m = 10.62 -> length_m = 12", 0), 0u) << changed[0];
+    for (std::size_t i = 1; i < changed.size(); ++i)
+        EXPECT_EQ(changed[i].rfind("velocity = 0.665 -> velocity = ", 0), 0u) << changed[i];
+    EXPECT_LE(changed.size(), 2u);
 
     const struct {
         std::vector<std::string> args;
@@ -196,6 +210,74 @@ TEST_F(MeasureCommands, FitReportsItsValuesWarnsOfCorrelationAndWritesTheFittedS
         EXPECT_EQ(bad.err.substr(0, bad.err.find('\n')), std::string("hfchain fit: ") + r.message);
     }
     EXPECT_FALSE(std::filesystem::exists(path("never.toml")));
+}
+
+TEST(MeasureHelp, TheUsageLineNamesTheStationAndTheMeasurement) {
+    for (const char* command : {"compare", "fit", "deembed"}) {
+        const CommandRun run = run_command({command, "--help"});
+        EXPECT_EQ(run.status, 0);
+        std::istringstream lines(run.out);
+        std::string line;
+        std::getline(lines, line);
+        std::getline(lines, line);
+        EXPECT_EQ(line, std::string("Usage: hfchain ") + command + " [OPTIONS] [STATION] MEASUREMENT");
+    }
+}
+
+TEST_F(MeasureCommands, AnOutputNamingTheMeasurementIsRefusedAsTheMeasurement) {
+    const std::string file = write("m.csv", "mhz,r_ohm,x_ohm\n7,40,10\n7.1,50,0\n7.2,60,-10\n");
+    const std::string station = write("st.toml", run_command({"show", "--preset", "g5rv", "--format", "toml"}).out);
+    const std::string again = dir_.string() + "/./m.csv";
+    const struct {
+        std::vector<std::string> args;
+        std::string message;
+    } cases[] = {
+        {{"compare", "--preset", "g5rv", file, "--svg", again}, "--svg " + again + " is the measurement read"},
+        {{"deembed", station, file, "--to", "antenna", "--s1p", file}, "--s1p " + file + " is the measurement read"},
+        {{"fit", "--preset", "g5rv", file, "--vary", "coax.length_m", "-o", again}, "-o " + again + " is the measurement read"},
+        {{"fit", station, file, "--vary", "coax.length_m", "-o", station}, "-o " + station + " is the station file read"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[0]);
+        const CommandRun run = run_command(c.args);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.err.substr(0, run.err.find('\n')),
+                  "hfchain " + c.args[0] + ": " + c.message + "; it would be overwritten");
+        EXPECT_EQ(read(file), "mhz,r_ohm,x_ohm\n7,40,10\n7.1,50,0\n7.2,60,-10\n");
+    }
+}
+
+TEST_F(MeasureCommands, AFitWithNothingToWorkFromEndsInOneLineAndWritesNothing) {
+    const std::string file = write("m.csv", "mhz,r_ohm,x_ohm\n7,40,10\n7.1,50,0\n7.2,60,-10\n");
+    const struct {
+        const char* what;
+        std::vector<std::string> args;
+        int status;
+        std::string message;
+    } cases[] = {
+        {"a measured point with no reflection against the reference",
+         {write("inf.csv", "mhz,r_ohm,x_ohm\n7,-50,0\n7.1,50,0\n7.2,60,-10\n"), "--vary", "coax.length_m"}, 2,
+         "hfchain: " + path("inf.csv") + ": at 7 MHz the measured -50 ohm has no reflection against 50 ohms to fit"},
+        {"a station the model cannot compute anywhere in the range",
+         {file, "--set", "dipole.height_m=0.1", "--set", "dipole.wire_mm=300", "--vary", "coax.length_m"}, 1,
+         "hfchain: fit: the model cannot be computed at the measured frequencies anywhere in the ranges searched"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> args = {"fit", "--preset", "g5rv", "-o", path("never.toml")};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const CommandRun run = run_command(args);
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_EQ(run.err, c.message + "\n");
+        EXPECT_TRUE(run.out.empty());
+        EXPECT_FALSE(std::filesystem::exists(path("never.toml")));
+    }
+    // Only part of the range computable: the fit stays in that part and reports it.
+    const CommandRun part = run_command({"fit", "--preset", "g5rv", file, "--set", "dipole.wire_mm=300", "--vary",
+                                         "dipole.height_m=0.1:0.2", "--format", "json"});
+    ASSERT_EQ(part.status, 0) << part.err;
+    EXPECT_EQ(part.err, "");
+    EXPECT_GT(Json::parse(part.out)["fitted"][0]["value"].get<double>(), 0.15);
 }
 
 TEST_F(MeasureCommands, DeembedLandsOnTheChainsOwnImpedancesAtEachPlace) {
@@ -239,6 +321,75 @@ TEST_F(MeasureCommands, DeembedLandsOnTheChainsOwnImpedancesAtEachPlace) {
     EXPECT_EQ(csv.out.substr(0, csv.out.find('\n')), "mhz,r_ohm,x_ohm\r");
     EXPECT_EQ(run_command({"deembed", "--preset", "g5rv", file, "--to", "tuner"}).status, 2);
     EXPECT_EQ(run_command({"deembed", "--preset", "g5rv", file}).status, 2);
+}
+
+TEST_F(MeasureCommands, CompareAndSweepDrawTheMeasurementOverTheModel) {
+    const std::string file = swept({"coax.length_m=12"});
+    const CommandRun compare = run_command({"compare", "--preset", "g5rv", file, "--format", "csv", "--svg",
+                                            path("c.svg"), "--smith", path("c-smith.svg")});
+    ASSERT_EQ(compare.status, 0) << compare.err;
+    const CommandRun sweep = run_command({"sweep", "--preset", "g5rv", "--from", "3", "--to", "30", "--points", "50",
+                                          "-o", "/dev/null", "--measured", file, "--svg", path("s.svg"), "--smith",
+                                          path("s-smith.svg")});
+    ASSERT_EQ(sweep.status, 0) << sweep.err;
+    for (const char* name : {"c.svg", "s.svg"}) {
+        const std::string svg = read(path(name));
+        EXPECT_NE(svg.find("class=\"curve shack-swr\""), std::string::npos) << name;
+        EXPECT_NE(svg.find("class=\"measured measured-r\""), std::string::npos) << name;
+        EXPECT_NE(svg.find(">Measured ("), std::string::npos) << name;
+    }
+    for (const char* name : {"c-smith.svg", "s-smith.svg"})
+        EXPECT_NE(read(path(name)).find("class=\"measured measured-trace\""), std::string::npos) << name;
+    // The measurement must be drawn somewhere, and must be a measurement.
+    EXPECT_EQ(run_command({"sweep", "--preset", "g5rv", "--from", "3", "--to", "30", "--points", "5", "--measured",
+                           file})
+                  .status,
+              2);
+    const CommandRun bad = run_command({"sweep", "--preset", "g5rv", "--from", "3", "--to", "30", "--points", "5",
+                                        "-o", path("never.csv"), "--measured", write("bad.csv", "mhz,r_ohm,x_ohm\n"),
+                                        "--svg", path("never.svg")});
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_FALSE(std::filesystem::exists(path("never.svg")));
+    EXPECT_FALSE(std::filesystem::exists(path("never.csv")));
+}
+
+TEST_F(MeasureCommands, EveryCommandReportsTheShackSwrAgainstTheReference) {
+    for (const double ref : {50.0, 75.0, 300.0}) {
+        SCOPED_TRACE(ref);
+        const std::string r = number(ref);
+        const CommandRun show = run_command({"show", "--preset", "g5rv", "--ref-ohm", r, "--format", "json"});
+        ASSERT_EQ(show.status, 0) << show.err;
+        const Json doc = Json::parse(show.out);
+        const std::complex<double> z(doc["results"]["coax_r_in_ohm"], doc["results"]["coax_x_in_ohm"]);
+        const double g = std::abs((z - ref) / (z + ref));
+        EXPECT_NEAR(doc["shack"]["shack_swr"].get<double>(), (1 + g) / (1 - g), 1e-12);
+        EXPECT_NEAR(doc["shack"]["shack_return_loss_db"].get<double>(), -20 * std::log10(g), 1e-12);
+        EXPECT_EQ(doc["shack"]["shack_ref_ohm"].get<double>(), ref);
+        // The line's own SWR does not depend on the reference.
+        EXPECT_EQ(doc["results"]["coax_swr"], Json::parse(run_command({"show", "--preset", "g5rv", "--format",
+                                                                         "json"}).out)["results"]["coax_swr"]);
+        // The sweep's and the band table's records carry the same number at the same frequency.
+        for (const std::vector<std::string>& args :
+             {std::vector<std::string>{"sweep", "--from", "14.15", "--to", "14.25", "--points", "2"},
+              {"bands", "--mhz", "14.15"}}) {
+            std::vector<std::string> all = args;
+            all.insert(all.end(), {"--preset", "g5rv", "--ref-ohm", r, "--format", "csv"});
+            const CommandRun run = run_command(all);
+            ASSERT_EQ(run.status, 0) << run.err;
+            std::istringstream lines(run.out);
+            std::string header, record;
+            std::getline(lines, header);
+            std::getline(lines, record);
+            std::vector<std::string> names, cells;
+            for (std::istringstream h(header); std::getline(h, header, ',');) names.push_back(header);
+            for (std::istringstream c(record); std::getline(c, record, ',');) cells.push_back(record);
+            const auto at = std::find(names.begin(), names.end(), "shack_swr");
+            ASSERT_NE(at, names.end()) << args[0];
+            EXPECT_NEAR(std::stod(cells.at(static_cast<std::size_t>(at - names.begin()))),
+                        doc["shack"]["shack_swr"].get<double>(), 1e-12)
+                << args[0];
+        }
+    }
 }
 
 }  // namespace

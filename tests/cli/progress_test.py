@@ -1,12 +1,15 @@
 #!/usr/bin/env python3
 """The progress bar of a long run: drawn on stderr when stderr is a terminal (a
-pseudo-terminal here), never when it is a pipe, never with --quiet, and never on stdout.
+pseudo-terminal here), never when it is a pipe, never with --quiet, and never on stdout;
+wiped before the output when the output goes to the same terminal, and not drawn at all
+while records stream to it.
 
 Usage: progress_test.py HFCHAIN_BINARY
 """
 
 import os
 import pty
+import re
 import subprocess
 import sys
 import time
@@ -58,6 +61,64 @@ if err:
 piped = subprocess.run([BINARY, *LONG_SCAN], capture_output=True)
 if piped.stderr:
     failures.append(f"a bar on a pipe: {piped.stderr[:200]!r}")
+
+
+
+def run_sharing_terminal(args, stdout_on_terminal):
+    """What a terminal shows of a run whose stderr, and its stdout or an -o naming the
+    terminal's device, are the one pseudo-terminal."""
+    master, slave = pty.openpty()
+    args = [a.replace("TTY", os.ttyname(slave)) for a in args]
+    proc = subprocess.Popen([BINARY, *args], stdout=slave if stdout_on_terminal else subprocess.DEVNULL,
+                            stderr=slave)
+    os.close(slave)
+    chunks = []
+    while True:
+        try:
+            chunk = os.read(master, 65536)
+        except OSError:
+            break
+        if not chunk:
+            break
+        chunks.append(chunk)
+    proc.wait()
+    os.close(master)
+    return proc.returncode, b"".join(chunks).replace(b"\r\n", b"\n")
+
+
+def bar_stands_among(shown, first_text):
+    """A fault, or None: the output's text must start on a line of its own, never after
+    the bar, and no bar may be drawn after it has started."""
+    start = shown.find(first_text)
+    if start < 0:
+        return f"no output {first_text!r} on the terminal: {shown[:200]!r}"
+    before, after = shown[:start], shown[start:]
+    if before and not before.endswith((b"\r", b"\n")):
+        return f"the output begins after the bar: {shown[max(0, start - 60):start + 20]!r}"
+    bar = re.search(rb"\[[#-]{40}\]", after)
+    if bar:
+        return f"the bar drawn among the output: {after[max(0, bar.start() - 60):bar.end() + 10]!r}"
+    return None
+
+
+# The ranked table after the bar; streamed records, to stdout or to -o naming the
+# terminal, with no bar among them. Runs of about a second, with a few megabytes of
+# output (the terminal must carry them).
+FORTY_MHZ = ",".join(f"{3.5 + 0.1 * i:.1f}" for i in range(40))
+SCAN_ALL = ["scan", "--preset", "g5rv", "--vary", "twinline.length_m=1:50:0.02", "--vary",
+            "coax.length_m=5:60:5", "--mhz", FORTY_MHZ, "--jobs", "1", "--format", "csv", "--all"]
+SHARED = [
+    ("ranked scan on the terminal", LONG_SCAN[:-2] + ["--format", "text"], True, b"Scan:"),
+    ("--all to -o naming the terminal", [*SCAN_ALL, "-o", "TTY"], False, b"twinline.length_m,"),
+    ("--all on the terminal", SCAN_ALL, True, b"twinline.length_m,"),
+    ("sweep on the terminal", ["sweep", "--preset", "g5rv", "--from", "1.8", "--to", "54", "--points",
+                               "60000", "--jobs", "1", "--format", "csv"], True, b"mhz,"),
+]
+for name, args, stdout_on_terminal, first_text in SHARED:
+    status, shown = run_sharing_terminal(args, stdout_on_terminal)
+    fault = f"status {status}" if status != 0 else bar_stands_among(shown, first_text)
+    if fault:
+        failures.append(f"{name}: {fault}")
 
 for f in failures:
     print("FAIL:", f)

@@ -67,9 +67,10 @@ def value(text):
 
 def sweep_case(folder, preset, start, stop, step, ref):
     base = os.path.join(folder, preset)
-    common = ["sweep", "--preset", preset, "--from", start, "--to", stop, "--step", step, "--quiet"]
-    hfchain(*common, "--format", "csv", "-o", base + ".csv", "--s1p", base + ".s1p",
-            "--ref-ohm", ref)
+    # The reference sets the shack SWR, so both formats are written against the same one.
+    common = ["sweep", "--preset", preset, "--from", start, "--to", stop, "--step", step, "--quiet",
+              "--ref-ohm", ref]
+    hfchain(*common, "--format", "csv", "-o", base + ".csv", "--s1p", base + ".s1p")
     hfchain(*common, "--format", "json", "-o", base + ".json")
 
     with open(base + ".csv", newline="") as f:

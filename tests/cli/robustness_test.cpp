@@ -207,6 +207,20 @@ const std::vector<Attack>& attacks() {
          "",
          {"n.toml"},
          {"", "\r\n'=cmd|' /C calc'!A0?]0;owned?,"}},
+        {"a Markdown comparison did not say which station is which",
+         {{"a.toml", g5rv_with("")}, {"b.toml", g5rv_with("").replace(0, 0, "name = \"*far* end\"\n")}},
+         {"bands", "a.toml", "b.toml", "--bands", "80", "--format", "markdown"},
+         0,
+         "",
+         {"a.toml", "b.toml"},
+         {"", "**\n\n1. a.toml\n2. \\*far\\* end\n\nAntenna model"}},
+        {"a Markdown comparison's footer lines were no Markdown",
+         {{"a.toml", g5rv_with("")}, {"b.toml", g5rv_with("")}},
+         {"bands", "a.toml", "b.toml", "--bands", "80", "--format", "markdown"},
+         0,
+         "",
+         {"a.toml", "b.toml"},
+         {"", "|\n\n1. Coils of Q 220; line loss from the model on the coax, the model on the twin line\n2. Coils"}},
     };
     return table;
 }

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 
 #include "analysis/evaluate.h"
@@ -220,6 +221,184 @@ TEST_F(SweepScanFiles, EachVaryTakesOneValueSoAStationFileMayFollow) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out.rfind("rank,coax.length_m,twinline.length_m,mean_eff_pct,eff_pct_7_mhz", 0), 0u) << r.out;
     EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 7);  // the header and six combinations
+}
+
+// The records of a CSV or JSON file after its heading: CSV from the header line on
+// (a shard's first line names the shard), JSON the "results" array's text.
+std::string records_of(const std::string& text, bool json) {
+    if (json) return json::parse(text).at("results").dump();
+    std::string body = text.substr(text.find("\r\n") + 2);  // past the header line
+    return body;
+}
+
+// Four shards of a scan whose 160 m point leaves some feeder lengths without a match,
+// so many combinations tie at 0 % under the worst objective: merged in any order, in
+// either format, they rank exactly as the one scan does, and together they hold the
+// --all records, each combination once and in order.
+TEST_F(SweepScanFiles, FourShardsMergeToTheSingleScanByteForByte) {
+    const std::vector<std::string> scan = {"scan", "--preset", "g5rv", "--vary", "twinline.length_m=4:16:0.5",
+                                           "--vary", "coax.length_m=5:25:5", "--mhz", "1.85,3.6", "--quiet"};
+    const auto with = [&](std::vector<std::string> extra) {
+        std::vector<std::string> args = scan;
+        args.insert(args.end(), extra.begin(), extra.end());
+        const CommandRun r = run_command(args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        return r.out;
+    };
+    for (const std::string format : {"csv", "json"}) {
+        SCOPED_TRACE(format);
+        std::vector<std::string> shards;
+        std::string joined;
+        for (int k = 1; k <= 4; ++k) {
+            const std::string file = path("shard" + std::to_string(k) + "." + format);
+            // Shards 2 and 3 on one thread: a shard is the same for any --jobs.
+            with({"--shard", std::to_string(k) + "/4", "--format", format, "-o", file, "--jobs",
+                  k == 2 || k == 3 ? "1" : "4"});
+            shards.push_back(file);
+            if (format == "csv") joined += records_of(read(file).substr(read(file).find("\r\n") + 2), false);
+        }
+        if (format == "csv") {
+            EXPECT_EQ(joined, records_of(with({"--all", "--format", "csv"}), false));
+        } else {
+            json every = json::array();
+            for (const std::string& f : shards) {
+                const json doc = json::parse(read(f));
+                for (const json& r : doc.at("results")) every.push_back(r);
+            }
+            EXPECT_EQ(every, json::parse(with({"--all", "--format", "json"})).at("results"));
+        }
+        const std::vector<std::string> order = {shards[2], shards[0], shards[3], shards[1]};
+        for (const std::string objective : {"mean", "worst"})
+            for (const std::string out : {"text", "csv", "json"}) {
+                SCOPED_TRACE(objective + " as " + out);
+                std::vector<std::string> merge = {"merge", "--objective", objective, "--format", out, "--top", "500"};
+                merge.insert(merge.end(), order.begin(), order.end());
+                const CommandRun merged = run_command(merge);
+                ASSERT_EQ(merged.status, 0) << merged.err;
+                const std::string single = with({"--objective", objective, "--format", out, "--top", "500"});
+                EXPECT_GT(single.size(), 1000u);
+                EXPECT_TRUE(merged.out == single) << merged.out.substr(0, 400) << "\nvs\n" << single.substr(0, 400);
+            }
+        // A missing shard is named, and so is a shard given twice.
+        const CommandRun missing = run_command({"merge", shards[0], shards[1], shards[3]});
+        EXPECT_EQ(missing.status, 2);
+        EXPECT_NE(missing.err.find("shard 3 of 4 is missing"), std::string::npos) << missing.err;
+        const CommandRun twice = run_command({"merge", shards[0], shards[1], shards[1], shards[2], shards[3]});
+        EXPECT_EQ(twice.status, 2);
+        EXPECT_NE(twice.err.find("are both shard 2 of 4"), std::string::npos) << twice.err;
+    }
+    // A file that is not a shard, a truncated shard, and shards of different scans.
+    const std::string plain = write("plain.csv", with({"--format", "csv"}));
+    std::string cut = read(path("shard1.csv"));
+    cut.resize(cut.size() - 40);
+    cut.resize(cut.rfind("\r\n") + 2);
+    const std::string truncated = write("cut.csv", cut);
+    const std::string other = path("other.csv");
+    run_command({"scan", "--preset", "g5rv", "--vary", "twinline.length_m=4:16:1", "--mhz", "3.6",
+                 "--shard", "2/4", "--format", "csv", "-o", other});
+    const struct {
+        std::vector<std::string> files;
+        std::string message;
+    } refused[] = {
+        {{plain}, plain + ": not a shard written by scan --shard"},
+        {{truncated, path("shard2.csv"), path("shard3.csv"), path("shard4.csv")},
+         truncated + ": shard 1 of 4 holds"},
+        {{path("shard1.csv"), other}, other + " is a shard of another scan than " + path("shard1.csv")},
+        {{path("nowhere.csv")}, path("nowhere.csv") + ": cannot read"},
+    };
+    for (const auto& c : refused) {
+        std::vector<std::string> args = {"merge"};
+        args.insert(args.end(), c.files.begin(), c.files.end());
+        const CommandRun r = run_command(args);
+        EXPECT_NE(r.status, 0);
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    }
+}
+
+TEST_F(SweepScanFiles, BadShardsAreRefusedNamingTheValue) {
+    const struct {
+        std::vector<std::string> args;
+        const char* message;
+    } cases[] = {
+        {{"--shard", "0/4"}, "--shard \"0/4\": K must be from 1 to N"},
+        {{"--shard", "5/4"}, "--shard \"5/4\": K must be from 1 to N"},
+        {{"--shard", "1/0"}, "--shard \"1/0\": K must be from 1 to N"},
+        {{"--shard", "2"}, "--shard \"2\": expected K/N"},
+        {{"--shard", "a/4"}, "--shard \"a/4\": expected K/N"},
+        {{"--shard", "1/4"}, "--shard writes CSV or JSON"},
+        {{"--shard", "1/4", "--format", "csv", "--top", "3"}, "--top excludes --shard"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {"scan", "--preset", "g5rv", "--vary", "coax.length_m=1:4:1", "--mhz", "7"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const CommandRun r = run_command(args);
+        EXPECT_EQ(r.status, 2) << ::testing::PrintToString(c.args);
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    }
+    // More shards than combinations: the last ones are empty, and still merge.
+    std::vector<std::string> files;
+    for (int k = 1; k <= 6; ++k) {
+        files.push_back(path("s" + std::to_string(k) + ".json"));
+        const CommandRun r = run_command({"scan", "--preset", "g5rv", "--vary", "coax.length_m=1:4:1", "--mhz", "7",
+                                          "--shard", std::to_string(k) + "/6", "--format", "json", "-o", files.back()});
+        ASSERT_EQ(r.status, 0) << r.err;
+    }
+    std::vector<std::string> merge = {"merge"};
+    merge.insert(merge.end(), files.begin(), files.end());
+    const CommandRun merged = run_command(merge);
+    ASSERT_EQ(merged.status, 0) << merged.err;
+    EXPECT_EQ(merged.out, run_command({"scan", "--preset", "g5rv", "--vary", "coax.length_m=1:4:1", "--mhz", "7"}).out);
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = std::min(text.find('\n', at), text.size());
+        lines.push_back(text.substr(at, end - at));
+        at = end + 1;
+    }
+    return lines;
+}
+
+// Nine bands (27 frequencies) read in 80 columns: a column per band, each the mean of
+// the band's three points that JSON gives; CSV keeps every frequency.
+TEST(ScanText, NineBandsFitIn80ColumnsAsOneColumnPerBand) {
+    const std::vector<std::string> args = {"scan", "--preset", "g5rv", "--vary", "twinline.length_m=8:12:1",
+                                           "--bands", "160,80,60,40,30,20,17,15,10"};
+    const CommandRun text = run_command(args);
+    ASSERT_EQ(text.status, 0) << text.err;
+    for (const std::string& line : lines_of(text.out)) EXPECT_LE(line.size(), 80u) << line;
+    const auto head = text.out.find("Rank  twinline.length_m  Mean %  160  80  60  40  30  20  17  15  10\n");
+    ASSERT_NE(head, std::string::npos) << text.out;
+    std::vector<std::string> json_args = args;
+    json_args.insert(json_args.end(), {"--format", "json"});
+    const nlohmann::json doc = nlohmann::json::parse(run_command(json_args).out);
+    ASSERT_EQ(doc["frequencies_mhz"].size(), 27u);
+    const nlohmann::json& best = doc["results"][0];
+    const std::vector<std::string> rows = lines_of(text.out.substr(head));
+    std::istringstream row(rows[1]);
+    std::string rank, length, mean;
+    row >> rank >> length >> mean;
+    EXPECT_EQ(rank, "1");
+    for (std::size_t band = 0; band < 9; ++band) {
+        double sum = 0;
+        for (std::size_t k = 0; k < 3; ++k) sum += best["eff_pct"][3 * band + k].get<double>();
+        long shown = -1;
+        row >> shown;
+        EXPECT_EQ(shown, std::lround(sum / 3)) << "band " << band;
+    }
+    std::vector<std::string> csv_args = args;
+    csv_args.insert(csv_args.end(), {"--format", "csv"});
+    const std::string csv = run_command(csv_args).out;
+    EXPECT_NE(csv.find("eff_pct_29.7_mhz"), std::string::npos) << "every frequency in CSV";
+    // One band fits as it is: a column per frequency.
+    const CommandRun narrow = run_command({"scan", "--preset", "g5rv", "--vary", "twinline.length_m=8:12:1",
+                                           "--bands", "40"});
+    EXPECT_NE(narrow.out.find("Mean %  7.000 MHz  7.150 MHz  7.300 MHz\n"), std::string::npos) << narrow.out;
 }
 
 }  // namespace

@@ -407,4 +407,43 @@ TEST(SmithChart, PointsSitAtTheirReflectionCoefficientAgainstTheReference) {
     }
 }
 
+TEST(Plots, AMeasurementIsDrawnOverTheModelAsDotsOnADashedTrace) {
+    const std::vector<PlotPoint> model = {{6.9, 2, 3, 50, 0, 90, 1.2}, {7.1, 2, 3, 150, 100, 90, 2.4}};
+    const std::vector<MeasuredPlotPoint> measured = {{6.95, 60, 10, 1.3}, {7.0, 90, 40, 1.9}, {7.05, 120, 80, 2.6},
+                                                     {kNaN, 1, 1, 1}};
+    const std::string sweep = sweep_plot_svg(model, "Overlay", measured);
+    for (const char* trace : {"measured measured-shack-swr", "measured measured-r", "measured measured-x"}) {
+        SCOPED_TRACE(trace);
+        // One dashed path and a dot per placeable point, inside its own panel.
+        const std::string cls = std::string("class=\"") + trace + "\"";
+        EXPECT_EQ(occurrences(sweep, cls), 4);
+        EXPECT_NE(sweep.find("stroke-dasharray=\"5 3\" " + cls), std::string::npos);
+    }
+    const Rect swr = panel(sweep, "panel-swr"), ohm = panel(sweep, "panel-impedance");
+    // The first R dot stands at 6.95 MHz, a quarter of the way across.
+    const std::size_t r_dot = sweep.find("<circle", sweep.find("class=\"measured measured-r\""));
+    ASSERT_NE(r_dot, std::string::npos);
+    const std::string dot = sweep.substr(r_dot, sweep.find('>', r_dot) - r_dot);
+    const double dx = std::stod(std::regex_replace(dot, std::regex(".*cx=\"([-0-9.]+)\".*"), "$1"));
+    const double dy = std::stod(std::regex_replace(dot, std::regex(".*cy=\"([-0-9.]+)\".*"), "$1"));
+    EXPECT_NEAR(dx, ohm.x0 + 0.25 * (ohm.x1 - ohm.x0), 0.2);
+    EXPECT_GT(dy, ohm.y0);
+    EXPECT_LT(dy, ohm.y1);
+    EXPECT_LT(swr.y1, ohm.y0);
+    EXPECT_EQ(texts_of(sweep, "legend").size(), 8u);
+    EXPECT_EQ(occurrences(sweep_plot_svg(model, "No overlay"), "measured"), 0);
+
+    const std::string smith = smith_chart_svg(model, 50, "Overlay", measured);
+    const double cx = attribute(smith, "id=\"smith-rim\"", "cx"), cy = attribute(smith, "id=\"smith-rim\"", "cy"),
+                 r = attribute(smith, "id=\"smith-rim\"", "r");
+    const std::complex<double> g = (std::complex<double>(60, 10) - 50.0) / (std::complex<double>(60, 10) + 50.0);
+    const std::size_t first = smith.find("<circle", smith.find("class=\"measured measured-trace\""));
+    const std::string c = smith.substr(first, smith.find('>', first) - first);
+    EXPECT_NEAR(std::stod(std::regex_replace(c, std::regex(".*cx=\"([-0-9.]+)\".*"), "$1")), cx + r * g.real(), 0.1);
+    EXPECT_NEAR(std::stod(std::regex_replace(c, std::regex(".*cy=\"([-0-9.]+)\".*"), "$1")), cy - r * g.imag(), 0.1);
+    EXPECT_EQ(occurrences(smith, "class=\"measured measured-trace\""), 4);
+    render(sweep, "overlay_sweep");
+    render(smith, "overlay_smith");
+}
+
 }  // namespace

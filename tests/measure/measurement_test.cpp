@@ -76,6 +76,8 @@ TEST(Measurement, EveryOptionLineVariantReadsToTheSamePoints) {
          "[End Information]\n[Number of Frequencies] 4\n[Reference] 75\n[Network Data]\n",
          1, [&](auto z) { return ma(s(75)(z)); }, "[End]\n"},
         {"CSV", "mhz,r_ohm,x_ohm\r\n", 1e6, [](auto z) { return ri(z); }, "", ","},
+        {"CSV from a spreadsheet: byte order mark, capitals, spaces", "\xEF\xBB\xBFMHz, R_ohm, X_ohm\r\n", 1e6,
+         [](auto z) { return ri(z); }, "", ", "},
     };
     for (const Variant& v : variants) {
         SCOPED_TRACE(v.name);
@@ -119,6 +121,8 @@ TEST(Measurement, MalformedFilesAreRefusedWithTheirLine) {
         {"CSV wrong fields", "mhz,r_ohm,x_ohm\n7,50\n", "m.s1p:2: a CSV row has 3 fields (mhz,r_ohm,x_ohm), not 2"},
         {"CSV text", "mhz,r_ohm,x_ohm\n7,50,abc\n", "m.s1p:2: x_ohm 'abc' is not a number"},
         {"CSV header only", "mhz,r_ohm,x_ohm\n", "m.s1p:1: no data points"},
+        {"CSV of other columns", "mhz,coax_r_in_ohm,coax_x_in_ohm,tuner\n7,50,0,x\n",
+         "m.s1p:1: a CSV measurement begins with the header mhz,r_ohm,x_ohm, not 'mhz,coax_r_in_ohm,coax_x_in_ohm,tuner'"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

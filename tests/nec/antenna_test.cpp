@@ -57,7 +57,7 @@ TEST(AntennaFeed, APointMissingFromTheTableIsRefused) {
 TEST(AntennaFeed, OnNecsDipoleTheLinesAndTunerWorkOnNecsImpedance) {
     const SystemState inputs = preset(&G5RV);
     const std::vector<double> mhz = {3.6, 7.1, 14.15, 21.2};
-    const DipoleFeedTable table = nec_feed_table(station_points(inputs, mhz), {}, {});
+    const DipoleFeedTable table = nec_feed_table(station_points(inputs, mhz), {}, {}, {});
     ASSERT_EQ(table.size(), mhz.size());
     for (double f : mhz) {
         const DipoleFeed& feed = *table.find(inputs, f);

@@ -55,22 +55,23 @@ TEST(Deck, OneFrequencyIsTheSameProblemAsInTheMultiFrequencyFile) {
 }
 
 TEST(Deck, GroundAndConductorChoicesChangeOnlyTheirCards) {
+    const std::string kCuts = "RP 0 91 3 1000 0 -90 1 90";
     struct Case {
         DeckOptions options;
         std::vector<std::string> ground_cards;  // GE, LD, GN and RP lines, in order
     };
     const std::vector<Case> cases = {
         {{NecGround::Soil, 13, false},
-         {"GE 1", "LD 5 1 0 0 5.8e+07", "GN 2 0 0 0 13 0.008333333333333333",
-          "RP 0 31 61 1001 0 0 3 6"}},
+         {"GE 1", "LD 5 0 0 0 58000000", "GN 2 0 0 0 13 0.00833333333333",
+          "RP 0 31 61 1001 0 0 3 6", kCuts}},
         {{NecGround::Soil, 5, false},
-         {"GE 1", "LD 5 1 0 0 5.8e+07", "GN 2 0 0 0 5 0.008333333333333333",
-          "RP 0 31 61 1001 0 0 3 6"}},
+         {"GE 1", "LD 5 0 0 0 58000000", "GN 2 0 0 0 5 0.00833333333333",
+          "RP 0 31 61 1001 0 0 3 6", kCuts}},
         {{NecGround::Perfect, 13, false},
-         {"GE 1", "LD 5 1 0 0 5.8e+07", "GN 1", "RP 0 31 61 1001 0 0 3 6"}},
+         {"GE 1", "LD 5 0 0 0 58000000", "GN 1", "RP 0 31 61 1001 0 0 3 6", kCuts}},
         {{NecGround::Free, 13, false},
-         {"GE 0", "LD 5 1 0 0 5.8e+07", "RP 0 61 61 1001 0 0 3 6"}},
-        {{NecGround::Free, 13, true}, {"GE 0", "RP 0 61 61 1001 0 0 3 6"}},
+         {"GE 0", "LD 5 0 0 0 58000000", "RP 0 61 61 1001 0 0 3 6", kCuts}},
+        {{NecGround::Free, 13, true}, {"GE 0", "RP 0 61 61 1001 0 0 3 6", kCuts}},
     };
     for (const Case& c : cases) {
         std::vector<std::string> got;

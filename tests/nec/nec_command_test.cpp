@@ -122,7 +122,10 @@ TEST(NecCommand, RowsHoldOurModelNecAndTheirDifferencesInEveryFormat) {
     EXPECT_TRUE(csv.out.starts_with(
         "name,ground,eps,band,mhz,dipole_r_in_ohm,nec_r_in_ohm,diff_r_in_ohm,dipole_x_in_ohm,"
         "nec_x_in_ohm,diff_x_in_ohm,dipole_eff_pct,nec_eff_pct,diff_eff_pct,"
-        "nec_conductor_loss_pct,nec_ground_loss_pct,segments,segments_bounded\r\n"))
+        "nec_conductor_loss_pct,nec_ground_loss_pct,nec_max_gain_dbi,nec_takeoff_deg,segments,"
+        "segments_bounded,nec_gain_dbi_at_5,nec_gain_dbi_at_10,nec_gain_dbi_at_15,"
+        "nec_gain_dbi_at_20,nec_gain_dbi_at_30,nec_gain_dbi_at_45,nec_gain_dbi_at_60,"
+        "nec_gain_dbi_at_90,nec_cannot_model\r\n"))
         << csv.out;
     EXPECT_NE(csv.out.find("\r\n,soil,13,20,14.175,"), std::string::npos) << csv.out;
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -80,10 +81,6 @@ TEST(NecOutput, DamagedOrIncompleteFilesAreRefusedWithTheReason) {
     replace(bad_number, "1.2023E+02", "1.2023E+0x");
     std::string nan_gain = good;
     replace(nan_gain, "1.4408E+00", "nan");
-    std::string no_input_power = good;
-    replace(no_input_power, "INPUT POWER   =  4.0995E-03", "INPUT POWER   =  0.0000E+00");
-    std::string huge_gain = good;
-    replace(huge_gain, "1.4408E+00", "3.4408E+00");
     const Case cases[] = {
         {"", 2, "not a nec2c output file (no geometry echo)"},
         {good.substr(0, good.find("ANTENNA INPUT PARAMETERS")), 2,
@@ -93,8 +90,6 @@ TEST(NecOutput, DamagedOrIncompleteFilesAreRefusedWithTheReason) {
         {no_gain, 2, "no average power gain in the output"},
         {bad_number, 2, "no feed impedance under the antenna input parameters"},
         {nan_gain, 2, "the average power gain line cannot be read"},
-        {no_input_power, 2, "the power budget has no input power"},
-        {huge_gain, 2, "the efficiency read from the output is not between 0 and 100 %"},
         {good, 4, "the average gain covers (+2.0000)*PI STERADIANS, not the whole space the wire "
                   "radiates into"},
     };
@@ -114,4 +109,29 @@ TEST(NecOutput, TextInTheEchoedCommentsIsNeverReadAsAFigure) {
     const ParsedOutput p = parse_nec_output(text, 2);
     ASSERT_TRUE(p.result) << p.error;
     EXPECT_DOUBLE_EQ(p.result->average_gain, 1.4408);
+}
+
+TEST(NecOutput, AnAnswerOutsidePhysicsIsAPointThatCannotBeModelledNotAFailure) {
+    const std::string good = fixture("soil.out");
+    struct Case {
+        std::string from, to, reason;
+    };
+    const Case cases[] = {
+        {"INPUT POWER   =  4.0995E-03", "INPUT POWER   = -1.2000E-03",
+         "NEC-2 gave an input power of -0.0012 W"},
+        {"INPUT POWER   =  4.0995E-03", "INPUT POWER   =  0.0000E+00", "NEC-2 gave an input power of 0 W"},
+        {"1.4408E+00", "3.4408E+00", "NEC-2 gave an efficiency above 100 %"},
+        {"STRUCTURE LOSS=  1.0399E-04", "STRUCTURE LOSS= -1.0399E-04", "NEC-2 gave a loss below zero"},
+    };
+    for (const Case& c : cases) {
+        std::string text = good;
+        replace(text, c.from, c.to);
+        const ParsedOutput p = parse_nec_output(text, 2);
+        ASSERT_TRUE(p.result) << c.reason << ": " << p.error;
+        EXPECT_EQ(p.result->cannot_model, c.reason);
+        EXPECT_TRUE(std::isnan(p.result->r_in_ohm) && std::isnan(p.result->eff_pct) &&
+                    std::isnan(p.result->max_gain_dbi))
+            << c.reason;
+    }
+    EXPECT_EQ(parse_nec_output(good, 2).result->cannot_model, "");
 }

@@ -77,7 +77,7 @@ TEST(CableTypes, WrongTypesAreRefusedNamingTheKnownOnes) {
          "RG-213, Belden-9913, LMR-400, RG-59, RG-6, RG-11)"},
         {"coax in the twin line", g5rv_lines(kG5rvCoax, "type = \"RG-58\""),
          "twinline.type \"RG-58\" is a coaxial cable, not for [twinline] (known: Wireman-553, "
-         "Twinlead-300)"},
+         "Twinlead-300, Window-450, Window-300, Open-wire-600)"},
         {"not a string", g5rv_lines("type = 213", kG5rvTwin), "coax.type must be a string"},
         {"a figure no source gives", g5rv_lines("type = \"RG-8X\"", kG5rvTwin),
          "test.toml: missing coax.inner_mm (RG-8X has no published inner diameter)"},

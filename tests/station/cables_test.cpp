@@ -25,7 +25,9 @@ TEST(Cables, EveryEntryHasASourceAndPlausibleFigures) {
         if (!c.velocity || !c.conductor_mm) {
             EXPECT_NE(c.source.find("No "), std::string_view::npos);
         }
-        ASSERT_FALSE(c.loss.empty());
+        if (c.loss.empty()) {
+            EXPECT_NE(c.source.find("no published attenuation"), std::string_view::npos);
+        }
         for (std::size_t i = 0; i < c.loss.size(); ++i) {
             EXPECT_GT(c.loss[i].db_per_100m, 0);
             if (i > 0) {
@@ -40,7 +42,8 @@ TEST(Cables, LookupIgnoresLetterCaseAndNamesTheKnownTypesPerKind) {
     EXPECT_EQ(find_cable("rg-213")->name, "RG-213");
     EXPECT_EQ(find_cable("RG-214"), nullptr);
     EXPECT_EQ(find_cable(""), nullptr);
-    EXPECT_EQ(known_cable_names(LineKind::twinline), "Wireman-553, Twinlead-300");
+    EXPECT_EQ(known_cable_names(LineKind::twinline),
+              "Wireman-553, Twinlead-300, Window-450, Window-300, Open-wire-600");
     const std::string coax = known_cable_names(LineKind::coax);
     EXPECT_EQ(coax.find("RG-58, RG-8X, RG-213"), 0u);
     EXPECT_EQ(coax.find("Wireman"), std::string::npos);

@@ -114,8 +114,8 @@ TEST_F(Lifecycle, TooSmallAWindowAsksForMoreAndTheScreenReturnsIntact) {
     ASSERT_EQ(small.size(), 20u);
     EXPECT_EQ(small[10].find(kEnlargeMessage), (70 - std::strlen(kEnlargeMessage)) / 2)
         << "the message is not centred";
-    // What is typed while the screen cannot be seen is not acted on.
-    tmux.send_text("q");
+    // What is typed while the screen cannot be seen is not acted on (but Q, which quits).
+    tmux.send_text("e");
 
     tmux.resize(80, 25);
     ASSERT_TRUE(TmuxSession::wait_until([&] { return tmux.text_rows() == text_before; }))

@@ -133,7 +133,8 @@ void TmuxSession::launch(const std::string& term, int cols, int rows,
     // The inner shell records its pid, then becomes the program; the outer one reports.
     std::ofstream(dir_ + "/run.sh")
         << "cd " << quoted(dir_) << "\nstty -a > stty-before\n"
-        << "TERM=" << quoted(term) << " sh -c 'echo $$ > \"$0\"; exec \"$@\"' "
+        << environment_ << (environment_.empty() ? "" : " ") << "TERM=" << quoted(term)
+        << " sh -c 'echo $$ > \"$0\"; exec \"$@\"' "
         << quoted(pid_file) << " " << quoted(HFCHAIN_BINARY) << args_and_redirect << "\n"
         << "status=$?\nstty -a > stty-after\necho \"EXIT=$status\"\n"
         // The pane stays open, so what the shell printed stays readable.

@@ -34,6 +34,8 @@ public:
     /// The same with command-line arguments, at 80x25, standard error going to a file
     /// that stderr_text() reads (standard output stays the pane).
     void start_with_args(const std::string& term, const std::vector<std::string>& args);
+    /// Assignments ("LINES=20 COLUMNS=60") the next start puts in the program's environment.
+    void set_environment(const std::string& assignments) { environment_ = assignments; }
     void send_text(const std::string& text);      ///< typed literally
     void send_key(const std::string& key_name);   ///< a tmux key name: Escape, BSpace, Up
     void send_hex(const std::string& hex_bytes);  ///< raw bytes, e.g. "1b 5b 41"
@@ -73,6 +75,7 @@ private:
     std::string socket_;
     int pid_ = -1;
     int cols_ = 80;
+    std::string environment_;
 };
 
 /// Runs a shell command, returning its standard output; `status` gets its exit status.

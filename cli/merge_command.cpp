@@ -1,0 +1,97 @@
+// merge: the files of a scan's shards (scan --shard K/N) ranked together as the one
+// scan over all their combinations would rank them, in any of its formats.
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+
+#include "cli/commands.h"
+#include "cli/number_options.h"
+#include "cli/output_targets.h"
+#include "cli/run_options.h"
+#include "cli/scan_shards.h"
+#include "cli/scan_views.h"
+#include "files/file_error.h"
+
+namespace {
+
+struct MergeOptions {
+    std::vector<std::string> files;
+    std::string objective = "mean", format, output;
+    std::size_t top = 10;
+};
+
+std::string read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw FileError(path + ": cannot read: " + std::strerror(errno));
+    std::string text;
+    char buf[1 << 16];
+    while (in.read(buf, sizeof buf) || in.gcount() > 0) text.append(buf, static_cast<std::size_t>(in.gcount()));
+    if (in.bad()) throw FileError(path + ": cannot read: " + std::strerror(errno ? errno : EIO));
+    return text;
+}
+
+void run_merge_command(const MergeOptions& o, CliIo& io) {
+    for (const std::string& path : o.files) {
+        std::error_code ec;
+        if (!o.output.empty() && std::filesystem::equivalent(o.output, path, ec))
+            throw UsageError("-o " + o.output + " is one of the shards read; give the ranking its own file");
+    }
+    std::vector<ShardFile> shards;
+    for (const std::string& path : o.files) {
+        try {
+            shards.push_back(read_shard(read_file(path)));
+        } catch (const std::invalid_argument& e) {
+            throw UsageError(path + ": " + e.what());
+        }
+    }
+    try {
+        const ShardMeta& meta = shards.front().meta;
+        std::vector<VaryAxis> axes;
+        for (const std::string& v : meta.vary) axes.push_back(parse_vary(v));
+        const ScanGrid grid(std::move(axes));
+        if (static_cast<std::size_t>(grid.combinations()) != meta.combinations)
+            throw std::invalid_argument(o.files.front() + ": its --vary gives " +
+                                        std::to_string(grid.combinations()) + " combinations, not " +
+                                        std::to_string(meta.combinations));
+        const Objective objective = o.objective == "worst" ? Objective::Worst : Objective::Mean;
+        const std::vector<ScanResult> ranked = merge_shards(shards, o.files, grid, objective, o.top);
+        const ScanHeading heading{meta.station, grid, meta.mhz, objective,
+                                  meta.antenna_model == "nec" ? AntennaModel::Nec : AntennaModel::Model};
+        const std::string text = scan_ranked(heading, ranked, o.format);
+        std::optional<FileTarget> output = output_target(o.output);
+        if (!output) {
+            io.out << text;
+            return;
+        }
+        AtomicOutput file(std::move(*output));
+        file.stream() << text;
+        file.commit();
+    } catch (const std::invalid_argument& e) {
+        throw UsageError(e.what());
+    }
+}
+
+}  // namespace
+
+void add_merge_command(CLI::App& app, CliIo& io) {
+    auto o = std::make_shared<MergeOptions>();
+    CLI::App* sub = app.add_subcommand(
+        "merge", "The files of a scan's shards ranked together, as the whole scan would rank them");
+    sub->add_option("FILES", o->files, "The shards' files (scan --shard K/N), in any order")
+        ->required()
+        ->type_name("FILE");
+    sub->add_option("--objective", o->objective, "Rank by the mean or the worst efficiency (default mean)")
+        ->check(CLI::IsMember({"mean", "worst"}));
+    sub->add_option("--top", o->top, "How many combinations to show (default 10)")
+        ->type_name("N")
+        ->transform(decimal_number(NumberRule().count().range(1, kMostRanked).or_else(
+            "the shards' files themselves hold every combination")));
+    add_format_option(*sub, o->format, {"text", "csv", "json"});
+    sub->add_option("-o,--output", o->output, "Write to FILE instead of stdout")->type_name("FILE");
+    sub->callback([o, &io] { run_merge_command(*o, io); });
+}
