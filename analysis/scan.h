@@ -6,6 +6,7 @@
 // combinations are kept.
 
 #include <cstddef>
+#include <functional>
 #include <queue>
 #include <string_view>
 #include <vector>
@@ -44,10 +45,13 @@ private:
     std::size_t combinations_ = 1;
 };
 
-enum class Objective { Mean, Worst };
+/// Mean and Worst rank by efficiency; ShackSwr by the mean shack SWR, lower better, its
+/// point scores the SWRs negated so that a higher score is better for every objective.
+enum class Objective { Mean, Worst, ShackSwr };
 
-/// The score of one computed point; higher is better.
-using PointScore = double (*)(const SystemState& computed);
+/// The score of one computed point; higher is better. A function object, so that a
+/// score may carry what it is measured against (the shack SWR's reference).
+using PointScore = std::function<double(const SystemState& computed)>;
 
 /// The mean or the least of the per-frequency scores.
 double objective_score(const std::vector<double>& efficiencies, Objective objective);

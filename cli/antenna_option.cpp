@@ -35,7 +35,7 @@ AntennaModel chosen_antenna(const std::optional<AntennaModel>& option, const Sta
     choice.antenna = option;
     const AntennaModel antenna = station_antenna(station, choice);
     if (antenna == AntennaModel::Model && !quick_model_takes(station.geometry))
-        throw UsageError(shape_refusal(label, station.geometry) +
+        throw StationError(shape_refusal(label, station.geometry) +
                          "; use --antenna nec, or [antenna] model = \"nec\" in the station file");
     return antenna;
 }

@@ -25,7 +25,7 @@ void add_no_cache_option(CLI::App& sub, bool& no_cache);
 
 /// The antenna for `station`: --antenna when given, else the file's [antenna] model,
 /// else our model. The quick model takes only the level, centre-fed wire: asking it
-/// for another shape is a UsageError naming the station and the way out.
+/// for another shape is a StationError (status 2) naming the station and the way out.
 AntennaModel chosen_antenna(const std::optional<AntennaModel>& option, const Station& station,
                             const std::string& label);
 

@@ -70,7 +70,7 @@ int run_edit(const EditOptions& options, CliIo& io) {
     Station station = exists ? read_station_file(options.file, warnings) : preset_station("160m");
     // The screen is the quick model's: it cannot show another shape.
     if (!quick_model_takes(station.geometry))
-        throw UsageError(shape_refusal(options.file, station.geometry) +
+        throw StationError(shape_refusal(options.file, station.geometry) +
                          "; the screen cannot edit it (show, bands, sweep and scan take it with "
                          "--antenna nec)");
     for (const std::string& w : warnings) io.err << "hfchain: warning: " << printable_text(w) << "\n";

@@ -3,6 +3,7 @@
 // shard's share of them with --shard K/N for `merge` to rank.
 
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <set>
@@ -20,6 +21,7 @@
 #include "cli/scan_views.h"
 #include "export/progress.h"
 #include "export/result_fields.h"
+#include "models/lines.h"
 
 namespace {
 
@@ -39,6 +41,16 @@ double efficiency_or_zero(const SystemState& s) {
     if (!matched(s.SIDE)) return 0;
     const double e = overall_efficiency(s);
     return std::isfinite(e) ? e : 0;
+}
+
+// The shack SWR negated, so that the lowest ranks first; one that cannot be computed
+// ranks last.
+PointScore point_score(Objective objective, double ref_ohm) {
+    if (objective != Objective::ShackSwr) return efficiency_or_zero;
+    return [ref_ohm](const SystemState& s) {
+        const double swr = shack_match({s.RIN3, s.XIN3}, ref_ohm).swr;
+        return std::isnan(swr) ? -std::numeric_limits<double>::infinity() : -swr;
+    };
 }
 
 // Every dipole the combinations `range` give, once: only the axes that change the
@@ -105,6 +117,8 @@ ScanPlan checked_plan(const ScanOptions& o, CliIo& io) {
 }
 
 void run_scan_command(const ScanOptions& o, CliIo& io) {
+    if (o.objective == "shack-swr" && !o.shard.empty())
+        throw UsageError("--objective shack-swr ranks a whole scan; --shard shares are ranked by efficiency");
     // Everything is checked before the output file is opened.
     const ScanPlan plan = checked_plan(o, io);
     std::size_t evaluations = 0;
@@ -118,15 +132,24 @@ void run_scan_command(const ScanOptions& o, CliIo& io) {
     const Station station = load_station(o.station, io);
     const std::string label = station_label(o.station, station, 0);
     const AntennaModel antenna = chosen_antenna(o.choice.antenna, station, label);
-    const ScanHeading heading{label, plan.grid, plan.mhz,
-                              o.objective == "worst" ? Objective::Worst : Objective::Mean, antenna,
-                              plan.bands};
     const auto feeds = antenna == AntennaModel::Nec
                            ? antenna_feeds(antenna, dipoles_of(station.inputs, plan.grid, plan.range), plan.mhz,
                                            station.geometry, nec_feed_run(o.run, o.choice, io))
                            : nullptr;
-    const ScanSpec spec{plan.grid, plan.mhz, efficiency_or_zero, heading.objective,
-                        evaluation_settings(station, o.choice, feeds.get())};
+    const EvaluationSettings settings = evaluation_settings(station, o.choice, feeds.get());
+    // A typed line follows its datasheet by default, and the heading says so.
+    const auto loss_of = [&](std::span<const LossPoint> sheet, const std::string& type) {
+        return settings.line_loss == LineLossSource::datasheet && !sheet.empty()
+                   ? "the datasheet of " + type
+                   : std::string("the model");
+    };
+    const Objective objective = o.objective == "worst"       ? Objective::Worst
+                                : o.objective == "shack-swr" ? Objective::ShackSwr
+                                                             : Objective::Mean;
+    const ScanHeading heading{label, plan.grid, plan.mhz, objective, antenna, plan.bands,
+                              loss_of(settings.coax_datasheet, station.coax_type),
+                              loss_of(settings.twinline_datasheet, station.twinline_type), o.choice.ref_ohm};
+    const ScanSpec spec{plan.grid, plan.mhz, point_score(objective, o.choice.ref_ohm), heading.objective, settings};
 
     std::optional<AtomicOutput> file;
     if (output) file.emplace(std::move(*output));
@@ -142,7 +165,8 @@ void run_scan_command(const ScanOptions& o, CliIo& io) {
         if (plan.shard) {
             const ShardMeta meta{*plan.shard, plan.range, static_cast<std::size_t>(plan.grid.combinations()),
                                  heading.station, o.vary, plan.mhz,
-                                 std::string(antenna_model_name(antenna))};
+                                 std::string(antenna_model_name(antenna)), plan.bands,
+                                 heading.coax_loss, heading.twinline_loss};
             shard = shard_json(meta);
             preface = shard_csv_line(meta);
         }
@@ -181,8 +205,10 @@ void add_scan_command(CLI::App& app, CliIo& io) {
         ->type_name("LIST");
     sub->add_option("--mhz", o->mhz, "Frequencies to rank over, as 3.6,7.1")->type_name("LIST");
     o->objective = "mean";
-    sub->add_option("--objective", o->objective, "Rank by the mean or the worst efficiency (default mean)")
-        ->check(CLI::IsMember({"mean", "worst"}));
+    sub->add_option("--objective", o->objective,
+                    "Rank by the mean or the worst efficiency (default mean), or the mean shack SWR against "
+                    "--ref-ohm (shack-swr, lowest first)")
+        ->check(CLI::IsMember({"mean", "worst", "shack-swr"}));
     CLI::Option* top = sub->add_option("--top", o->top, "How many combinations to show (default 10)")
                            ->type_name("N")
                            ->transform(decimal_number(NumberRule().count().range(1, kMostRanked).or_else(
@@ -195,6 +221,6 @@ void add_scan_command(CLI::App& app, CliIo& io) {
     add_format_option(*sub, o->format, {"text", "csv", "json"});
     sub->add_option("-o,--output", o->output, "Write to FILE instead of stdout")->type_name("FILE");
     add_run_options(*sub, o->run);
-    add_evaluation_options(*sub, o->choice, {.line_loss = false, .power = false});
+    add_evaluation_options(*sub, o->choice, {.line_loss = true, .power = false});
     sub->callback([o, &io] { run_scan_command(*o, io); });
 }

@@ -33,6 +33,9 @@ ShardMeta meta_from(const nlohmann::ordered_json& j) {
     m.vary = j.at("vary").get<std::vector<std::string>>();
     m.mhz = j.at("mhz").get<std::vector<double>>();
     m.antenna_model = j.at("antenna_model").get<std::string>();
+    m.bands = j.value("bands", std::vector<std::string>{});
+    m.coax_loss = j.value("coax_loss", std::string("the model"));
+    m.twinline_loss = j.value("twinline_loss", std::string("the model"));
     return m;
 }
 
@@ -87,7 +90,8 @@ ShardFile read_json(std::string_view text) {
 
 bool same_scan(const ShardMeta& a, const ShardMeta& b) {
     return a.id.count == b.id.count && a.combinations == b.combinations && a.station == b.station &&
-           a.vary == b.vary && a.mhz == b.mhz && a.antenna_model == b.antenna_model;
+           a.vary == b.vary && a.mhz == b.mhz && a.antenna_model == b.antenna_model &&
+           a.bands == b.bands && a.coax_loss == b.coax_loss && a.twinline_loss == b.twinline_loss;
 }
 
 std::string missing_text(const std::vector<std::size_t>& missing, std::size_t count) {
@@ -129,6 +133,9 @@ nlohmann::ordered_json shard_json(const ShardMeta& m) {
     j["vary"] = m.vary;
     j["mhz"] = m.mhz;
     j["antenna_model"] = m.antenna_model;
+    j["bands"] = m.bands;
+    j["coax_loss"] = m.coax_loss;
+    j["twinline_loss"] = m.twinline_loss;
     return j;
 }
 

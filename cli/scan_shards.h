@@ -35,6 +35,8 @@ struct ShardMeta {
     std::vector<std::string> vary;  ///< the --vary texts, as given
     std::vector<double> mhz;
     std::string antenna_model;
+    std::vector<std::string> bands = {};  ///< each frequency's band, as ScanHeading's
+    std::string coax_loss = "the model", twinline_loss = "the model";  ///< as ScanHeading's
 };
 
 nlohmann::ordered_json shard_json(const ShardMeta& meta);

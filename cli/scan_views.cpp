@@ -11,14 +11,29 @@
 
 namespace {
 
-std::string score_name(Objective o) { return o == Objective::Mean ? "mean_eff_pct" : "worst_eff_pct"; }
+std::string score_name(Objective o) {
+    if (o == Objective::ShackSwr) return "mean_shack_swr";
+    return o == Objective::Mean ? "mean_eff_pct" : "worst_eff_pct";
+}
+
+bool by_swr(const ScanHeading& h) { return h.objective == Objective::ShackSwr; }
+
+/// A score as people read it: the shack SWR ranks negated, and shows as itself.
+double shown(const ScanHeading& h, double score) { return by_swr(h) ? -score : score; }
+
+/// What each frequency's value is: "eff_pct" or "shack_swr".
+std::string point_name(const ScanHeading& h) { return by_swr(h) ? "shack_swr" : "eff_pct"; }
+
+std::string objective_name(Objective o) {
+    return o == Objective::ShackSwr ? "shack-swr" : o == Objective::Mean ? "mean" : "worst";
+}
 
 std::vector<std::string> csv_names(const ScanHeading& h, bool ranked) {
     std::vector<std::string> names;
     if (ranked) names.emplace_back("rank");
     for (const VaryAxis& a : h.grid.axes()) names.emplace_back(a.input->file_key);
     names.push_back(score_name(h.objective));
-    for (double f : h.mhz) names.push_back("eff_pct_" + shortest_decimal(f) + "_mhz");
+    for (double f : h.mhz) names.push_back(point_name(h) + "_" + shortest_decimal(f) + "_mhz");
     names.emplace_back("antenna_model");
     return names;
 }
@@ -27,8 +42,8 @@ std::vector<Cell> csv_cells(const ScanHeading& h, const ScanResult& r, std::size
     std::vector<Cell> cells;
     if (rank) cells.emplace_back(static_cast<double>(rank));
     for (double v : h.grid.values(r.index)) cells.emplace_back(v);
-    cells.push_back(number_cell(r.score));
-    for (double e : r.efficiencies) cells.push_back(number_cell(e));
+    cells.push_back(number_cell(shown(h, r.score)));
+    for (double e : r.efficiencies) cells.push_back(number_cell(shown(h, e)));
     cells.emplace_back(std::string(antenna_model_name(h.antenna)));
     return cells;
 }
@@ -40,8 +55,10 @@ nlohmann::ordered_json json_result(const ScanHeading& h, const ScanResult& r, st
     const std::vector<double> v = h.grid.values(r.index);
     for (std::size_t k = 0; k < v.size(); ++k) values[std::string(h.grid.axes()[k].input->file_key)] = v[k];
     j["values"] = values;
-    j[score_name(h.objective)] = r.score;
-    j["eff_pct"] = r.efficiencies;
+    j[score_name(h.objective)] = json_cell(number_cell(shown(h, r.score)));
+    nlohmann::ordered_json points = nlohmann::ordered_json::array();
+    for (double e : r.efficiencies) points.push_back(json_cell(number_cell(shown(h, e))));
+    j[point_name(h)] = points;
     return j;
 }
 
@@ -49,7 +66,9 @@ nlohmann::ordered_json json_heading(const ScanHeading& h) {
     nlohmann::ordered_json doc;
     doc["station"] = h.station;
     doc["antenna_model"] = std::string(antenna_model_name(h.antenna));
-    doc["objective"] = h.objective == Objective::Mean ? "mean" : "worst";
+    doc["coax_loss_source"] = h.coax_loss == "the model" ? "model" : "datasheet";
+    doc["twinline_loss_source"] = h.twinline_loss == "the model" ? "model" : "datasheet";
+    doc["objective"] = objective_name(h.objective);
     doc["frequencies_mhz"] = h.mhz;
     doc["combinations"] = static_cast<std::uint64_t>(h.grid.combinations());
     return doc;
@@ -95,7 +114,7 @@ TextTable ranked_table(const ScanHeading& h, const std::vector<ScanResult>& rank
         t.header.emplace_back(a.input->file_key);
         t.left.push_back(false);
     }
-    t.header.push_back(h.objective == Objective::Mean ? "Mean %" : "Worst %");
+    t.header.push_back(by_swr(h) ? "Mean SWR" : h.objective == Objective::Mean ? "Mean %" : "Worst %");
     t.left.push_back(false);
     const std::vector<EfficiencyColumn> columns = efficiency_columns(h, by_band);
     for (const EfficiencyColumn& c : columns) {
@@ -105,13 +124,13 @@ TextTable ranked_table(const ScanHeading& h, const std::vector<ScanResult>& rank
     for (std::size_t k = 0; k < ranked.size(); ++k) {
         std::vector<std::string> row{std::to_string(k + 1)};
         for (double v : h.grid.values(ranked[k].index)) row.push_back(shortest_decimal(v));
-        row.push_back(fixed_text(ranked[k].score, 2));
+        row.push_back(fixed_text(shown(h, ranked[k].score), 2));
         for (const EfficiencyColumn& c : columns) {
             double sum = 0;
-            for (std::size_t i = c.first; i < c.first + c.count; ++i) sum += ranked[k].efficiencies[i];
+            for (std::size_t i = c.first; i < c.first + c.count; ++i) sum += shown(h, ranked[k].efficiencies[i]);
             // A band's mean to the whole percent, so that nine bands fit beside a key.
             const bool band = by_band && c.first < h.bands.size() && !h.bands[c.first].empty();
-            row.push_back(fixed_text(sum / static_cast<double>(c.count), band ? 0 : 1));
+            row.push_back(fixed_text(sum / static_cast<double>(c.count), by_swr(h) ? 2 : band ? 0 : 1));
         }
         t.rows.push_back(std::move(row));
     }
@@ -123,16 +142,28 @@ std::string text_view(const ScanHeading& h, const std::vector<ScanResult>& ranke
     const std::string count = "Scan: " + printable_text(h.station) + ", " +
                               shortest_decimal(static_cast<double>(h.grid.combinations())) +
                               " combinations at " + std::to_string(h.mhz.size()) + " frequencies,";
-    const std::string ranking = std::string("ranked by the ") +
-                                (h.objective == Objective::Mean ? "mean" : "worst") +
-                                " overall efficiency (no match counts as 0 %)";
+    const std::string ranking =
+        by_swr(h) ? "ranked by the mean shack SWR against " + shortest_decimal(h.ref_ohm) + " ohms, lowest first"
+                  : std::string("ranked by the ") + (h.objective == Objective::Mean ? "mean" : "worst") +
+                        " overall efficiency (no match counts as 0 %)";
     os << count << (count.size() + 1 + ranking.size() > kTextWidth ? "\n" : " ") << ranking << "\n"
-       << antenna_model_line(h.antenna) << "\n\n";
+       << antenna_model_line(h.antenna) << "\n";
+    if (h.coax_loss != "the model" || h.twinline_loss != "the model")
+    {
+        const std::string coax = "Line loss from " + h.coax_loss + " on the coax,";
+        const std::string twin = h.twinline_loss + " on the twin line";
+        os << coax << (coax.size() + 1 + twin.size() > kTextWidth ? "\n" : " ") << twin << "\n";
+    }
+    os << "\n";
     std::string table = table_text(ranked_table(h, ranked, false));
     if (widest_line(table) > kTextWidth && !h.bands.empty()) {
         table = table_text(ranked_table(h, ranked, true));
-        os << "Each band (by its --bands name) shows its mean efficiency % over its edges and\n"
-              "centre, to the whole percent; CSV and JSON give every frequency.\n\n";
+        if (by_swr(h))
+            os << "Each band (by its --bands name) shows its mean shack SWR over its edges and\n"
+                  "centre; CSV and JSON give every frequency.\n\n";
+        else
+            os << "Each band (by its --bands name) shows its mean efficiency % over its edges and\n"
+                  "centre, to the whole percent; CSV and JSON give every frequency.\n\n";
     }
     os << table;
     return os.str();
@@ -190,11 +221,11 @@ std::string ScanStream::record(const ScanResult& r) const {
     append_json_object(line, value_keys_, values);
     line += ',';
     line += score_key_;
-    append_json_number(line, r.score);
-    line += ",\"eff_pct\":[";
+    append_json_number(line, shown(heading_, r.score));
+    line += ",\"" + point_name(heading_) + "\":[";
     for (std::size_t k = 0; k < r.efficiencies.size(); ++k) {
         if (k) line += ',';
-        append_json_number(line, r.efficiencies[k]);
+        append_json_number(line, shown(heading_, r.efficiencies[k]));
     }
     line += "]}";
     return line;

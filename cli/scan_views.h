@@ -25,6 +25,9 @@ struct ScanHeading {
     /// The band of each frequency ("80m"; "" for one given by --mhz), or empty: the text
     /// view then shows a column per band when a column per frequency would not fit.
     std::vector<std::string> bands = {};
+    /// Where each line's loss comes from: "the model" or "the datasheet of RG-213".
+    std::string coax_loss = "the model", twinline_loss = "the model";
+    double ref_ohm = 50;  ///< the shack SWR's reference, for --objective shack-swr
 };
 
 /// The top results, best first, as a whole document.

@@ -1,6 +1,7 @@
 // sweep: every result at every point from F1 to F2, with the resonances found, as CSV,
 // JSON or text, and the reflection at the coax input as a Touchstone file.
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <optional>
@@ -74,13 +75,19 @@ void run_sweep_command(const SweepOptions& o, CliIo& io) {
     if (!(o.choice.ref_ohm > 0) || !std::isfinite(o.choice.ref_ohm))
         throw UsageError("--ref-ohm must be a resistance above zero");
     check_evaluations(static_cast<double>(plan.size()), o.run);
-    check_outputs(o.station, {{"-o", o.output}, {"--s1p", o.s1p}, {"--svg", o.svg}, {"--smith", o.smith}});
+    check_outputs(o.station, {{"-o", o.output}, {"--s1p", o.s1p}, {"--svg", o.svg}, {"--smith", o.smith}},
+                  {{"the measurement", o.measured}});
     std::optional<FileTarget> output = output_target(o.output), s1p = output_target(o.s1p),
                               svg = output_target(o.svg), smith = output_target(o.smith);
     if (!o.measured.empty() && !svg && !smith)
         throw UsageError("--measured draws a measurement over the plots: give --svg FILE or --smith FILE too");
     const std::vector<MeasuredPlotPoint> measured = measured_plot_points(o.measured, o.choice.ref_ohm);
     const Station station = load_station(o.station, io);
+    if (!measured.empty() && std::none_of(measured.begin(), measured.end(), [&](const MeasuredPlotPoint& p) {
+            return p.mhz >= std::min(o.from, o.to) && p.mhz <= std::max(o.from, o.to);
+        }))
+        warnings.push_back("--measured " + o.measured + ": no measured point lies within " + shortest_decimal(o.from) +
+                           " to " + shortest_decimal(o.to) + " MHz, so the plots show none");
     for (const std::string& w : warnings) io.err << "hfchain: warning: " << printable_text(w) << "\n";
     const std::string label = station_label(o.station, station, 0);
     // NEC-2 runs for every point before any output file is opened, so a failing

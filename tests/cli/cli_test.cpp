@@ -55,6 +55,8 @@ TEST(Options, StatusAndFirstLineOfEachKindOfCall) {
         {{"show"}, 2, nullptr, "hfchain show: needs a STATION file or --preset g5rv|160m"},
         {{"show", "a.toml", "--preset", "g5rv"}, 2, nullptr,
          "hfchain show: give either a STATION file or --preset, not both"},
+        {{"compare", "a.toml", "m.s1p", "--preset", "g5rv"}, 2, nullptr,
+         "hfchain compare: give either a STATION file or --preset, not both"},
         {{"show", "/nonexistent/a.toml"}, 1, nullptr,
          "hfchain: /nonexistent/a.toml: cannot read: No such file or directory"},
         // An empty value, as `--mhz "$F"` with F unset, is not taken as no option.

@@ -236,6 +236,8 @@ TEST_F(MeasureCommands, AnOutputNamingTheMeasurementIsRefusedAsTheMeasurement) {
         {{"deembed", station, file, "--to", "antenna", "--s1p", file}, "--s1p " + file + " is the measurement read"},
         {{"fit", "--preset", "g5rv", file, "--vary", "coax.length_m", "-o", again}, "-o " + again + " is the measurement read"},
         {{"fit", station, file, "--vary", "coax.length_m", "-o", station}, "-o " + station + " is the station file read"},
+        {{"sweep", "--preset", "g5rv", "--from", "7", "--to", "7.2", "--points", "3", "--measured", file, "--svg", again},
+         "--svg " + again + " is the measurement read"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args[0]);
@@ -332,6 +334,13 @@ TEST_F(MeasureCommands, CompareAndSweepDrawTheMeasurementOverTheModel) {
                                           "-o", "/dev/null", "--measured", file, "--svg", path("s.svg"), "--smith",
                                           path("s-smith.svg")});
     ASSERT_EQ(sweep.status, 0) << sweep.err;
+    EXPECT_EQ(sweep.err, "");
+    // A measurement beside the swept range is drawn nowhere: the user is told.
+    const CommandRun beside = run_command({"sweep", "--preset", "g5rv", "--from", "40", "--to", "50", "--points", "5",
+                                           "-o", "/dev/null", "--measured", file, "--svg", path("beside.svg")});
+    EXPECT_EQ(beside.status, 0) << beside.err;
+    EXPECT_EQ(beside.err, "hfchain: warning: --measured " + file +
+                              ": no measured point lies within 40 to 50 MHz, so the plots show none\n");
     for (const char* name : {"c.svg", "s.svg"}) {
         const std::string svg = read(path(name));
         EXPECT_NE(svg.find("class=\"curve shack-swr\""), std::string::npos) << name;
@@ -390,6 +399,39 @@ TEST_F(MeasureCommands, EveryCommandReportsTheShackSwrAgainstTheReference) {
                 << args[0];
         }
     }
+}
+
+TEST_F(MeasureCommands, ScanRanksByTheMeanShackSwrLowestFirst) {
+    const CommandRun run = run_command({"scan", "--preset", "g5rv", "--vary", "coax.length_m=5:30:0.5", "--mhz",
+                                        "7.1,14.1", "--objective", "shack-swr", "--ref-ohm", "75", "--top", "51",
+                                        "--format", "json"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const Json out = Json::parse(run.out);
+    EXPECT_EQ(out["objective"], "shack-swr");
+    ASSERT_EQ(out["results"].size(), 51u);
+    double previous = 0;
+    for (const Json& r : out["results"]) {
+        const double mean = r["mean_shack_swr"];
+        EXPECT_GE(mean, previous);  // lowest first
+        previous = mean;
+    }
+    // The best combination's figures are show's at the same inputs and reference.
+    const Json& best = out["results"][0];
+    const std::string length = "coax.length_m=" + number(best["values"]["coax.length_m"].get<double>());
+    double sum = 0;
+    for (std::size_t k = 0; k < 2; ++k) {
+        const char* mhz = k == 0 ? "7.1" : "14.1";
+        const Json shown = Json::parse(run_command({"show", "--preset", "g5rv", "--set", length, "--mhz", mhz,
+                                                    "--ref-ohm", "75", "--format", "json"})
+                                           .out);
+        EXPECT_NEAR(best["shack_swr"][k].get<double>(), shown["shack"]["shack_swr"].get<double>(), 1e-12);
+        sum += shown["shack"]["shack_swr"].get<double>();
+    }
+    EXPECT_NEAR(best["mean_shack_swr"].get<double>(), sum / 2, 1e-12);
+    EXPECT_EQ(run_command({"scan", "--preset", "g5rv", "--vary", "coax.length_m=5:30:0.5", "--mhz", "7.1",
+                           "--objective", "shack-swr", "--shard", "1/2"})
+                  .status,
+              2);
 }
 
 }  // namespace

@@ -402,3 +402,44 @@ TEST(ScanText, NineBandsFitIn80ColumnsAsOneColumnPerBand) {
 }
 
 }  // namespace
+
+namespace {
+
+class ScanTyped : public CommandFolder {};
+
+// A typed line follows its datasheet in scan as in show, the heading says so, and the
+// shards' merge gives the same text (band columns and loss line included).
+TEST_F(ScanTyped, ATypedLineFollowsItsDatasheetAndTheMergeSaysTheSame) {
+    std::string text = run_command({"show", "--preset", "g5rv", "--format", "toml"}).out;
+    text.replace(text.find("zo_ohm = 75.0\ninner_mm = 0.7\n"), 28, "type = \"RG-213\"\n");
+    const std::string file = write("typed.toml", text);
+    const std::vector<std::string> scan = {"scan", file, "--vary", "twinline.length_m=8:12:1", "--bands", "80,40",
+                                           "--quiet"};
+    const auto with = [&](std::vector<std::string> extra) {
+        std::vector<std::string> args = scan;
+        args.insert(args.end(), extra.begin(), extra.end());
+        const CommandRun r = run_command(args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        return r.out;
+    };
+    const std::string single = with({});
+    EXPECT_NE(single.find("Line loss from the datasheet of RG-213 on the coax, the model on the twin line\n"),
+              std::string::npos)
+        << single;
+    EXPECT_EQ(with({"--line-loss", "model"}).find("Line loss"), std::string::npos);
+    const json doc = json::parse(with({"--format", "json", "--top", "1"}));
+    EXPECT_EQ(doc.at("coax_loss_source"), "datasheet");
+    const std::string length = json(doc["results"][0]["values"]["twinline.length_m"].get<double>()).dump();
+    const json show = json::parse(run_command({"show", file, "--set", "twinline.length_m=" + length, "--mhz",
+                                               json(doc["frequencies_mhz"][0].get<double>()).dump(), "--format",
+                                               "json"}).out);
+    EXPECT_EQ(doc["results"][0]["eff_pct"][0], show["results"]["overall_eff_pct"]);
+    std::vector<std::string> merge = {"merge"};
+    for (int k = 1; k <= 2; ++k) {
+        merge.push_back(path("shard" + std::to_string(k) + ".csv"));
+        with({"--shard", std::to_string(k) + "/2", "--format", "csv", "-o", merge.back()});
+    }
+    EXPECT_EQ(run_command(merge).out, single);
+}
+
+}  // namespace
