@@ -71,7 +71,7 @@ void add_measurement_options(CLI::App& sub, MeasurementOptions& o) {
 
 void check_measurement_outputs(MeasurementOptions& o, std::initializer_list<NamedOutput> outputs) {
     // The last word is the measurement; a station file before it, or --preset.
-    if (o.station.files.size() == 2 || (o.station.files.size() == 1 && !o.station.preset.empty())) {
+    if (o.file.empty() && (o.station.files.size() == 2 || (o.station.files.size() == 1 && !o.station.preset.empty()))) {
         o.file = o.station.files.back();
         o.station.files.pop_back();
         if (o.file.empty()) throw UsageError("MEASUREMENT: needs a value, not an empty string");

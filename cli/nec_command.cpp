@@ -66,7 +66,9 @@ void run_nec_command(const NecOptions& o, CliIo& io) {
     // tools even when nec2c is not.
     if (deck_file) write_file_atomically(std::move(*deck_file), write_decks(antenna, mhz, deck));
     NecView view{station.name, station.inputs, deck, {}, station.geometry};
-    NecRunOptions run{o.jobs, o.timeout_s, "nec2c"};
+    NecRunOptions run;
+    run.jobs = o.jobs;
+    run.timeout_s = o.timeout_s;
     run.use_cache = !o.no_cache;
     run.max_runs = o.force ? 0 : kMaxNecRuns;
     std::optional<ProgressBar> bar;

@@ -102,7 +102,7 @@ std::vector<std::string> heading_lines(const NecView& v) {
 
 std::vector<std::string> table_cells(const CrossCheckRow& row) {
     std::vector<std::string> cells{row.band.empty() ? std::string("-") : std::string(row.band) + " m"};
-    for (const Column& c : kColumns) cells.push_back(fixed_text(c.value(row), c.decimals));
+    for (const Column& c : kColumns) cells.push_back(std::isfinite(c.value(row)) ? fixed_text(c.value(row), c.decimals) : std::string("n/a"));
     if (row.segments.bounded) cells.back() += "*";
     return cells;
 }

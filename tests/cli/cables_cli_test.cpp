@@ -216,7 +216,7 @@ TEST_F(TypedStation, BandsAndSweepFlagTheTunersLimitsAndStateItsQ) {
     EXPECT_NE(sweep.out.find("series coil"), std::string::npos);
     const CommandRun csv = run_command({"sweep", file, "--from", "3.5", "--to", "3.6", "--points", "3"});
     EXPECT_NE(csv.out.find(",radiated_w,"), std::string::npos);
-    EXPECT_NE(csv.out.find(",tuner_limits\r\n"), std::string::npos);
+    EXPECT_NE(csv.out.find(",tuner_limits,"), std::string::npos);
 }
 
 }  // namespace

@@ -72,7 +72,7 @@ TEST(NecMends, ALongTemporaryFolderStillRuns) {
     while (deep.size() < 120) deep += "/a-long-temporary-folder";
     std::filesystem::create_directories(deep);
     ScopedEnv tmpdir("TMPDIR", deep);
-    const std::vector<NecJob> jobs = {{{"", 20, 10, 2, 120}, 7.1, {}}};
+    const std::vector<NecJob> jobs = {{{"", 20, 10, 2, 120, {}}, 7.1, {}}};
     const std::vector<NecResult> r = run_nec(jobs, {});
     EXPECT_GT(r[0].r_in_ohm, 10);
     EXPECT_TRUE(std::filesystem::is_empty(deep));
