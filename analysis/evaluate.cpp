@@ -4,6 +4,7 @@
 #include <string>
 
 #include "models/chain.h"
+#include "models/tuner_network.h"
 #include "models/loss.h"
 
 namespace {
@@ -49,6 +50,7 @@ LossParameters loss_parameters(const EvaluationSettings& settings, double mhz) {
 
 SystemState evaluate_from_twin_line(SystemState s, const EvaluationSettings& settings) {
     calculate_from_twin_line(s, loss_parameters(settings, s.FREQ));
+    design_network(s, settings.tuner);
     return s;
 }
 
@@ -71,5 +73,6 @@ SystemState evaluate(const SystemState& inputs, double mhz, const EvaluationSett
         s.DB1 = loss_db(s.E1);
         calculate_from_twin_line(s, losses);
     }
+    design_network(s, settings.tuner);
     return s;
 }

@@ -20,6 +20,14 @@ struct LineLossReport {
     bool used;                    ///< the chain followed the datasheet, not the model
 };
 
+/// One part of the designed network driven at the transmitter's power.
+struct NetworkPartPower {
+    PartRole role;
+    PartSetting setting;  ///< coil in uH or capacitor in pF
+    double x_ohm;
+    double v_rms, a_rms, loss_w;
+};
+
 struct PointReport {
     LineLossReport coax, twinline;
     /// At the coax input against the settings' reference: what the rig shows.
@@ -29,6 +37,7 @@ struct PointReport {
     std::optional<PowerFlow> power;  ///< none when the tuner has no match
     bool limits_given;               ///< the station has a [tuner] limit to check
     std::vector<std::string> breaches;
+    std::vector<NetworkPartPower> parts;  ///< from the transmitter side; none without a match
 };
 
 /// The report of `s`, computed by evaluate() with `settings`: its power and its tuner.

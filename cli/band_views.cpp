@@ -8,6 +8,7 @@
 #include "export/report_fields.h"
 #include "export/result_fields.h"
 #include "export/table_writers.h"
+#include "models/tuner_network.h"
 #include "text/number_text.h"
 #include "text/printable_text.h"
 
@@ -26,14 +27,38 @@ double result(const SystemState& s, std::string_view name) { return find_result(
 
 // The tuner element as a person reads it: a coil in uH or a capacitor in pF.
 std::string element_text(const SystemState& s, std::string_view part) {
-    if (tuner_shunt_at(s) == "none") return "no match";
+    if (!matched(s.SIDE)) return "no match";
     const std::string base = "tuner_" + std::string(part) + "_";
     const double uh = result(s, base + "uh");
     if (std::isfinite(uh)) return fixed_text(uh, 3) + " uH";
     return fixed_text(result(s, base + "pf"), 1) + " pF";
 }
 
+// The user's own network: its parts compactly in one column, or no match.
+TextTable own_network_table(const BandTable& t) {
+    TextTable table{{"Band", "MHz", "Tuner " + std::string(network_name(t.rows.front().computed.front().network.network)),
+                     "Shack SWR", "Coax SWR", "Twin SWR", "Tuner dB", "Coax dB", "Twin dB", "Dipole dB", "Eff %",
+                     "Loss dB", "S-units"},
+                    {true, false, true, false, false, false, false, false, false, false, false, false, false},
+                    {}};
+    for (std::size_t i = 0; i < t.rows.size(); ++i) {
+        const BandRow& row = t.rows[i];
+        const SystemState& s = row.computed.front();
+        table.rows.push_back({row.point.band.empty() ? "-" : band_label(row.point), mhz_text(row.point.mhz),
+                              matched(s.SIDE) ? network_parts_text(s) : "no match",
+                              fixed_text(t.reports[i].front().shack_swr, 2), fixed_text(s.SWR3, 2),
+                              fixed_text(s.SWR2, 2),
+                              fixed_text(result(s, "tuner_loss_db"), 2), fixed_text(s.DB3, 2),
+                              fixed_text(s.DB2, 2), fixed_text(s.DB1, 2),
+                              fixed_text(overall_efficiency(s), 1), fixed_text(s.DBTOT, 2),
+                              fixed_text(result(s, "overall_s_units"), 2)});
+    }
+    return table;
+}
+
 TextTable single_table(const BandTable& t) {
+    if (!t.rows.empty() && t.rows.front().computed.front().network.network != TunerNetwork::any_l)
+        return own_network_table(t);
     TextTable table{{"Band", "MHz", "Series", "Shunt", "Shunt at", "Shack SWR", "Coax SWR", "Twin SWR",
                      "Tuner dB", "Coax dB", "Twin dB", "Dipole dB", "Eff %", "Loss dB", "S-units"},
                     {true, false, false, false, true, false, false, false, false, false, false, false,
@@ -70,8 +95,8 @@ TextTable comparison_table(const BandTable& t) {
         std::vector<std::string> cells{row.point.band.empty() ? "-" : band_label(row.point),
                                        mhz_text(row.point.mhz)};
         for (std::size_t k = 0; k < row.computed.size(); ++k) {
-            const bool matched = tuner_shunt_at(row.computed[k]) != "none";
-            cells.push_back(matched ? fixed_text(row.computed[k].DBTOT, 2) : "no match");
+            const bool match = matched(row.computed[k].SIDE);
+            cells.push_back(match ? fixed_text(row.computed[k].DBTOT, 2) : "no match");
             if (k > 0) cells.push_back(fixed_text(loss_difference_db(row, k), 2));
         }
         table.rows.push_back(std::move(cells));
@@ -89,9 +114,20 @@ std::string heading(const BandTable& t) {
 }
 
 std::string footnote(const BandTable& t) {
+    // The user's own tuner says why, point by point.
+    std::string reasons;
+    for (const BandRow& row : t.rows)
+        for (std::size_t k = 0; k < row.computed.size(); ++k) {
+            const SystemState& s = row.computed[k];
+            if (s.network.network == TunerNetwork::any_l || matched(s.SIDE)) continue;
+            reasons += "  " + (row.point.band.empty() ? "" : band_label(row.point) + " ") + mhz_text(row.point.mhz) +
+                       " MHz" + (t.comparison() ? ", station " + std::to_string(k + 1) : "") + ": " +
+                       printable_text(s.network.no_match_reason) + "\n";
+        }
+    if (!reasons.empty()) return "\nno match with this tuner:\n" + reasons;
     for (const BandRow& row : t.rows)
         for (const SystemState& s : row.computed)
-            if (tuner_shunt_at(s) == "none" || !std::isfinite(s.DBTOT))
+            if (!matched(s.SIDE) || !std::isfinite(s.DBTOT))
                 return "\nno match: the tuner cannot match the load there; ***: cannot be computed\n";
     return "";
 }

@@ -88,10 +88,30 @@ bool belongs(const Part& part, std::string_view table) {
     return false;
 }
 
-// A tuner part is either a coil or a capacitor: the other kind's row says nothing.
+// A tuner part is either a coil or a capacitor: the other kind's row says nothing. A T
+// or pi has no one series and shunt element: its parts are listed instead.
 bool shown_in_text(const ResultField& f, const SystemState& s) {
+    const bool three_parts = s.network.network == TunerNetwork::t || s.network.network == TunerNetwork::pi;
+    if (three_parts && (f.name.starts_with("tuner_series") || f.name.starts_with("tuner_shunt")))
+        return false;
+    if (f.cell) return false;
     const bool kind_only = f.unit == "uH" || f.unit == "pF";
-    return !kind_only || std::isfinite(f.number(s)) || tuner_shunt_at(s) == "none";
+    return !kind_only || std::isfinite(f.number(s)) || !matched(s.SIDE);
+}
+
+// The shunt element's end, and for the user's own network its name, parts or reason.
+void add_cell_rows(const std::string& title, const ResultField& f, const SystemState& s,
+                   std::vector<ViewRow>& rows) {
+    const Cell c = f.cell(s);
+    const std::string* text = std::get_if<std::string>(&c);
+    if (f.name == "tuner_shunt_at" && text) rows.push_back({title, label_of("shunt_at"), *text, ""});
+    if (s.network.network == TunerNetwork::any_l) return;
+    if (f.name == "tuner_network" && text) {
+        rows.push_back({title, "network", *text, ""});
+        if (matched(s.SIDE)) rows.push_back({title, "parts", network_parts_text(s), ""});
+    }
+    if (f.name == "tuner_no_match_reason" && text)
+        rows.push_back({title, "match", "no match with this tuner: " + *text, ""});
 }
 
 void add_part_rows(const Part& part, const ShownStation& shown, std::vector<ViewRow>& rows) {
@@ -103,6 +123,10 @@ void add_part_rows(const Part& part, const ShownStation& shown, std::vector<View
     if (part.results.empty()) return;
     for (const ResultField& f : kResultFields) {
         if (f.name.substr(0, part.results.size()) != part.results) continue;
+        if (f.cell) {
+            add_cell_rows(title, f, shown.s, rows);
+            continue;
+        }
         if (!f.text && !shown_in_text(f, shown.s)) continue;
         const std::string label = label_of(f.name.substr(part.results.size()));
         const std::string unit = f.name.ends_with("wavelengths") ? "wavelengths" : std::string(f.unit);
@@ -179,7 +203,7 @@ std::string show_text(const ShownStation& shown) {
         os << "  " << padded(row.quantity, 24)
            << (row.unit.empty() ? row.value : padded(row.value, 14) + row.unit) << "\n";
     }
-    if (tuner_shunt_at(shown.s) == "none") os << "\nThe tuner finds no match at this frequency.\n";
+    if (!matched(shown.s.SIDE)) os << "\nThe tuner finds no match at this frequency.\n";
     os << report_text(shown.report, shown.s, shown.station.coax_type, shown.station.twinline_type);
     return os.str();
 }

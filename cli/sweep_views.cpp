@@ -42,7 +42,10 @@ std::string limits_text(const PointReport& r) {
 
 std::string text_line(double mhz, const SystemState& s, const PointReport& r) {
     const std::string_view at = tuner_shunt_at(s);
-    std::string shunt = at == "none" ? "no match" : std::string(at);
+    std::string shunt = !matched(s.SIDE)                                ? "no match"
+                        : s.network.network == TunerNetwork::t  ? "T"
+                        : s.network.network == TunerNetwork::pi ? "pi"
+                                                                : std::string(at);
     shunt.resize(11, ' ');
     return right(mhz_text(mhz), 9) + right(fixed_text(s.RIN3, 2), 13) +
            right(fixed_text(s.XIN3, 2), 13) + right(fixed_text(r.shack_swr, 2), 11) + right(fixed_text(s.SWR3, 2), 10) +
@@ -53,17 +56,17 @@ std::string text_line(double mhz, const SystemState& s, const PointReport& r) {
            right(report_number(r, "twinline_v_max_v", 0), 9) + "  " + limits_text(r);
 }
 
-std::vector<std::string> csv_names() {
+std::vector<std::string> csv_names(ReportFormat format = ReportFormat::csv) {
     std::vector<std::string> names{"mhz"};
     for (const std::string& n : result_names()) names.push_back(n);
     names.emplace_back("antenna_model");
-    for (const std::string& n : report_names()) names.push_back(n);
+    for (const std::string& n : report_names(format)) names.push_back(n);
     return names;
 }
 
 // The JSON keys of a point, quoted once for the whole run.
 const std::vector<std::string>& json_point_keys() {
-    static const std::vector<std::string> keys = json_keys(csv_names());
+    static const std::vector<std::string> keys = json_keys(csv_names(ReportFormat::json));
     return keys;
 }
 
@@ -74,7 +77,8 @@ std::string point_line(SweepFormat format, double mhz, const SystemState& s, con
     std::vector<Cell> cells = result_cells(s);
     cells.insert(cells.begin(), mhz);
     cells.emplace_back(std::string(antenna_model_name(antenna)));
-    for (Cell& c : report_cells(r)) cells.push_back(std::move(c));
+    for (Cell& c : report_cells(r, format == SweepFormat::Json ? ReportFormat::json : ReportFormat::csv))
+        cells.push_back(std::move(c));
     std::string line;
     if (format == SweepFormat::Json) {
         line.reserve(1600);

@@ -38,9 +38,51 @@ Cell limits(const PointReport& r) {
     return std::string("ok");
 }
 
+Cell part_role(const NetworkPartPower& p) { return std::string(p.role == PartRole::series ? "series" : "shunt"); }
+Cell part_kind(const NetworkPartPower& p) { return std::string(p.setting.coil ? "coil" : "capacitor"); }
+Cell part_uh(const NetworkPartPower& p) { return p.setting.coil ? number_cell(p.setting.value) : Cell{}; }
+Cell part_pf(const NetworkPartPower& p) { return p.setting.coil ? Cell{} : number_cell(p.setting.value); }
+Cell part_x(const NetworkPartPower& p) { return number_cell(p.x_ohm); }
+Cell part_v(const NetworkPartPower& p) { return number_cell(p.v_rms); }
+Cell part_v_peak(const NetworkPartPower& p) { return number_cell(std::sqrt(2.0) * p.v_rms); }
+Cell part_a(const NetworkPartPower& p) { return number_cell(p.a_rms); }
+Cell part_loss(const NetworkPartPower& p) { return number_cell(p.loss_w); }
+
+template <std::size_t K, Cell (*F)(const NetworkPartPower&)>
+Cell nth_part(const PointReport& r) {
+    return K < r.parts.size() ? F(r.parts[K]) : Cell{};
+}
+
+// The parts as one JSON list, each {"position", "role", "kind", "uh", "pf", ...}.
+Cell parts_json(const PointReport& r) {
+    constexpr std::pair<const char*, Cell (*)(const NetworkPartPower&)> kKeys[] = {
+        {"role", part_role}, {"kind", part_kind}, {"uh", part_uh},         {"pf", part_pf},
+        {"x_ohm", part_x},   {"v_rms", part_v},   {"v_peak", part_v_peak}, {"a_rms", part_a},
+        {"loss_w", part_loss}};
+    nlohmann::ordered_json list = nlohmann::ordered_json::array();
+    for (std::size_t k = 0; k < r.parts.size(); ++k) {
+        nlohmann::ordered_json part;
+        part["position"] = k + 1;
+        for (const auto& [key, f] : kKeys) part[key] = json_cell(f(r.parts[k]));
+        list.push_back(std::move(part));
+    }
+    return JsonText{list.dump()};
+}
+
+#define HFCHAIN_PART_FIELDS(K, N)                                                              \
+    {"tuner", "tuner_part" N "_role", "", nth_part<K, part_role>, ReportFormat::csv},          \
+    {"tuner", "tuner_part" N "_kind", "", nth_part<K, part_kind>, ReportFormat::csv},          \
+    {"tuner", "tuner_part" N "_uh", "uH", nth_part<K, part_uh>, ReportFormat::csv},            \
+    {"tuner", "tuner_part" N "_pf", "pF", nth_part<K, part_pf>, ReportFormat::csv},            \
+    {"tuner", "tuner_part" N "_x_ohm", "ohm", nth_part<K, part_x>, ReportFormat::csv},         \
+    {"tuner", "tuner_part" N "_v_rms", "V", nth_part<K, part_v>, ReportFormat::csv},           \
+    {"tuner", "tuner_part" N "_v_peak", "V", nth_part<K, part_v_peak>, ReportFormat::csv},     \
+    {"tuner", "tuner_part" N "_a_rms", "A", nth_part<K, part_a>, ReportFormat::csv},           \
+    {"tuner", "tuner_part" N "_loss_w", "W", nth_part<K, part_loss>, ReportFormat::csv}
+
 }  // namespace
 
-const std::array<ReportField, 32> kReportFields = {{
+const std::array<ReportField, 60> kReportFields = {{
     {"shack", "shack_swr", "", [](const PointReport& r) { return number_cell(r.shack_swr); }},
     {"shack", "shack_return_loss_db", "dB", [](const PointReport& r) { return number_cell(r.shack_return_loss_db); }},
     {"shack", "shack_ref_ohm", "ohm", [](const PointReport& r) { return number_cell(r.ref_ohm); }},
@@ -73,23 +115,41 @@ const std::array<ReportField, 32> kReportFields = {{
     {"tuner", "tuner_shunt_v", "V", [](const PointReport& r) { return part(r, &PowerFlow::shunt, &TunerPartPower::v_rms); }},
     {"tuner", "tuner_shunt_a", "A", [](const PointReport& r) { return part(r, &PowerFlow::shunt, &TunerPartPower::i_rms); }},
     {"tuner", "tuner_limits", "", limits},
+    {"tuner", "tuner_parts", "", parts_json, ReportFormat::json},
+    HFCHAIN_PART_FIELDS(0, "1"),
+    HFCHAIN_PART_FIELDS(1, "2"),
+    HFCHAIN_PART_FIELDS(2, "3"),
 }};
 
-std::vector<std::string> report_names() {
+#undef HFCHAIN_PART_FIELDS
+
+namespace {
+
+bool carried(const ReportField& f, ReportFormat format) {
+    return format == ReportFormat::both || f.format == ReportFormat::both || f.format == format;
+}
+
+}  // namespace
+
+std::vector<std::string> report_names(ReportFormat format) {
     std::vector<std::string> names;
-    for (const ReportField& f : kReportFields) names.emplace_back(f.name);
+    for (const ReportField& f : kReportFields)
+        if (carried(f, format)) names.emplace_back(f.name);
     return names;
 }
 
-std::vector<Cell> report_cells(const PointReport& r) {
+std::vector<Cell> report_cells(const PointReport& r, ReportFormat format) {
     std::vector<Cell> cells;
-    for (const ReportField& f : kReportFields) cells.push_back(f.cell(r));
+    for (const ReportField& f : kReportFields)
+        if (carried(f, format)) cells.push_back(f.cell(r));
     return cells;
 }
 
 nlohmann::ordered_json report_json(const PointReport& r) {
     nlohmann::ordered_json doc = nlohmann::ordered_json::object();
-    for (const ReportField& f : kReportFields) doc[std::string(f.group)][std::string(f.name)] = json_cell(f.cell(r));
+    for (const ReportField& f : kReportFields)
+        if (carried(f, ReportFormat::json))
+            doc[std::string(f.group)][std::string(f.name)] = json_cell(f.cell(r));
     return doc;
 }
 

@@ -10,17 +10,23 @@
 #include "analysis/point_report.h"
 #include "export/table_writers.h"
 
+/// Which outputs carry a field: the tuner's parts are one list in JSON and three sets
+/// of columns in CSV.
+enum class ReportFormat : unsigned char { both, csv, json };
+
 struct ReportField {
     std::string_view group;  ///< "shack", "line_loss", "power" or "tuner"
     std::string_view name;   ///< e.g. "coax_v_max_v"
     std::string_view unit;
     Cell (*cell)(const PointReport&);
+    ReportFormat format = ReportFormat::both;
 };
 
-extern const std::array<ReportField, 32> kReportFields;
+extern const std::array<ReportField, 60> kReportFields;
 
-std::vector<std::string> report_names();
-std::vector<Cell> report_cells(const PointReport& r);
+/// The names and cells of the fields `format` carries (csv or json; both: every field).
+std::vector<std::string> report_names(ReportFormat format = ReportFormat::csv);
+std::vector<Cell> report_cells(const PointReport& r, ReportFormat format = ReportFormat::csv);
 
 /// {"shack": {...}, "line_loss": {...}, "power": {...}, "tuner": {...}}.
 nlohmann::ordered_json report_json(const PointReport& r);

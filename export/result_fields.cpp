@@ -3,6 +3,9 @@
 #include <cmath>
 #include <limits>
 
+#include "models/tuner_network.h"
+#include "text/number_text.h"
+
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -19,18 +22,26 @@ double as_picofarads(double x, double omega) {
     return part.coil ? kNaN : part.value;
 }
 
+// T and pi have no one shunt element: null, as their series and shunt values are.
+Cell shunt_at_cell(const SystemState& s) {
+    if (s.SIDE == TunerOutcome::tee || s.SIDE == TunerOutcome::pi) return Cell{};
+    return Cell(std::string(tuner_shunt_at(s)));
+}
+
 }  // namespace
 
 std::string_view tuner_shunt_at(const SystemState& s) {
     switch (s.SIDE) {
         case TunerOutcome::shunt_at_antenna: return "antenna";
         case TunerOutcome::shunt_at_transmitter: return "transmitter";
+        case TunerOutcome::tee:
+        case TunerOutcome::pi:
         case TunerOutcome::no_match: break;
     }
     return "none";
 }
 
-const std::array<ResultField, 31> kResultFields = {{
+const std::array<ResultField, 34> kResultFields = {{
     {"coax_r_in_ohm", "ohm", [](const SystemState& s) { return s.RIN3; }},
     {"coax_x_in_ohm", "ohm", [](const SystemState& s) { return s.XIN3; }},
     {"coax_swr", "", [](const SystemState& s) { return s.SWR3; }},
@@ -53,7 +64,7 @@ const std::array<ResultField, 31> kResultFields = {{
     {"dipole_wavelengths", "", [](const SystemState& s) { return 2 * s.WAV4; }},
     {"tuner_series_x_ohm", "ohm", [](const SystemState& s) { return matched(s) ? s.XS : kNaN; }},
     {"tuner_shunt_x_ohm", "ohm", [](const SystemState& s) { return matched(s) ? s.XP : kNaN; }},
-    {"tuner_shunt_at", "", nullptr, tuner_shunt_at},
+    {"tuner_shunt_at", "", nullptr, nullptr, shunt_at_cell},
     {"tuner_series_uh", "uH",
      [](const SystemState& s) { return matched(s) ? as_microhenries(s.XS, s.OMEGA) : kNaN; }},
     {"tuner_series_pf", "pF",
@@ -67,7 +78,23 @@ const std::array<ResultField, 31> kResultFields = {{
     {"overall_eff_pct", "%", overall_efficiency},
     {"overall_loss_db", "dB", [](const SystemState& s) { return s.DBTOT; }},
     {"overall_s_units", "S", [](const SystemState& s) { return s.DBTOT / kDecibelsPerSUnit; }},
+    {"tuner_network", "", nullptr, nullptr,
+     [](const SystemState& s) { return Cell(std::string(network_name(s.network.network))); }},
+    {"tuner_matched", "", nullptr, nullptr, [](const SystemState& s) { return Cell(Flag{matched(s.SIDE)}); }},
+    {"tuner_no_match_reason", "", nullptr, nullptr,
+     [](const SystemState& s) { return matched(s.SIDE) ? Cell{} : Cell(s.network.no_match_reason); }},
 }};
+
+std::string network_parts_text(const SystemState& s) {
+    if (!matched(s.SIDE)) return "";
+    std::string text;
+    for (std::size_t k = 0; k < s.network.count; ++k) {
+        const PartSetting p = part_setting(s.network.part[k].x_ohm, s.OMEGA);
+        text += (k ? ", " : "") + std::string(p.coil ? "L " : "C ") + significant_text(p.value, 3) +
+                (p.coil ? " uH" : " pF");
+    }
+    return text;
+}
 
 const ResultField* find_result(std::string_view name) {
     for (const ResultField& f : kResultFields)

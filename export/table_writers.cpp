@@ -13,6 +13,11 @@ Cell number_cell(double value) {
 
 void append_csv_field(std::string& out, const Cell& cell) {
     if (const double* x = std::get_if<double>(&cell)) return append_shortest_decimal(out, *x);
+    if (const Flag* f = std::get_if<Flag>(&cell)) {
+        out += f->value ? "true" : "false";
+        return;
+    }
+    if (const JsonText* j = std::get_if<JsonText>(&cell)) return append_csv_field(out, j->text);
     const std::string* given = std::get_if<std::string>(&cell);
     if (!given) return;
     // A name may hold what a terminal takes as a command (`cat` of the file must not
@@ -75,6 +80,10 @@ void append_json_object(std::string& out, const std::vector<std::string>& keys,
             append_json_number(out, *x);
         else if (const std::string* text = std::get_if<std::string>(&cells[i]))
             out += nlohmann::json(*text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        else if (const Flag* f = std::get_if<Flag>(&cells[i]))
+            out += f->value ? "true" : "false";
+        else if (const JsonText* j = std::get_if<JsonText>(&cells[i]))
+            out += j->text;
         else
             out += "null";
     }
@@ -88,6 +97,8 @@ void write_csv_header(std::ostream& out, const std::vector<std::string>& names) 
 nlohmann::ordered_json json_cell(const Cell& cell) {
     if (const double* x = std::get_if<double>(&cell)) return *x;
     if (const std::string* text = std::get_if<std::string>(&cell)) return *text;
+    if (const Flag* f = std::get_if<Flag>(&cell)) return f->value;
+    if (const JsonText* j = std::get_if<JsonText>(&cell)) return nlohmann::ordered_json::parse(j->text);
     return nullptr;
 }
 
@@ -109,6 +120,6 @@ std::vector<Cell> result_cells(const SystemState& s) {
     std::vector<Cell> cells;
     cells.reserve(kResultFields.size());
     for (const ResultField& f : kResultFields)
-        cells.push_back(f.text ? Cell(std::string(f.text(s))) : number_cell(f.number(s)));
+        cells.push_back(f.cell ? f.cell(s) : f.text ? Cell(std::string(f.text(s))) : number_cell(f.number(s)));
     return cells;
 }

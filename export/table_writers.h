@@ -14,8 +14,19 @@
 
 #include "state/system_state.h"
 
-/// One value of a row: nothing (cannot be computed), a number, or a text.
-using Cell = std::variant<std::monostate, double, std::string>;
+/// A yes or no: true or false in both CSV and JSON.
+struct Flag {
+    bool value;
+};
+
+/// A value already written as JSON (a list of objects): as it is in JSON, its JSON
+/// text in CSV.
+struct JsonText {
+    std::string text;
+};
+
+/// One value of a row: nothing (cannot be computed), a number, a text, a flag, or JSON.
+using Cell = std::variant<std::monostate, double, std::string, Flag, JsonText>;
 
 /// A number cell; NaN and infinity become the empty cell.
 Cell number_cell(double value);

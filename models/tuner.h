@@ -9,7 +9,10 @@ inline constexpr double kScreenCoilQ = 220;
 /// The user's own tuner, the `[tuner]` table of a station file, each key as given: an
 /// absent limit is not checked, an absent coil Q is the screen's.
 struct TunerSpec {
+    TunerNetwork network = TunerNetwork::any_l;
     std::optional<double> coil_q{};
+    std::optional<double> capacitor_q{};  ///< none: lossless capacitors
+    std::optional<double> inductor_uh_min{};
     std::optional<double> inductor_uh_max{};
     std::optional<double> capacitor_pf_min{};
     std::optional<double> capacitor_pf_max{};

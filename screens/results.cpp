@@ -144,6 +144,8 @@ std::string_view side_text(TunerOutcome outcome) {
     switch (outcome) {
         case TunerOutcome::shunt_at_antenna: return " Antenna end ";
         case TunerOutcome::shunt_at_transmitter: return " Xmitter end ";
+        case TunerOutcome::tee: return " T network   ";
+        case TunerOutcome::pi: return " Pi network  ";
         case TunerOutcome::no_match: break;
     }
     return " No match    ";

@@ -83,6 +83,7 @@ struct SystemState {
     double E4 = 0;     ///< efficiency of the L-network, 0.01 to 100, percent
     double DB4 = 0;    ///< loss of the L-network, dB
     double DBTOT = 0;  ///< overall loss DB1 + DB2 + DB3 + DB4, dB
+    NetworkParts network;  ///< the user's tuner as designed (the command line's; the screen's L for any-l)
 
     // ---- Stored set: copies of the fourteen inputs in canonical order ---------------
     double AA0 = 0, AA1 = 0, AA2 = 0, AA3 = 0, AA4 = 0, AA5 = 0, AA6 = 0;

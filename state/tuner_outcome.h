@@ -3,12 +3,42 @@
 // screen turns it into its text. Beside it the one conversion between a part's
 // reactance at the operating frequency and its value as a coil or a capacitor.
 
+#include <array>
+#include <cstdint>
+#include <string>
+
 /// The network the design found for the load at the tuner: an L-network with its shunt
-/// element at one end, or none.
+/// element at one end, a T or a pi, or none.
 enum class TunerOutcome : unsigned char {
     shunt_at_antenna,      ///< the shunt element across the load, the series one toward the transmitter
     shunt_at_transmitter,  ///< the shunt element across the transmitter's terminals
     no_match,              ///< no network turns this load into the transmitter's 50 ohms
+    tee,                   ///< series, shunt, series
+    pi,                    ///< shunt, series, shunt
+};
+
+/// The networks a user's tuner may be: the screen's L of either kind of part, an L of
+/// a series coil and a shunt capacitor (lc) or the other way round (cl), a high-pass
+/// T of two series capacitors about a shunt coil, a low-pass pi of two shunt
+/// capacitors about a series coil.
+enum class TunerNetwork : unsigned char { any_l, lc, cl, t, pi };
+
+/// How a part sits in the network.
+enum class PartRole : unsigned char { series, shunt };
+
+/// One part of a designed network: a coil when its reactance is zero or positive.
+struct NetworkPart {
+    PartRole role = PartRole::series;
+    double x_ohm = 0;  ///< reactance at the operating frequency
+    double r_ohm = 0;  ///< loss resistance in series with it, |x|/Q
+};
+
+/// The parts of the designed network, from the transmitter side; none when it has no match.
+struct NetworkParts {
+    TunerNetwork network = TunerNetwork::any_l;
+    std::uint8_t count = 0;
+    std::array<NetworkPart, 3> part{};
+    std::string no_match_reason;  ///< which part, the value it needs and its range; "" when matched
 };
 
 /// True for every outcome that is a network.

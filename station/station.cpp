@@ -16,6 +16,8 @@
 #include "state/presets.h"
 #include "station/cables.h"
 #include "station/key_depth.h"
+#include "models/tuner_network.h"
+#include "text/printable_text.h"
 #include "text/number_text.h"
 
 namespace {
@@ -67,6 +69,8 @@ struct TunerKey {
 
 constexpr TunerKey kTunerKeys[] = {
     {"coil_q", &TunerSpec::coil_q},
+    {"capacitor_q", &TunerSpec::capacitor_q},
+    {"inductor_uh_min", &TunerSpec::inductor_uh_min},
     {"inductor_uh_max", &TunerSpec::inductor_uh_max},
     {"capacitor_pf_min", &TunerSpec::capacitor_pf_min},
     {"capacitor_pf_max", &TunerSpec::capacitor_pf_max},
@@ -244,16 +248,32 @@ void fill_from_type(Station& station, std::string_view table, std::string_view w
     }
 }
 
+// [tuner] network: the one key that is a name, not a number.
+constexpr std::string_view kNetworkKey = "network";
+
+TunerNetwork network_of(const toml::node& node, const std::string& name, const std::string& where) {
+    const auto* text = node.as_string();
+    const std::optional<TunerNetwork> network = text ? network_by_name(text->get()) : std::nullopt;
+    if (!network)
+        throw StationError(where + ": " + name + " must be one of \"any-l\", \"lc\", \"cl\", \"t\", \"pi\"" +
+                           (text ? ", not \"" + printable_text(text->get()) + "\"" : std::string()));
+    return *network;
+}
+
 void read_tuner(const toml::table& table, std::string_view source, Station& station) {
     TunerSpec tuner;
     for (auto&& [key, node] : table) {
         const std::string where = at(source, key.source());
         const std::string name = "tuner." + std::string(key.str());
+        if (key.str() == kNetworkKey) {
+            tuner.network = network_of(node, name, where);
+            continue;
+        }
         const TunerKey* found = nullptr;
-        std::string keys;
+        std::string keys(kNetworkKey);
         for (const TunerKey& k : kTunerKeys) {
             if (k.key == key.str()) found = &k;
-            keys += (keys.empty() ? "" : ", ") + std::string(k.key);
+            keys += ", " + std::string(k.key);
         }
         if (!found) throw StationError(where + ": unknown key " + name + " (keys of [tuner]: " + keys + ")");
         const double value = number_of(node, name, where);
@@ -267,11 +287,17 @@ void read_tuner(const toml::table& table, std::string_view source, Station& stat
         throw StationError(std::string(source) + ": tuner.capacitor_pf_min " +
                            shortest_decimal(*tuner.capacitor_pf_min) + " is above tuner.capacitor_pf_max " +
                            shortest_decimal(*tuner.capacitor_pf_max));
+    if (tuner.inductor_uh_min && tuner.inductor_uh_max && *tuner.inductor_uh_min > *tuner.inductor_uh_max)
+        throw StationError(std::string(source) + ": tuner.inductor_uh_min " +
+                           shortest_decimal(*tuner.inductor_uh_min) + " is above tuner.inductor_uh_max " +
+                           shortest_decimal(*tuner.inductor_uh_max));
     station.tuner = tuner;
 }
 
 void write_tuner(std::ostream& os, const TunerSpec& tuner) {
     os << "\n[tuner]\n";
+    if (tuner.network != TunerNetwork::any_l)
+        os << kNetworkKey << " = \"" << network_name(tuner.network) << "\"\n";
     for (const TunerKey& k : kTunerKeys) {
         if (!(tuner.*k.member)) continue;
         std::string number = shortest_decimal(*(tuner.*k.member));

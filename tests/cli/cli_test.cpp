@@ -207,6 +207,10 @@ void expect_json_equals_models(const nlohmann::json& results, const SystemState&
     ASSERT_EQ(results.size(), kResultFields.size());
     for (const ResultField& f : kResultFields) {
         const nlohmann::json& v = results.at(std::string(f.name));
+        if (f.cell) {
+            EXPECT_EQ(v, json_cell(f.cell(s))) << f.name;
+            continue;
+        }
         if (f.text) {
             EXPECT_EQ(v, std::string(f.text(s))) << f.name;
             continue;
@@ -319,15 +323,28 @@ TEST(Show, CsvAndJsonAgree) {
             const auto values = csv_fields(csv.out.substr(crlf + 2, csv.out.size() - crlf - 4));
             ASSERT_EQ(names.size(), values.size());
             const std::size_t first_report = 2 + kInputs.size() + kResultFields.size();
-            ASSERT_EQ(names.size(), first_report + kReportFields.size());
+            ASSERT_EQ(names.size(), first_report + report_names(ReportFormat::csv).size());
             for (std::size_t i = 2 + kInputs.size(); i < names.size(); ++i) {
-                const std::string group =
-                    i < first_report ? "results" : std::string(kReportFields[i - first_report].group);
-                const nlohmann::json& v = doc.at(group).at(names[i]);
+                const std::string group = i < first_report ? "results" : "tuner";
+                // The tuner's parts: columns tuner_partN_KEY in CSV, one list in JSON.
+                nlohmann::json v;
+                if (names[i].starts_with("tuner_part") && names[i] != "tuner_parts") {
+                    const std::size_t k = std::size_t(names[i][10] - '1');
+                    const nlohmann::json& parts = doc.at("tuner").at("tuner_parts");
+                    v = k < parts.size() ? parts[k].at(names[i].substr(12)) : nlohmann::json();
+                } else if (i < first_report) {
+                    v = doc.at(group).at(names[i]);
+                } else {
+                    const auto* f = std::find_if(kReportFields.begin(), kReportFields.end(),
+                                                 [&](const ReportField& r) { return r.name == names[i]; });
+                    v = doc.at(std::string(f->group)).at(names[i]);
+                }
                 if (v.is_null()) {
                     EXPECT_EQ(values[i], "") << names[i];
                 } else if (v.is_string()) {
                     EXPECT_EQ(values[i], v.get<std::string>()) << names[i];
+                } else if (v.is_boolean()) {
+                    EXPECT_EQ(values[i], v.get<bool>() ? "true" : "false") << names[i];
                 } else {
                     double x = 0;
                     std::from_chars(values[i].data(), values[i].data() + values[i].size(), x);
@@ -354,6 +371,12 @@ TEST(Show, TextAndMarkdownShowEveryResult) {
         ASSERT_EQ(text.status, 0);
         ASSERT_EQ(md.status, 0);
         for (const ResultField& f : kResultFields) {
+            if (f.cell) {  // the shunt's end shows as its text; the network's own fields are not the screen's
+                if (f.name == "tuner_shunt_at") {
+                    EXPECT_NE(text.out.find("  " + std::get<std::string>(f.cell(s)) + "\n"), std::string::npos);
+                }
+                continue;
+            }
             const std::string value = f.text ? std::string(f.text(s)) : six_digits(f.number(s));
             if (!f.text && !std::isfinite(f.number(s))) continue;
             const bool in_text = text.out.find("  " + value + " ") != std::string::npos ||

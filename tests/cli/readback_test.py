@@ -10,6 +10,7 @@ import csv
 import json
 import math
 import os
+import re as regex
 import subprocess
 import sys
 import tempfile
@@ -56,6 +57,8 @@ def value(text):
     """A CSV field as the JSON value it stands for: empty is null, else number or text."""
     if text == "":
         return None
+    if text in ("true", "false"):
+        return text == "true"
     try:
         return float(text)
     except ValueError:
@@ -81,12 +84,23 @@ def sweep_case(folder, preset, start, stop, step, ref):
     check(points[0]["mhz"] == float(start), f"{preset}: first point {points[0]['mhz']}")
     check(points[-1]["mhz"] == float(stop), f"{preset}: last point {points[-1]['mhz']}")
 
-    # CSV and JSON carry the same values, null where the CSV field is empty.
+    # CSV and JSON carry the same values, null where the CSV field is empty; the tuner's
+    # parts are columns tuner_partN_KEY in CSV and the list tuner_parts in JSON.
+    part_column = regex.compile(r"tuner_part([123])_(\w+)$")
     for record, point in zip(records, points):
-        check(list(point.keys()) == header, f"{preset}: JSON names differ from the CSV header")
+        flat = [n for n in header if not part_column.match(n)]
+        check([k for k in point.keys() if k != "tuner_parts"] == flat,
+              f"{preset}: JSON names differ from the CSV header")
         for name, text in zip(header, record):
-            check(value(text) == point[name],
-                  f"{preset} {point['mhz']} MHz {name}: CSV {text!r}, JSON {point[name]!r}")
+            m = part_column.match(name)
+            if m:
+                parts = point["tuner_parts"]
+                k = int(m.group(1)) - 1
+                expected = parts[k][m.group(2)] if k < len(parts) else None
+            else:
+                expected = point[name]
+            check(value(text) == expected,
+                  f"{preset} {point['mhz']} MHz {name}: CSV {text!r}, JSON {expected!r}")
 
     # Sampled points equal `show` at the same frequency, bit for bit.
     for point in points[:: max(1, len(points) // 6)]:

@@ -121,8 +121,8 @@ TEST(CableTypes, TunerTableIsChecked) {
     } cases[] = {
         {"coil_q = 0", "tuner.coil_q = 0 must be a number above 0"},
         {"voltage_max_v = -5", "tuner.voltage_max_v = -5 must be a number above 0"},
-        {"current_max = 3", "unknown key tuner.current_max (keys of [tuner]: coil_q, "
-                            "inductor_uh_max, capacitor_pf_min, capacitor_pf_max, voltage_max_v, "
+        {"current_max = 3", "unknown key tuner.current_max (keys of [tuner]: network, coil_q, "
+                            "capacitor_q, inductor_uh_min, inductor_uh_max, capacitor_pf_min, capacitor_pf_max, voltage_max_v, "
                             "current_max_a)"},
         {"coil_q = \"high\"", "tuner.coil_q must be a number"},
         {"capacitor_pf_min = 300\ncapacitor_pf_max = 200",
