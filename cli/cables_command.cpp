@@ -25,23 +25,29 @@ nlohmann::ordered_json cables_json() {
                         {"zo_ohm", c.zo_ohm},
                         {"velocity", json_cell(optional_cell(c.velocity))},
                         {"conductor_mm", json_cell(optional_cell(c.conductor_mm))},
+                        {"spacing_mm", json_cell(optional_cell(c.spacing_mm))},
                         {"loss", loss},
                         {"source", c.source}});
     }
     return list;
 }
 
-// One record per published attenuation figure, the cable's other figures repeated.
+// One record per published attenuation figure, the cable's other figures repeated; a
+// cable with none has one record with the loss fields empty.
 std::string cables_csv() {
     std::ostringstream os;
-    write_csv_header(os, {"type", "line", "zo_ohm", "velocity", "conductor_mm", "mhz", "db_per_100m",
-                          "source"});
-    for (const Cable& c : kCables)
-        for (const LossPoint& p : c.loss)
+    write_csv_header(os, {"type", "line", "zo_ohm", "velocity", "conductor_mm", "spacing_mm", "mhz",
+                          "db_per_100m", "source"});
+    for (const Cable& c : kCables) {
+        const auto record = [&](Cell mhz, Cell db) {
             write_csv_record(os, {std::string(c.name), std::string(line_kind_name(c.kind)),
                                   number_cell(c.zo_ohm), optional_cell(c.velocity),
-                                  optional_cell(c.conductor_mm), number_cell(p.mhz),
-                                  number_cell(p.db_per_100m), std::string(c.source)});
+                                  optional_cell(c.conductor_mm), optional_cell(c.spacing_mm), mhz, db,
+                                  std::string(c.source)});
+        };
+        for (const LossPoint& p : c.loss) record(number_cell(p.mhz), number_cell(p.db_per_100m));
+        if (c.loss.empty()) record(Cell{}, Cell{});
+    }
     return os.str();
 }
 
@@ -57,8 +63,12 @@ std::string cables_text() {
     for (const Cable& c : kCables) {
         os << "\n" << c.name << "  (" << line_kind_name(c.kind) << ") " << c.description << "\n"
            << "  Zo " << shortest_decimal(c.zo_ohm) << " ohm, velocity " << or_none(c.velocity, "")
-           << ", " << (c.kind == LineKind::coax ? "inner " : "wire ") << or_none(c.conductor_mm, " mm")
-           << "\n  loss ";
+           << ", " << (c.kind == LineKind::coax ? "inner " : "wire ") << or_none(c.conductor_mm, " mm");
+        if (c.spacing_mm)
+            os << ", spacing " << shortest_decimal(*c.spacing_mm) << " mm (Zo "
+               << significant_text(two_wire_zo_ohm(*c.spacing_mm, *c.conductor_mm), 4) << " ohm from them)";
+        os << "\n  loss ";
+        if (c.loss.empty()) os << "not published: the model's conductor loss\n";
         for (const LossPoint& p : c.loss)
             os << significant_text(p.db_per_100m, 3) << " at " << shortest_decimal(p.mhz) << " MHz"
                << (&p == &c.loss.back() ? "\n" : ", ");

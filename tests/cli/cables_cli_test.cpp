@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -46,13 +47,14 @@ TEST(CablesCommand, EveryFormatListsEveryEntryWithItsSource) {
         EXPECT_EQ(list[i]["source"], kCables[i].source);
         EXPECT_EQ(list[i]["loss"].size(), kCables[i].loss.size());
         EXPECT_EQ(list[i]["conductor_mm"].is_null(), !kCables[i].conductor_mm);
-        points += kCables[i].loss.size();
+        EXPECT_EQ(list[i]["spacing_mm"].is_null(), !kCables[i].spacing_mm);
+        points += std::max<std::size_t>(1, kCables[i].loss.size());  // a record even with no figure
     }
     const CommandRun csv = run_command({"cables", "--format", "csv"});
     ASSERT_EQ(csv.status, 0);
     std::size_t records = 0;
     for (std::size_t at = 0; (at = csv.out.find("\r\n", at)) != std::string::npos; at += 2) ++records;
-    EXPECT_EQ(records, 1 + points);  // the header and one record per published figure
+    EXPECT_EQ(records, 1 + points);  // the header and one record per published figure, or one for none
     const CommandRun text = run_command({"cables"});
     for (const Cable& c : kCables) EXPECT_NE(text.out.find(c.source), std::string::npos) << c.name;
     EXPECT_EQ(run_command({"cables", "--format", "toml"}).status, 2);

@@ -62,6 +62,21 @@ piped = subprocess.run([BINARY, *LONG_SCAN], capture_output=True)
 if piped.stderr:
     failures.append(f"a bar on a pipe: {piped.stderr[:200]!r}")
 
+# NEC-2 runs one at a time (nine of up to 577 segments, over a second): the bar while
+# they run, wiped before the table; none with --quiet. The tests' cache is unusable,
+# so every deck runs.
+NEC_RUNS = ["nec", "--preset", "160m", "--bands", "15,12,10", "--jobs", "1"]
+status, out, err, seconds = run_on_terminal(NEC_RUNS)
+if status != 0:
+    failures.append(f"nec: status {status}: {err!r}")
+if b"\r[" not in err or not err.endswith(b"\r"):
+    failures.append(f"nec: no bar drawn and wiped in {seconds:.2f} s: {err[:200]!r}")
+if b"[#" in out:
+    failures.append("nec: the bar reached stdout")
+status, out, err, _ = run_on_terminal([*NEC_RUNS, "--quiet"])
+if err:
+    failures.append(f"nec --quiet still drew: {err[:200]!r}")
+
 
 
 def run_sharing_terminal(args, stdout_on_terminal):
