@@ -284,7 +284,7 @@ std::string bands_csv(const BandTable& t) {
         return os.str();
     }
     write_csv_header(os, {"band", "mhz", "station", "tuner_shunt_at", "overall_loss_db",
-                          "loss_difference_db", "antenna_model", "radiated_w", "tuner_coil_q",
+                          "loss_difference_db", "shack_swr", "antenna_model", "radiated_w", "tuner_coil_q",
                           "tuner_limits", "coax_loss_source", "twinline_loss_source"});
     for (std::size_t i = 0; i < t.rows.size(); ++i) {
         const BandRow& row = t.rows[i];
@@ -293,6 +293,7 @@ std::string bands_csv(const BandTable& t) {
                                   std::string(tuner_shunt_at(row.computed[k])),
                                   number_cell(row.computed[k].DBTOT),
                                   number_cell(loss_difference_db(row, k)),
+                                  report_cell(t.reports[i][k], "shack_swr"),
                                   std::string(antenna_model_name(t.antenna)),
                                   report_cell(t.reports[i][k], "radiated_w"),
                                   report_cell(t.reports[i][k], "tuner_coil_q"),
@@ -324,12 +325,12 @@ nlohmann::ordered_json bands_json(const BandTable& t) {
             r["stations"] = nlohmann::ordered_json::array();
             for (std::size_t k = 0; k < row.computed.size(); ++k)
                 r["stations"].push_back(json_object(
-                    {"station", "tuner_shunt_at", "overall_loss_db", "loss_difference_db",
+                    {"station", "tuner_shunt_at", "overall_loss_db", "loss_difference_db", "shack_swr",
                      "radiated_w", "tuner_coil_q", "tuner_limits", "coax_loss_source",
                      "twinline_loss_source"},
                     {t.labels[k], std::string(tuner_shunt_at(row.computed[k])),
                      number_cell(row.computed[k].DBTOT), number_cell(loss_difference_db(row, k)),
-                     report_cell(t.reports[i][k], "radiated_w"),
+                     report_cell(t.reports[i][k], "shack_swr"), report_cell(t.reports[i][k], "radiated_w"),
                      report_cell(t.reports[i][k], "tuner_coil_q"),
                      report_cell(t.reports[i][k], "tuner_limits"),
                      report_cell(t.reports[i][k], "coax_loss_source"),

@@ -363,6 +363,7 @@ TEST_F(MeasureCommands, CompareAndSweepDrawTheMeasurementOverTheModel) {
 }
 
 TEST_F(MeasureCommands, EveryCommandReportsTheShackSwrAgainstTheReference) {
+    const std::string g5rv_file = write("g5rv.toml", run_command({"show", "--preset", "g5rv", "--format", "toml"}).out);
     for (const double ref : {50.0, 75.0, 300.0}) {
         SCOPED_TRACE(ref);
         const std::string r = number(ref);
@@ -380,7 +381,9 @@ TEST_F(MeasureCommands, EveryCommandReportsTheShackSwrAgainstTheReference) {
         // The sweep's and the band table's records carry the same number at the same frequency.
         for (const std::vector<std::string>& args :
              {std::vector<std::string>{"sweep", "--from", "14.15", "--to", "14.25", "--points", "2"},
-              {"bands", "--mhz", "14.15"}}) {
+              {"bands", "--mhz", "14.15"},
+              // A comparison of two stations (the file, then the preset): the file's record.
+              {"bands", g5rv_file, "--mhz", "14.15"}}) {
             std::vector<std::string> all = args;
             all.insert(all.end(), {"--preset", "g5rv", "--ref-ohm", r, "--format", "csv"});
             const CommandRun run = run_command(all);
