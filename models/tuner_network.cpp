@@ -274,7 +274,7 @@ Candidate search_free(TunerNetwork network, Complex zl, double omega, const Part
         return three_part(network, capacitor_reactance(pf, omega), zl, omega, ranges, eps);
     };
     if (!(lo <= hi)) return at(std::isfinite(ranges.capacitor.max) ? ranges.capacitor.max : lo);
-    constexpr int kSamples = 24;
+    constexpr int kSamples = 20;
     const double ratio = std::pow(hi / lo, 1.0 / (kSamples - 1));
     Candidate best = at(lo);
     int best_k = 0;
@@ -299,7 +299,7 @@ Candidate search_free(TunerNetwork network, Complex zl, double omega, const Part
     // assumption of one smooth minimum between samples is made.
     double centre = std::log(lo) + best_k * std::log(ratio), half = std::log(ratio);
     for (int level = 0; level < 3; ++level) {
-        constexpr int kFine = 8;
+        constexpr int kFine = 6;
         double best_at = centre;
         for (int k = 0; k <= kFine; ++k) {
             const double at_log = std::clamp(centre - half + 2 * half * k / kFine, std::log(lo), std::log(hi));
