@@ -13,7 +13,7 @@
 
 namespace {
 
-const NecAntenna kBackGarden{"Back garden doublet", 31.401, 10, 1.63, 120};
+const NecAntenna kBackGarden{"Back garden doublet", 31.401, 10, 1.63, 120, {}};
 
 std::vector<std::string> lines_of(const std::string& text) {
     std::vector<std::string> out;
@@ -61,17 +61,17 @@ TEST(Deck, GroundAndConductorChoicesChangeOnlyTheirCards) {
         std::vector<std::string> ground_cards;  // GE, LD, GN and RP lines, in order
     };
     const std::vector<Case> cases = {
-        {{NecGround::Soil, 13, false},
+        {{NecGround::Soil, 13, false, {}},
          {"GE 1", "LD 5 0 0 0 58000000", "GN 2 0 0 0 13 0.00833333333333",
           "RP 0 31 61 1001 0 0 3 6", kCuts}},
-        {{NecGround::Soil, 5, false},
+        {{NecGround::Soil, 5, false, {}},
          {"GE 1", "LD 5 0 0 0 58000000", "GN 2 0 0 0 5 0.00833333333333",
           "RP 0 31 61 1001 0 0 3 6", kCuts}},
-        {{NecGround::Perfect, 13, false},
+        {{NecGround::Perfect, 13, false, {}},
          {"GE 1", "LD 5 0 0 0 58000000", "GN 1", "RP 0 31 61 1001 0 0 3 6", kCuts}},
-        {{NecGround::Free, 13, false},
+        {{NecGround::Free, 13, false, {}},
          {"GE 0", "LD 5 0 0 0 58000000", "RP 0 61 61 1001 0 0 3 6", kCuts}},
-        {{NecGround::Free, 13, true}, {"GE 0", "RP 0 61 61 1001 0 0 3 6", kCuts}},
+        {{NecGround::Free, 13, true, {}}, {"GE 0", "RP 0 61 61 1001 0 0 3 6", kCuts}},
     };
     for (const Case& c : cases) {
         std::vector<std::string> got;
@@ -105,9 +105,9 @@ TEST(Deck, SegmentsAreOddAtLeastTwentyPerHalfWaveAndBounded) {
         EXPECT_EQ(s.segments % 2, 1);
     }
     // The source sits on the middle segment of whichever count was chosen.
-    EXPECT_NE(deck_body({"", 4000, 10, 2, 100}, 54, {}).find("EX 0 1 501 0 1 0\n"),
+    EXPECT_NE(deck_body({"", 4000, 10, 2, 100, {}}, 54, {}).find("EX 0 1 501 0 1 0\n"),
               std::string::npos);
-    EXPECT_NE(write_deck({"", 4000, 10, 2, 100}, 54, {}).find("(bounded"), std::string::npos);
+    EXPECT_NE(write_deck({"", 4000, 10, 2, 100, {}}, 54, {}).find("(bounded"), std::string::npos);
 }
 
 TEST(Deck, AStationNameCanNeverAddOrChangeACard) {

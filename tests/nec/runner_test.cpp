@@ -25,11 +25,11 @@ using nec_test::ScopedEnv;
 namespace {
 
 NecJob job(double length_m, double height_m, double mhz, DeckOptions options = {}) {
-    return {{"", length_m, height_m, 2.0, 120}, mhz, options};
+    return {{"", length_m, height_m, 2.0, 120, {}}, mhz, options};
 }
 
-const DeckOptions kLosslessFree{NecGround::Free, kDefaultEps, true};
-const DeckOptions kLosslessPerfect{NecGround::Perfect, kDefaultEps, true};
+const DeckOptions kLosslessFree{NecGround::Free, kDefaultEps, true, {}};
+const DeckOptions kLosslessPerfect{NecGround::Perfect, kDefaultEps, true, {}};
 
 }  // namespace
 
