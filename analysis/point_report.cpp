@@ -16,8 +16,10 @@ LineLossReport line_report(std::span<const LossPoint> table, double model_db_per
             settings.line_loss == LineLossSource::datasheet && !table.empty()};
 }
 
+}  // namespace
+
 // The network's parts at `transmitter_w`: the cascade's waves scaled to that power.
-std::vector<NetworkPartPower> parts_power(const SystemState& s, double transmitter_w) {
+std::vector<NetworkPartPower> network_part_power(const SystemState& s, double transmitter_w) {
     std::vector<NetworkPartPower> parts;
     if (!matched(s.SIDE) || s.network.count == 0) return parts;
     const NetworkWaves w = network_waves(s.network, {s.RIN3, s.XIN3});
@@ -30,6 +32,15 @@ std::vector<NetworkPartPower> parts_power(const SystemState& s, double transmitt
     }
     return parts;
 }
+
+bool within_ratings(const std::vector<NetworkPartPower>& parts, const TunerSpec& t) {
+    for (const NetworkPartPower& p : parts)
+        if ((t.voltage_max_v && p.v_rms > *t.voltage_max_v) || (t.current_max_a && p.a_rms > *t.current_max_a))
+            return false;
+    return true;
+}
+
+namespace {
 
 // The user's own network is designed within its ranges: only its ratings can break.
 std::vector<std::string> rating_breaches(const std::vector<NetworkPartPower>& parts, const TunerSpec& t) {
@@ -74,7 +85,7 @@ PointReport point_report(const SystemState& s, const EvaluationSettings& setting
     r.coil_q = settings.tuner.q();
     r.power = power_flow(s, settings.power_w, r.coil_q);
     r.limits_given = any_limit(settings.tuner);
-    r.parts = parts_power(s, settings.power_w);
+    r.parts = network_part_power(s, settings.power_w);
     if (settings.tuner.network == TunerNetwork::any_l) {
         r.breaches = tuner_limit_breaches(s, r.power, settings.tuner);
         return r;

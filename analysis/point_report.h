@@ -40,6 +40,13 @@ struct PointReport {
     std::vector<NetworkPartPower> parts;  ///< from the transmitter side; none without a match
 };
 
+/// The designed network's parts (s.network) driven with `transmitter_w` watts, from the
+/// transmitter side; none without a match.
+std::vector<NetworkPartPower> network_part_power(const SystemState& s, double transmitter_w);
+
+/// True when no part exceeds the tuner's voltage_max_v or current_max_a.
+bool within_ratings(const std::vector<NetworkPartPower>& parts, const TunerSpec& tuner);
+
 /// The report of `s`, computed by evaluate() with `settings`: its power and its tuner.
 PointReport point_report(const SystemState& s, const EvaluationSettings& settings);
 

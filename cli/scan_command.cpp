@@ -9,6 +9,7 @@
 #include <set>
 #include <stdexcept>
 
+#include "analysis/point_report.h"
 #include "analysis/sweep.h"
 #include "cli/antenna_option.h"
 #include "cli/commands.h"
@@ -32,6 +33,7 @@ struct ScanOptions {
     std::string bands, mhz, objective, format, output, shard;
     std::size_t top = 10;
     bool all = false;
+    bool within_ratings = false;  ///< a point whose tuner part exceeds a rating scores 0 %
     RunOptions run;
     EvaluationChoice choice;
 };
@@ -149,7 +151,12 @@ void run_scan_command(const ScanOptions& o, CliIo& io) {
     const ScanHeading heading{label, plan.grid, plan.mhz, objective, antenna, plan.bands,
                               loss_of(settings.coax_datasheet, station.coax_type),
                               loss_of(settings.twinline_datasheet, station.twinline_type), o.choice.ref_ohm};
-    const ScanSpec spec{plan.grid, plan.mhz, point_score(objective, o.choice.ref_ohm), heading.objective, settings};
+    PointScore score = point_score(objective, o.choice.ref_ohm);
+    if (o.within_ratings)
+        score = [score, tuner = settings.tuner, watts = settings.power_w](const SystemState& s) {
+            return within_ratings(network_part_power(s, watts), tuner) ? score(s) : 0.0;
+        };
+    const ScanSpec spec{plan.grid, plan.mhz, std::move(score), heading.objective, settings};
 
     std::optional<AtomicOutput> file;
     if (output) file.emplace(std::move(*output));
@@ -221,6 +228,12 @@ void add_scan_command(CLI::App& app, CliIo& io) {
     add_format_option(*sub, o->format, {"text", "csv", "json"});
     sub->add_option("-o,--output", o->output, "Write to FILE instead of stdout")->type_name("FILE");
     add_run_options(*sub, o->run);
-    add_evaluation_options(*sub, o->choice, {.line_loss = true, .power = false});
-    sub->callback([o, &io] { run_scan_command(*o, io); });
+    sub->add_flag("--within-ratings", o->within_ratings,
+                  "Count as 0 % a point where a tuner part exceeds [tuner] voltage_max_v or current_max_a at --power");
+    add_evaluation_options(*sub, o->choice, {.line_loss = true, .power = true});
+    sub->callback([o, &io] {
+        if (o->within_ratings && o->objective == "shack-swr")
+            throw UsageError("--within-ratings counts efficiency; it does not go with --objective shack-swr");
+        run_scan_command(*o, io);
+    });
 }

@@ -29,7 +29,7 @@ struct NecAntenna {
     double height_m = 0;           ///< H1
     double wire_mm = 0;            ///< D1
     double resistivity_ohm_m = 0;  ///< GRND; the soil's conductivity is its inverse
-    DipoleGeometry geometry;       ///< the shape; height_m is the apex's for an inverted V
+    DipoleGeometry geometry{};     ///< the shape; height_m is the apex's for an inverted V
 };
 
 /// The dipole part of a station's inputs.
@@ -44,7 +44,7 @@ struct DeckOptions {
     double eps = kDefaultEps;  ///< relative permittivity of the soil
     bool lossless = false;     ///< a perfect conductor instead of copper (engine checks)
     /// Adds the azimuth pattern at this elevation, degrees, to the far field.
-    std::optional<double> azimuth_elevation_deg;
+    std::optional<double> azimuth_elevation_deg{};
 };
 
 /// Why NEC-2 cannot be given this wire over this ground (its lowest point within its

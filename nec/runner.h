@@ -36,10 +36,10 @@ struct NecRunOptions {
     double timeout_s = 60;    ///< per run
     std::string program = "nec2c";  ///< looked up on PATH unless it holds a '/'
     bool use_cache = true;    ///< results of identical decks kept between runs
-    std::string cache_dir;    ///< "" for default_cache_dir()
+    std::string cache_dir{};  ///< "" for default_cache_dir()
     std::size_t max_runs = 0; ///< refuse (NecRunLimit) more runs than this; 0: no limit
     /// Called after each run with the runs done and to do, from one thread at a time.
-    std::function<void(std::size_t done, std::size_t total)> progress;
+    std::function<void(std::size_t done, std::size_t total)> progress{};
 };
 
 inline constexpr double kDefaultTimeoutS = 60;

@@ -150,4 +150,39 @@ TEST_F(OwnTuner, BandsUseTheStationsNetwork) {
     EXPECT_NE(text.out.find("no match with this tuner"), std::string::npos) << text.out;
 }
 
+// --within-ratings scores 0 % exactly where a part exceeds a rating at --power, as
+// show reports it there, and leaves every other point's efficiency as it was.
+TEST_F(OwnTuner, ScanWithinRatingsZeroesThePointsOverARating) {
+    const std::string file = station("[tuner]\nnetwork = \"t\"\ncapacitor_pf_max = 500\ncurrent_max_a = 3\n");
+    const auto scan = [&](bool within) {
+        std::vector<std::string> args{"scan", file, "--vary", "twinline.length_m=9:12:0.5", "--mhz", "3.5,7.1",
+                                      "--all", "--format", "json", "--power", "400", "--quiet"};
+        if (within) args.push_back("--within-ratings");
+        const CommandRun r = run_command(args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        return nlohmann::json::parse(r.out)["results"];
+    };
+    const nlohmann::json all = scan(false), rated = scan(true);
+    ASSERT_EQ(all.size(), rated.size());
+    int zeroed = 0, kept = 0;
+    for (std::size_t i = 0; i < all.size(); ++i)
+        for (std::size_t f = 0; f < 2; ++f) {
+            const double before = all[i]["eff_pct"][f].get<double>(), after = rated[i]["eff_pct"][f].get<double>();
+            if (after == before) {
+                ++kept;
+                continue;
+            }
+            ASSERT_EQ(after, 0) << i << " " << f;
+            ++zeroed;
+            const double length = all[i]["values"]["twinline.length_m"].get<double>();
+            const nlohmann::json shown =
+                show_json(file, {"--set", "twinline.length_m=" + std::to_string(length), "--mhz",
+                                 f == 0 ? "3.5" : "7.1", "--power", "400"});
+            const std::string limits = shown["tuner"]["tuner_limits"].get<std::string>();
+            EXPECT_NE(limits.find("A above 3 A"), std::string::npos) << limits;
+        }
+    EXPECT_GT(zeroed, 0);
+    EXPECT_GT(kept, 0);
+}
+
 }  // namespace
