@@ -101,7 +101,9 @@ std::string compare_readable(const Comparison& c, const std::string& label, cons
                                : "Measured " + printable_text(file) + " against the model of " +
                                      printable_text(label) + "\n";
     out += "Shack SWR and reflections against " + ref + " ohms at the coax input\n\n";
-    out += table(points_table(c)) + "\n";
+    TextTable points = points_table(c);
+    if (markdown) points.header.back() = "\\|dGamma\\|";  // a bare '|' would end the cell
+    out += table(points) + "\n";
     out += heading("SWR minima") + (c.swr_minima.empty() ? "  none\n" : table(pairs_table(c.swr_minima))) + "\n";
     out += heading("Reactance zeros") +
            (c.reactance_zeros.empty() ? "  none\n" : table(pairs_table(c.reactance_zeros))) + "\n";

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string_view>
 
+#include "text/printable_text.h"
+
 std::string table_text(const TextTable& t) {
     std::vector<std::size_t> width(t.header.size());
     for (std::size_t c = 0; c < width.size(); ++c) {
@@ -38,8 +40,9 @@ std::string table_markdown(const TextTable& t) {
 
 std::string markdown_escaped(const std::string& text) {
     std::string out;
-    for (char c : text) {
-        if (c == '\n' || c == '\r') c = ' ';
+    // Control characters as '?', as in the text views, so that no name reaches a
+    // terminal that `cat`s the file as a command.
+    for (char c : printable_text(text)) {
         if (std::string_view("\\`*_[]<>|#").find(c) != std::string_view::npos) out += '\\';
         out += c;
     }
