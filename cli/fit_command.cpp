@@ -107,8 +107,9 @@ void run_fit(FitOptions& o, CliIo& io) {
     const auto m = load_measured_station(o.input, io);
     const std::vector<FitVary> vary = checked_vary(o, m->station, m->eval.antenna);
     if (m->measurement.points.size() <= vary.size())
-        throw UsageError("a fit of " + std::to_string(vary.size()) + " inputs needs more than " +
-                         std::to_string(vary.size()) + " measured points");
+        throw UsageError("a fit of " + std::to_string(vary.size()) + (vary.size() == 1 ? " input" : " inputs") +
+                         " needs at least " + std::to_string(vary.size() + 1) + " measured points; " +
+                         o.input.file + " has " + std::to_string(m->measurement.points.size()));
     for (const MeasuredPoint& p : m->measurement.points)
         if (!std::isfinite(std::abs(reflection_of(p.z_ohm, o.input.ref_ohm))))
             throw MeasurementError(o.input.file + ": at " + shortest_decimal(p.mhz) + " MHz the measured " +

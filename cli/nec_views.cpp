@@ -261,6 +261,8 @@ std::string nec_pattern_svg(const NecView& v, std::optional<double> azimuth_elev
         }
         patterns.push_back(std::move(f));
     }
+    const std::string over = v.deck.ground == NecGround::Free ? "free space"
+                                                               : std::string(ground_name(v.deck.ground)) + " ground";
     return pattern_svg(patterns, "NEC-2 far field" + (v.name.empty() ? std::string() : ": " + v.name) +
-                                     " (" + std::string(ground_name(v.deck.ground)) + " ground)");
+                                     " (" + over + ")");
 }

@@ -128,9 +128,10 @@ TextTable ranked_table(const ScanHeading& h, const std::vector<ScanResult>& rank
         for (const EfficiencyColumn& c : columns) {
             double sum = 0;
             for (std::size_t i = c.first; i < c.first + c.count; ++i) sum += shown(h, ranked[k].efficiencies[i]);
-            // A band's mean to the whole percent, so that nine bands fit beside a key.
+            // A band's mean to the whole percent (its mean SWR to a tenth), so that nine
+            // bands fit beside a key.
             const bool band = by_band && c.first < h.bands.size() && !h.bands[c.first].empty();
-            row.push_back(fixed_text(sum / static_cast<double>(c.count), by_swr(h) ? 2 : band ? 0 : 1));
+            row.push_back(fixed_text(sum / static_cast<double>(c.count), by_swr(h) ? (band ? 1 : 2) : band ? 0 : 1));
         }
         t.rows.push_back(std::move(row));
     }
@@ -160,7 +161,7 @@ std::string text_view(const ScanHeading& h, const std::vector<ScanResult>& ranke
         table = table_text(ranked_table(h, ranked, true));
         if (by_swr(h))
             os << "Each band (by its --bands name) shows its mean shack SWR over its edges and\n"
-                  "centre; CSV and JSON give every frequency.\n\n";
+                  "centre, to a tenth; CSV and JSON give every frequency.\n\n";
         else
             os << "Each band (by its --bands name) shows its mean efficiency % over its edges and\n"
                   "centre, to the whole percent; CSV and JSON give every frequency.\n\n";

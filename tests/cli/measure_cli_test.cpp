@@ -257,6 +257,12 @@ TEST_F(MeasureCommands, AFitWithNothingToWorkFromEndsInOneLineAndWritesNothing) 
         int status;
         std::string message;
     } cases[] = {
+        {"fewer points than inputs and one",
+         {write("two.csv", "mhz,r_ohm,x_ohm\n7,40,10\n7.1,50,0\n"), "--vary", "coax.length_m", "--vary",
+          "dipole.height_m"},
+         2,
+         "hfchain fit: a fit of 2 inputs needs at least 3 measured points; " + path("two.csv") + " has 2\n"
+         "Try 'hfchain fit --help' for more information."},
         {"a measured point with no reflection against the reference",
          {write("inf.csv", "mhz,r_ohm,x_ohm\n7,-50,0\n7.1,50,0\n7.2,60,-10\n"), "--vary", "coax.length_m"}, 2,
          "hfchain: " + path("inf.csv") + ": at 7 MHz the measured -50 ohm has no reflection against 50 ohms to fit"},

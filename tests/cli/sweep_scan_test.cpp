@@ -14,6 +14,7 @@
 #include "command_run.h"
 #include "export/result_fields.h"
 #include "station/station.h"
+#include "text/number_text.h"
 
 namespace {
 
@@ -399,6 +400,24 @@ TEST(ScanText, NineBandsFitIn80ColumnsAsOneColumnPerBand) {
     const CommandRun narrow = run_command({"scan", "--preset", "g5rv", "--vary", "twinline.length_m=8:12:1",
                                            "--bands", "40"});
     EXPECT_NE(narrow.out.find("Mean %  7.000 MHz  7.150 MHz  7.300 MHz\n"), std::string::npos) << narrow.out;
+    // Ranked by the shack SWR the nine bands fit too: each band's mean SWR to a tenth.
+    std::vector<std::string> swr_args = {"scan", "--preset", "g5rv", "--vary", "coax.length_m=5:30:0.5",
+                                         "--bands", "80,60,40,30,20,17,15,12,10", "--objective", "shack-swr"};
+    const CommandRun swr = run_command(swr_args);
+    ASSERT_EQ(swr.status, 0) << swr.err;
+    for (const std::string& line : lines_of(swr.out)) EXPECT_LE(line.size(), 80u) << line;
+    swr_args.insert(swr_args.end(), {"--format", "json"});
+    const nlohmann::json swr_doc = nlohmann::json::parse(run_command(swr_args).out);
+    const std::vector<std::string> swr_rows = lines_of(swr.out.substr(swr.out.find("Rank  coax.length_m")));
+    std::istringstream swr_row(swr_rows[1]);
+    swr_row >> rank >> length >> mean;
+    for (std::size_t band = 0; band < 9; ++band) {
+        double sum = 0;
+        for (std::size_t k = 0; k < 3; ++k) sum += swr_doc["results"][0]["shack_swr"][3 * band + k].get<double>();
+        std::string shown;
+        swr_row >> shown;
+        EXPECT_EQ(shown, fixed_text(sum / 3, 1)) << "band " << band;
+    }
 }
 
 }  // namespace

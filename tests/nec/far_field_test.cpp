@@ -109,5 +109,12 @@ TEST(FarField, ThePatternFileDrawsEveryFrequencyAndTheAzimuthWhenAsked) {
         ++paths;
     EXPECT_GE(paths, 6u);
     EXPECT_EQ(text.find("nan"), std::string::npos);
+    EXPECT_NE(text.find("(soil ground)"), std::string::npos);
+    // The title names what the wire is over; in free space it is over nothing.
+    ASSERT_EQ(run_command({"nec", "--preset", "g5rv", "--mhz", "14.2", "--ground", "free", "--pattern", svg}).status,
+              0);
+    const std::string free = nec_test::read_text(svg);
+    EXPECT_NE(free.find("(free space)"), std::string::npos);
+    EXPECT_EQ(free.find("free ground"), std::string::npos);
     EXPECT_EQ(run_command({"nec", "--preset", "g5rv", "--azimuth-deg", "10"}).status, 2);
 }
