@@ -131,7 +131,7 @@ void run_sweep_command(const SweepOptions& o, CliIo& io) {
             if (touchstone && !touchstone->add(p.mhz, p.coax_r, p.coax_x)) left_out.push_back(p.mhz);
             if (plotting)
                 plot.push_back({p.mhz, p.coax_swr, p.twinline_swr, p.coax_r, p.coax_x, p.overall_eff_pct,
-                                shack_match({p.coax_r, p.coax_x}, o.choice.ref_ohm).swr});
+                                shack_match({p.coax_r, p.coax_x}, o.choice.ref_ohm).swr, p.tuner_matched});
             bar.update(i + 1);
         });
     bar.wipe();  // before the resonances and any warning

@@ -101,7 +101,7 @@ SweepFormat sweep_format(std::string_view name) {
 SweepSample sweep_sample(SweepFormat format, double mhz, const SystemState& s,
                          const PointReport& report, AntennaModel antenna) {
     return {point_line(format, mhz, s, report, antenna), mhz,    s.XIN1, s.RIN3, s.XIN3,
-            s.SWR3,                     s.SWR2, overall_efficiency(s)};
+            s.SWR3,                     s.SWR2, overall_efficiency(s), matched(s.SIDE)};
 }
 
 SweepWriter::SweepWriter(std::ostream& out, SweepFormat format, std::string_view station,

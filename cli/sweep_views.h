@@ -16,6 +16,7 @@
 struct SweepSample {
     std::string line;  ///< the point in the chosen format, without separators
     double mhz, dipole_x, coax_r, coax_x, coax_swr, twinline_swr, overall_eff_pct;
+    bool tuner_matched;
 };
 
 enum class SweepFormat { Csv, Json, Text };

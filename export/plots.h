@@ -13,6 +13,7 @@
 struct PlotPoint {
     double mhz, coax_swr, twinline_swr, coax_r_in_ohm, coax_x_in_ohm, overall_eff_pct;
     double shack_swr = std::numeric_limits<double>::quiet_NaN();  ///< at the coax input, against the reference
+    bool tuner_matched = true;  ///< false where the station's tuner cannot match: the plot marks it
 };
 
 /// What an analyser measured at the coax input, drawn over the model: each point a dot,

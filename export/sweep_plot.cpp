@@ -25,6 +25,7 @@ constexpr const char* kResistanceColour = "#2ca02c";
 constexpr const char* kReactanceColour = "#d62728";
 constexpr const char* kEfficiencyColour = "#9467bd";
 constexpr const char* kBandColour = "#e2e8f0";
+constexpr const char* kNoMatchColour = "#f4a3a3";
 constexpr const char* kShackSwrColour = "#17becf";
 constexpr const char* kMeasuredColour = "#111111";
 
@@ -90,6 +91,22 @@ void panel_outline(Svg& svg, const Panel& panel) {
     svg.rect(kLeft, panel.top, kRight - kLeft, panel.bottom - panel.top,
              "fill=\"none\" stroke=\"" + std::string(kFrameColour) + "\" stroke-width=\"1\" id=\"" +
                  panel.id + "\"");
+}
+
+/// The stretches where the tuner cannot match, across the efficiency panel: each
+/// unmatched point's share of the axis, halfway to its neighbours.
+void no_match_stretches(Svg& svg, const std::vector<PlotPoint>& points, const Scale& x, const Panel& panel) {
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        if (points[i].tuner_matched) continue;
+        std::size_t j = i;
+        while (j + 1 < points.size() && !points[j + 1].tuner_matched) ++j;
+        const double lo = i > 0 ? (points[i - 1].mhz + points[i].mhz) / 2 : points[i].mhz;
+        const double hi = j + 1 < points.size() ? (points[j].mhz + points[j + 1].mhz) / 2 : points[j].mhz;
+        const double left = std::max(x(lo), kLeft), width = std::max(std::min(x(hi), kRight) - left, 2.0);
+        svg.rect(left, panel.top, width, panel.bottom - panel.top,
+                 "fill=\"" + std::string(kNoMatchColour) + "\" fill-opacity=\"0.35\" class=\"no-match\"");
+        i = j;
+    }
 }
 
 template <class Value>
@@ -241,6 +258,8 @@ std::string sweep_plot_svg(const std::vector<PlotPoint>& all_points, std::string
     std::vector<LegendItem> second;
     if (shack) second.push_back({kShackSwrColour, "Shack SWR (coax input, reference)", false});
     if (!measured.empty()) second.push_back({kMeasuredColour, "Measured (dots, dashed: SWR, R, X in their colours)", false, true});
+    const bool unmatched = std::any_of(points.begin(), points.end(), [](const PlotPoint& p) { return !p.tuner_matched; });
+    if (unmatched) second.push_back({kNoMatchColour, "No match with this tuner", true});
     legend_row(svg, second.empty() ? 46 : 38,
                {{kCoaxSwrColour, "Coax SWR", false},
                 {kTwinSwrColour, "Twin-line SWR", false},
@@ -277,6 +296,7 @@ std::string sweep_plot_svg(const std::vector<PlotPoint>& all_points, std::string
     panel_outline(svg, kPanels[1]);
 
     panel_frame(svg, kPanels[2], x, x_ticks, y_eff, linear_ticks(0, 100, 20), true);
+    no_match_stretches(svg, points, x, kPanels[2]);
     curve(svg, points, x, y_eff, [](const PlotPoint& p) { return p.overall_eff_pct; }, kEfficiencyColour,
           "overall-eff", "clip-panel-efficiency");
     panel_outline(svg, kPanels[2]);

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "command_run.h"
@@ -148,6 +149,24 @@ TEST_F(OwnTuner, BandsUseTheStationsNetwork) {
     EXPECT_TRUE(unmatched);
     const CommandRun text = run_command({"bands", file, "--bands", "80,20"});
     EXPECT_NE(text.out.find("no match with this tuner"), std::string::npos) << text.out;
+}
+
+// The sweep plot marks where the station's tuner cannot match, and only there.
+TEST_F(OwnTuner, SweepPlotMarksTheStretchesWithoutAMatch) {
+    const auto plot = [&](const std::string& tuner, const std::string& name) {
+        const std::string svg = (dir_ / (name + ".svg")).string();
+        const CommandRun r = run_command({"sweep", station(tuner, name + ".toml"), "--from", "3", "--to", "15",
+                                          "--points", "121", "--svg", svg, "-o", (dir_ / (name + ".csv")).string()});
+        EXPECT_EQ(r.status, 0) << r.err;
+        std::ifstream in(svg);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string lc = plot("[tuner]\nnetwork = \"lc\"\ncapacitor_pf_max = 500\n", "lc");
+    EXPECT_NE(lc.find("class=\"no-match\""), std::string::npos);
+    EXPECT_NE(lc.find("No match with this tuner"), std::string::npos);
+    const std::string screen = plot("[tuner]\ncapacitor_pf_max = 500\n", "screen");
+    EXPECT_EQ(screen.find("no-match"), std::string::npos);
+    EXPECT_EQ(screen.find("No match with this tuner"), std::string::npos);
 }
 
 // --within-ratings scores 0 % exactly where a part exceeds a rating at --power, as
