@@ -1,6 +1,7 @@
 // deembed: the measurement at the shack end moved through the station's own coax (and
 // balun and twin line) to where the user wants to see it.
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <sstream>
@@ -73,6 +74,13 @@ void run_deembed(DeembedOptions& o, CliIo& io) {
     std::vector<DeembeddedPoint> points;
     for (const MeasuredPoint& p : m->measurement.points)
         points.push_back({p.mhz, deembed(evaluate(m->station.inputs, p.mhz, m->eval), p.z_ohm, to)});
+    // A passive antenna has no negative resistance: there the measurement's error,
+    // multiplied by the lines' loss on the way back, outweighs what was measured.
+    const auto negative = std::count_if(points.begin(), points.end(), [](const DeembeddedPoint& p) { return p.z.real() < 0; });
+    if (negative > 0)
+        io.err << "hfchain: warning: at " << negative << " of " << points.size() << " points the impedance at "
+               << place_text(to) << " has a negative resistance: the lines' loss magnifies the measurement's "
+               << "error beyond what it measured there\n";
     if (o.format == "json") io.out << points_json(points, to);
     if (o.format == "csv") io.out << points_csv(points);
     if (s1p) write_file_atomically(std::move(*s1p), points_s1p(points, m->label, to, o.input.ref_ohm, io, o.s1p));

@@ -327,6 +327,13 @@ TEST_F(MeasureCommands, DeembedLandsOnTheChainsOwnImpedancesAtEachPlace) {
     }
     const CommandRun csv = run_command({"deembed", "--preset", "g5rv", file, "--to", "antenna"});
     EXPECT_EQ(csv.out.substr(0, csv.out.find('\n')), "mhz,r_ohm,x_ohm\r");
+    EXPECT_EQ(csv.err, "");
+    // Through a line of much loss the measurement's error outweighs it: said, not hidden.
+    const CommandRun lossy = run_command({"deembed", "--preset", "g5rv", write("m.csv", "mhz,r_ohm,x_ohm\n50,40,10\n55,75,0\n"),
+                                          "--set", "coax.length_m=100000", "--to", "coax-end"});
+    EXPECT_EQ(lossy.status, 0);
+    EXPECT_EQ(lossy.err, "hfchain: warning: at 2 of 2 points the impedance at the far end of the coax has a negative "
+                         "resistance: the lines' loss magnifies the measurement's error beyond what it measured there\n");
     EXPECT_EQ(run_command({"deembed", "--preset", "g5rv", file, "--to", "tuner"}).status, 2);
     EXPECT_EQ(run_command({"deembed", "--preset", "g5rv", file}).status, 2);
 }
