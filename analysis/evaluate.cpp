@@ -46,11 +46,19 @@ LossParameters loss_parameters(const EvaluationSettings& settings, double mhz) {
             .coax_matched_db_per_100m = matched_loss(settings, settings.coax_datasheet, mhz)};
 }
 
+// No tuner is to blame when the engine gave the dipole no figures: the point says why.
+void engine_reason(SystemState& s, const EvaluationSettings& settings) {
+    if (!settings.dipole_feed || matched(s.SIDE)) return;
+    const DipoleFeed* feed = settings.dipole_feed->find(s, s.FREQ);
+    if (feed && !feed->cannot_model.empty()) s.network.no_match_reason = feed->cannot_model;
+}
+
 }  // namespace
 
 SystemState evaluate_from_twin_line(SystemState s, const EvaluationSettings& settings) {
     calculate_from_twin_line(s, loss_parameters(settings, s.FREQ));
     design_network(s, settings.tuner);
+    engine_reason(s, settings);
     return s;
 }
 
@@ -74,5 +82,6 @@ SystemState evaluate(const SystemState& inputs, double mhz, const EvaluationSett
         calculate_from_twin_line(s, losses);
     }
     design_network(s, settings.tuner);
+    engine_reason(s, settings);
     return s;
 }

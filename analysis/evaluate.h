@@ -8,6 +8,7 @@
 #include <map>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "models/datasheet_loss.h"
@@ -25,6 +26,8 @@ struct DipoleFeed {
     double r_in_ohm = 0;
     double x_in_ohm = 0;
     double eff_pct = 0;
+    /// Why the engine cannot model this point (its figures are then NaN); "" when it can.
+    std::string cannot_model = {};
 };
 
 /// Feeds computed beforehand, found again by the dipole's own inputs (length, height,

@@ -9,6 +9,7 @@
 #include "export/report_fields.h"
 #include "export/result_fields.h"
 #include "export/table_writers.h"
+#include "nec/output.h"
 #include "state/inputs.h"
 #include "station/evaluation.h"
 #include "text/number_text.h"
@@ -203,7 +204,12 @@ std::string show_text(const ShownStation& shown) {
         os << "  " << padded(row.quantity, 24)
            << (row.unit.empty() ? row.value : padded(row.value, 14) + row.unit) << "\n";
     }
-    if (!matched(shown.s.SIDE)) os << "\nThe tuner finds no match at this frequency.\n";
+    if (!matched(shown.s.SIDE))
+        os << "\n"
+           << (shown.s.network.no_match_reason.starts_with(kCannotModel)
+                   ? printable_text(shown.s.network.no_match_reason) + "."
+                   : std::string("The tuner finds no match at this frequency."))
+           << "\n";
     os << report_text(shown.report, shown.s, shown.station.coax_type, shown.station.twinline_type);
     return os.str();
 }

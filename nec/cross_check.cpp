@@ -1,6 +1,7 @@
 #include "nec/cross_check.h"
 
 #include "analysis/band_plan.h"
+#include "nec/output.h"
 
 std::vector<SystemState> station_points(const SystemState& inputs, std::span<const double> mhz) {
     std::vector<SystemState> points;
@@ -23,7 +24,10 @@ DipoleFeedTable nec_feed_table(std::span<const SystemState> points, const Dipole
     DipoleFeedTable table;
     for (std::size_t i = 0; i < points.size(); ++i) {
         table.add(points[i], points[i].FREQ,
-                  {results[i].r_in_ohm, results[i].x_in_ohm, results[i].eff_pct});
+                  {results[i].r_in_ohm, results[i].x_in_ohm, results[i].eff_pct,
+                   results[i].cannot_model.empty()
+                       ? std::string()
+                       : std::string(kCannotModel) + ": " + results[i].cannot_model});
         if (cannot_model && !results[i].cannot_model.empty())
             cannot_model->emplace_back(i, results[i].cannot_model);
     }

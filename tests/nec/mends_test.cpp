@@ -49,6 +49,19 @@ TEST(NecMends, AnAnswerOutsidePhysicsIsOnePointThatCannotBeModelledAndTheRunGoes
     EXPECT_NE(scan.err.find("NEC-2 cannot model this point at 1 of 2 NEC-2 points (the first: 7.15 MHz"),
               std::string::npos)
         << scan.err;
+
+    // The point's reason is NEC-2's, not a tuner that found no match.
+    const CommandRun show = run_command({"show", "--preset", "g5rv", "--mhz", "7.15", "--antenna", "nec"});
+    ASSERT_EQ(show.status, 0) << show.err;
+    EXPECT_NE(show.out.find("\nNEC-2 cannot model this point: NEC-2 gave an input power of -"), std::string::npos)
+        << show.out;
+    EXPECT_EQ(show.out.find("The tuner finds no match"), std::string::npos) << show.out;
+    const CommandRun csv = run_command({"bands", "--preset", "g5rv", "--mhz", "7.15", "--antenna", "nec",
+                                        "--format", "csv"});
+    ASSERT_EQ(csv.status, 0) << csv.err;
+    EXPECT_NE(csv.out.find(",NEC-2 cannot model this point: NEC-2 gave an input power of -"), std::string::npos)
+        << csv.out;
+    EXPECT_EQ(csv.out.find("turns this load into"), std::string::npos) << csv.out;
 }
 
 TEST(NecMends, DeckCardsStayWithin80ColumnsWithFrequenciesAsTyped) {
