@@ -193,7 +193,9 @@ std::string report_text(const PointReport& r, const SystemState& s, const std::s
     loss_line(os, "twin line   ", r.twinline, twinline_type);
     os << "\nPower, " << n4(r.transmitter_w) << " W at the transmitter\n";
     if (!r.power) {
-        os << "  none: the tuner finds no match\n";
+        // The antenna engine's reason when it gave the dipole no figures, else the tuner's.
+        const std::string& why = s.network.no_match_reason;
+        os << "  none: " << (why.starts_with("NEC-2 ") ? why : "the tuner finds no match") << "\n";
         return os.str();
     }
     const PowerFlow& p = *r.power;

@@ -55,7 +55,7 @@ TEST(NecMends, AnAnswerOutsidePhysicsIsOnePointThatCannotBeModelledAndTheRunGoes
     ASSERT_EQ(show.status, 0) << show.err;
     EXPECT_NE(show.out.find("\nNEC-2 cannot model this point: NEC-2 gave an input power of -"), std::string::npos)
         << show.out;
-    EXPECT_EQ(show.out.find("The tuner finds no match"), std::string::npos) << show.out;
+    EXPECT_EQ(show.out.find("uner finds no match"), std::string::npos) << show.out;
     const CommandRun csv = run_command({"bands", "--preset", "g5rv", "--mhz", "7.15", "--antenna", "nec",
                                         "--format", "csv"});
     ASSERT_EQ(csv.status, 0) << csv.err;
