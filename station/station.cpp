@@ -505,7 +505,7 @@ void settle_twinline(Station& station, const std::string& where) {
     if (!within_entry_limits(kInputs[zo], z))
         throw StationError(where + ": twinline.spacing_mm = " + shortest_decimal(*spacing) +
                            " with twinline.wire_mm = " + shortest_decimal(wire) + " gives Zo " +
-                           shortest_decimal(z) + " ohm, below the " + shortest_decimal(kInputs[zo].lower) +
+                           fixed_text(z, 2) + " ohm, below the " + shortest_decimal(kInputs[zo].lower) +
                            " ohm the twin line takes");
     station.inputs.ZO2 = z;
     station.origin[zo] = InputOrigin::type;  // follows the geometry; never written

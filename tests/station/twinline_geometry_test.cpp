@@ -58,7 +58,7 @@ TEST(TwinlineGeometry, ImpossibleOrDoubleGeometryIsRefused) {
          "test.toml: twinline.spacing_mm and twinline.zo_ohm are both given"},
         {"wire_mm = 2.0\nspacing_mm = 1.5\nvelocity = 0.9",
          "twinline.spacing_mm = 1.5 must be above twinline.wire_mm = 2"},
-        {"wire_mm = 2.0\nspacing_mm = 2.1\nvelocity = 0.9", "gives Zo 37.79"},
+        {"wire_mm = 2.0\nspacing_mm = 2.1\nvelocity = 0.9", "gives Zo 37.79 ohm, below the 40 ohm"},
         {"wire_mm = 2.0\nspacing_mm = -3\nvelocity = 0.9", "twinline.spacing_mm = -3 must be a number above 0"},
         {"wire_mm = 2.0\nspacing_mm = \"wide\"\nvelocity = 0.9", "twinline.spacing_mm must be a number"},
         {"wire_mm = 2.0\nspacing_mm = 150.0", "missing twinline.velocity"},
