@@ -34,24 +34,40 @@ std::string element_text(const SystemState& s, std::string_view part) {
     return fixed_text(result(s, base + "pf"), 1) + " pF";
 }
 
+// The columns every single-station band table ends with, after its tuner columns.
+const std::vector<std::string> kChainColumns = {"Shack SWR", "Coax SWR", "Twin SWR", "Tuner dB", "Coax dB",
+                                                "Twin dB",   "Dipole dB", "Eff %",   "Loss dB",  "S-units"};
+
+// A single-station table headed by `leading` (band, MHz and the tuner's columns), each
+// left-aligned where `leading_left` says, then the chain's columns, all numbers.
+TextTable single_station_table(std::vector<std::string> leading, std::vector<bool> leading_left) {
+    leading.insert(leading.end(), kChainColumns.begin(), kChainColumns.end());
+    leading_left.resize(leading.size(), false);
+    return {std::move(leading), std::move(leading_left), {}};
+}
+
+// `row` (band, MHz and the tuner's cells) followed by the chain's cells of one point.
+std::vector<std::string> with_chain_cells(std::vector<std::string> row, const SystemState& s,
+                                          const PointReport& report) {
+    for (std::string cell : {fixed_text(report.shack_swr, 2), fixed_text(s.SWR3, 2), fixed_text(s.SWR2, 2),
+                             fixed_text(result(s, "tuner_loss_db"), 2), fixed_text(s.DB3, 2),
+                             fixed_text(s.DB2, 2), fixed_text(s.DB1, 2), fixed_text(overall_efficiency(s), 1),
+                             fixed_text(s.DBTOT, 2), fixed_text(result(s, "overall_s_units"), 2)})
+        row.push_back(std::move(cell));
+    return row;
+}
+
 // The user's own network: its parts compactly in one column, or no match.
 TextTable own_network_table(const BandTable& t) {
-    TextTable table{{"Band", "MHz", "Tuner " + std::string(network_name(t.rows.front().computed.front().network.network)),
-                     "Shack SWR", "Coax SWR", "Twin SWR", "Tuner dB", "Coax dB", "Twin dB", "Dipole dB", "Eff %",
-                     "Loss dB", "S-units"},
-                    {true, false, true, false, false, false, false, false, false, false, false, false, false},
-                    {}};
+    const std::string network(network_name(t.rows.front().computed.front().network.network));
+    TextTable table = single_station_table({"Band", "MHz", "Tuner " + network}, {true, false, true});
     for (std::size_t i = 0; i < t.rows.size(); ++i) {
         const BandRow& row = t.rows[i];
         const SystemState& s = row.computed.front();
-        table.rows.push_back({row.point.band.empty() ? "-" : band_label(row.point), mhz_text(row.point.mhz),
-                              matched(s.SIDE) ? network_parts_text(s) : "no match",
-                              fixed_text(t.reports[i].front().shack_swr, 2), fixed_text(s.SWR3, 2),
-                              fixed_text(s.SWR2, 2),
-                              fixed_text(result(s, "tuner_loss_db"), 2), fixed_text(s.DB3, 2),
-                              fixed_text(s.DB2, 2), fixed_text(s.DB1, 2),
-                              fixed_text(overall_efficiency(s), 1), fixed_text(s.DBTOT, 2),
-                              fixed_text(result(s, "overall_s_units"), 2)});
+        table.rows.push_back(with_chain_cells({row.point.band.empty() ? "-" : band_label(row.point),
+                                               mhz_text(row.point.mhz),
+                                               matched(s.SIDE) ? network_parts_text(s) : "no match"},
+                                              s, t.reports[i].front()));
     }
     return table;
 }
@@ -59,24 +75,17 @@ TextTable own_network_table(const BandTable& t) {
 TextTable single_table(const BandTable& t) {
     if (!t.rows.empty() && t.rows.front().computed.front().network.network != TunerNetwork::any_l)
         return own_network_table(t);
-    TextTable table{{"Band", "MHz", "Series", "Shunt", "Shunt at", "Shack SWR", "Coax SWR", "Twin SWR",
-                     "Tuner dB", "Coax dB", "Twin dB", "Dipole dB", "Eff %", "Loss dB", "S-units"},
-                    {true, false, false, false, true, false, false, false, false, false, false, false,
-                     false, false, false},
-                    {}};
+    TextTable table = single_station_table({"Band", "MHz", "Series", "Shunt", "Shunt at"},
+                                           {true, false, false, false, true});
     for (std::size_t i = 0; i < t.rows.size(); ++i) {
         const BandRow& row = t.rows[i];
         const SystemState& s = row.computed.front();
         const std::string_view at = tuner_shunt_at(s);
-        table.rows.push_back({row.point.band.empty() ? "-" : band_label(row.point),
-                              mhz_text(row.point.mhz), element_text(s, "series"),
-                              element_text(s, "shunt"), at == "none" ? "no match" : std::string(at),
-                              fixed_text(t.reports[i].front().shack_swr, 2), fixed_text(s.SWR3, 2),
-                              fixed_text(s.SWR2, 2),
-                              fixed_text(result(s, "tuner_loss_db"), 2), fixed_text(s.DB3, 2),
-                              fixed_text(s.DB2, 2), fixed_text(s.DB1, 2),
-                              fixed_text(overall_efficiency(s), 1), fixed_text(s.DBTOT, 2),
-                              fixed_text(result(s, "overall_s_units"), 2)});
+        table.rows.push_back(with_chain_cells({row.point.band.empty() ? "-" : band_label(row.point),
+                                               mhz_text(row.point.mhz), element_text(s, "series"),
+                                               element_text(s, "shunt"),
+                                               at == "none" ? "no match" : std::string(at)},
+                                              s, t.reports[i].front()));
     }
     return table;
 }

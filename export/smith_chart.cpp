@@ -23,7 +23,6 @@ constexpr const char* kTraceColour = "#1f77b4";
 constexpr const char* kInBandColour = "#d62728";
 constexpr const char* kStartColour = "#2ca02c";
 constexpr const char* kEndColour = "#333333";
-constexpr const char* kMeasuredColour = "#111111";
 
 constexpr double kSmithX = 300;
 constexpr double kSmithY = 322;

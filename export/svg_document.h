@@ -27,6 +27,8 @@ constexpr double kCharWidth = 0.6;  // average advance of the font, in ems
 constexpr const char* kGridColour = "#d4d4d4";
 constexpr const char* kFrameColour = "#555555";
 constexpr const char* kTextColour = "#222222";
+/// A measurement drawn over a model, where it has no model curve's colour to take.
+constexpr const char* kMeasuredColour = "#111111";
 
 inline bool is_finite(double v) { return std::isfinite(v); }
 

@@ -27,7 +27,6 @@ constexpr const char* kEfficiencyColour = "#9467bd";
 constexpr const char* kBandColour = "#e2e8f0";
 constexpr const char* kNoMatchColour = "#f4a3a3";
 constexpr const char* kShackSwrColour = "#17becf";
-constexpr const char* kMeasuredColour = "#111111";
 
 constexpr double kLeft = 72;
 constexpr double kRight = 784;
