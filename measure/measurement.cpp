@@ -7,6 +7,8 @@
 #include <numbers>
 #include <optional>
 
+#include "text/words.h"
+
 namespace {
 
 /// The kinds of one-port data a file may hold.
@@ -34,18 +36,6 @@ std::string lower(std::string_view s) {
     std::string out(s);
     for (char& c : out)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
-
-std::vector<std::string_view> words(std::string_view s) {
-    std::vector<std::string_view> out;
-    std::size_t i = 0;
-    while (i < s.size()) {
-        while (i < s.size() && (s[i] == ' ' || s[i] == '\t' || s[i] == '\r')) ++i;
-        const std::size_t start = i;
-        while (i < s.size() && s[i] != ' ' && s[i] != '\t' && s[i] != '\r') ++i;
-        if (i > start) out.push_back(s.substr(start, i - start));
-    }
     return out;
 }
 

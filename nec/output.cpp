@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "text/words.h"
+
 namespace {
 
 std::string_view trim(std::string_view s) {
@@ -24,18 +26,6 @@ std::vector<std::string_view> split_lines(std::string_view text) {
         text.remove_prefix(nl + 1);
     }
     return lines;
-}
-
-std::vector<std::string_view> words(std::string_view line) {
-    std::vector<std::string_view> out;
-    std::size_t i = 0;
-    while (i < line.size()) {
-        while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r')) ++i;
-        const std::size_t start = i;
-        while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') ++i;
-        if (i > start) out.push_back(line.substr(start, i - start));
-    }
-    return out;
 }
 
 std::optional<double> number(std::string_view word) {
