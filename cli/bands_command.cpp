@@ -19,6 +19,7 @@ struct BandsOptions {
     std::string mhz;    ///< --mhz LIST, "" for none
     std::string format;
     std::string each;   ///< --each KEY=V1,V2,..., "" for none
+    bool tuning = false;  ///< --tuning: the tuning chart instead of the band table
     EvaluationChoice choice;
 };
 
@@ -63,6 +64,9 @@ std::vector<FrequencyPoint> chosen_points(const BandsOptions& o, CliIo& io) {
 }
 
 void run_bands(const BandsOptions& o, CliIo& io) {
+    if (o.tuning && (o.format == "csv" || o.format == "json"))
+        throw UsageError("--tuning is a chart to read: --format text or markdown (csv and json have every "
+                         "part's value already, under tuner_parts)");
     const std::vector<FrequencyPoint> points = chosen_points(o, io);
     std::vector<std::string> labels;
     const std::vector<Station> stations =
@@ -100,6 +104,11 @@ void run_bands(const BandsOptions& o, CliIo& io) {
         for (std::size_t k = 0; k < stations.size(); ++k)
             reports.push_back(point_report(row.computed[k], settings[k]));
     }
+    if (o.tuning) {
+        if (table.comparison()) throw UsageError("--tuning charts one station's tuner: give one STATION or --preset");
+        if (!table.rows.empty()) io.out << bands_tuning_text(table, o.format == "markdown");
+        return;
+    }
     if (o.format == "text") io.out << bands_text(table);
     if (o.format == "markdown") io.out << bands_markdown(table);
     if (o.format == "csv") io.out << bands_csv(table);
@@ -123,6 +132,8 @@ void add_bands_command(CLI::App& app, CliIo& io) {
                     "coax.type=RG-58,RG-213 or coax.length_m=20,30 (the first is station 1)")
         ->type_name("KEY=V1,V2,...")
         ->multi_option_policy(CLI::MultiOptionPolicy::Throw);
+    sub->add_flag("--tuning", o->tuning,
+                  "The tuning chart: the tuner's parts as set at each point and what that setting gives");
     add_format_option(*sub, o->format, {"text", "csv", "json", "markdown"});
     add_evaluation_options(*sub, o->choice);
     sub->callback([o, &io] { run_bands(*o, io); });
