@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "cli/antenna_option.h"
+#include "cli/band_run.h"
 #include "cli/band_views.h"
 #include "cli/evaluation_options.h"
 #include "station/evaluation.h"
@@ -63,29 +64,23 @@ std::vector<FrequencyPoint> chosen_points(const BandsOptions& o, CliIo& io) {
     return points;
 }
 
-void run_bands(const BandsOptions& o, CliIo& io) {
-    if (o.tuning && (o.format == "csv" || o.format == "json"))
-        throw UsageError("--tuning is a chart to read: --format text or markdown (csv and json have every "
-                         "part's value already, under tuner_parts)");
-    const std::vector<FrequencyPoint> points = chosen_points(o, io);
-    std::vector<std::string> labels;
-    const std::vector<Station> stations =
-        o.each.empty() ? load_stations(o.station, io) : each_stations(o, io, labels);
+}  // namespace
+
+BandTable band_table_of(const std::vector<Station>& stations, const std::vector<std::string>& labels,
+                        const std::vector<FrequencyPoint>& points, const EvaluationChoice& choice, CliIo& io) {
     BandTable table;
     std::vector<SystemState> inputs;
     for (const Station& st : stations) inputs.push_back(st.inputs);
     std::vector<double> mhz;
     for (const FrequencyPoint& p : points) mhz.push_back(p.mhz);
-    if (o.each.empty())
-        for (std::size_t k = 0; k < stations.size(); ++k) labels.push_back(station_label(o.station, stations[k], k));
-    const AntennaModel antenna = chosen_antenna(o.choice.antenna, stations, labels);
+    const AntennaModel antenna = chosen_antenna(choice.antenna, stations, labels);
     if (antenna == AntennaModel::Nec)
         for (const Station& st : stations)
             if (st.geometry != stations.front().geometry)
                 throw UsageError("the stations' dipoles hang differently ([dipole] shape, "
                                  "apex_angle_deg, feed_offset): compare them one shape at a time");
     NecFeedRun run;
-    run.use_cache = o.choice.nec_cache;
+    run.use_cache = choice.nec_cache;
     run.notes = &io.err;
     const auto feeds = antenna_feeds(antenna, inputs, mhz, stations.front().geometry, run);
     table.antenna = antenna;
@@ -94,7 +89,7 @@ void run_bands(const BandsOptions& o, CliIo& io) {
     const bool any_type = std::any_of(stations.begin(), stations.end(), has_line_type);
     for (std::size_t k = 0; k < stations.size(); ++k) {
         table.labels.push_back(labels[k]);
-        settings.push_back(evaluation_settings(stations[k], o.choice, feeds.get(), any_type));
+        settings.push_back(evaluation_settings(stations[k], choice, feeds.get(), any_type));
         table.coax_types.push_back(stations[k].coax_type);
         table.twinline_types.push_back(stations[k].twinline_type);
     }
@@ -104,6 +99,22 @@ void run_bands(const BandsOptions& o, CliIo& io) {
         for (std::size_t k = 0; k < stations.size(); ++k)
             reports.push_back(point_report(row.computed[k], settings[k]));
     }
+    return table;
+}
+
+namespace {
+
+void run_bands(const BandsOptions& o, CliIo& io) {
+    if (o.tuning && (o.format == "csv" || o.format == "json"))
+        throw UsageError("--tuning is a chart to read: --format text or markdown (csv and json have every "
+                         "part's value already, under tuner_parts)");
+    const std::vector<FrequencyPoint> points = chosen_points(o, io);
+    std::vector<std::string> labels;
+    const std::vector<Station> stations =
+        o.each.empty() ? load_stations(o.station, io) : each_stations(o, io, labels);
+    if (o.each.empty())
+        for (std::size_t k = 0; k < stations.size(); ++k) labels.push_back(station_label(o.station, stations[k], k));
+    const BandTable table = band_table_of(stations, labels, points, o.choice, io);
     if (o.tuning) {
         if (table.comparison()) throw UsageError("--tuning charts one station's tuner: give one STATION or --preset");
         if (!table.rows.empty()) io.out << bands_tuning_text(table, o.format == "markdown");
