@@ -78,7 +78,27 @@ def run(args, **kw):
 class Table:
     def __init__(self, caption):
         self.caption = caption
+        self.headers = []
         self.rows = []  # each a list of (text, data-field or None)
+
+
+# What each column of the band tables must hold, by its heading: written here from the
+# README's names, apart from the program's own table, so a column under the wrong
+# heading is caught too.
+HEADER_FIELDS = {
+    "Shack SWR": "shack.shack_swr", "Coax SWR": "results.coax_swr", "Twin SWR": "results.twinline_swr",
+    "Tuner dB": "results.tuner_loss_db", "Coax dB": "results.coax_loss_db", "Twin dB": "results.twinline_loss_db",
+    "Dipole dB": "results.dipole_loss_db", "Loss dB": "results.overall_loss_db", "Eff %": "results.overall_eff_pct",
+    "S-units": "results.overall_s_units", "Radiated W": "power.radiated_w",
+    "Series": ("results.tuner_series_uh", "results.tuner_series_pf"),
+    "Shunt": ("results.tuner_shunt_uh", "results.tuner_shunt_pf"),
+    "Series V": "tuner.tuner_series_v", "Series A": "tuner.tuner_series_a",
+    "Shunt V": "tuner.tuner_shunt_v", "Shunt A": "tuner.tuner_shunt_a",
+}
+for k in (1, 2, 3):
+    HEADER_FIELDS[f"Part {k}"] = (f"tuner.tuner_parts.{k - 1}.uh", f"tuner.tuner_parts.{k - 1}.pf")
+    HEADER_FIELDS[f"Part {k} V"] = f"tuner.tuner_parts.{k - 1}.v_rms"
+    HEADER_FIELDS[f"Part {k} A"] = f"tuner.tuner_parts.{k - 1}.a_rms"
 
 
 def text_of(element):
@@ -92,6 +112,9 @@ def read_tables(document):
     for table in document.iter(ns + "table"):
         caption = table.find(ns + "caption")
         t = Table(text_of(caption) if caption is not None else "")
+        head = table.find(ns + "thead")
+        if head is not None:
+            t.headers = [text_of(th) for th in head.iter(ns + "th")]
         body = table.find(ns + "tbody")
         for tr in body.iter(ns + "tr"):
             t.rows.append([(text_of(c), c.get("data-field")) for c in tr if c.tag in (ns + "td", ns + "th")])
@@ -115,6 +138,14 @@ def check_figures(name, tables, bands):
         if not named:
             continue
         check(len(named) == len(rows), f"{name}: {table.caption}: {len(named)} rows, bands has {len(rows)}")
+        for cells in named:
+            for heading, (_, field) in zip(table.headers, cells):
+                want = HEADER_FIELDS.get(heading)
+                if want and field:
+                    check(field in (want if isinstance(want, tuple) else (want,)),
+                          f"{name}: {table.caption}: column {heading!r} holds {field}")
+        check(sum(1 for h in table.headers if h in HEADER_FIELDS) >= 6,
+              f"{name}: {table.caption}: headings {table.headers}")
         for i, (cells, expected) in enumerate(zip(named, rows)):
             band = expected["band"] or "-"
             check(cells[0][0] == band and abs(float(cells[1][0]) - expected["mhz"]) < 5e-5,
