@@ -83,8 +83,10 @@ void run_bands(const BandsOptions& o, CliIo& io) {
     NecFeedRun run;
     run.use_cache = o.choice.nec_cache;
     run.notes = &io.err;
+    run.soil_eps = soil_eps_of(stations.front());
     const auto feeds = antenna_feeds(antenna, inputs, mhz, stations.front().geometry, run);
     table.antenna = antenna;
+    table.soil_eps = run.soil_eps;
     std::vector<EvaluationSettings> settings;
     // --line-loss datasheet needs a type somewhere; a station without one keeps the model.
     const bool any_type = std::any_of(stations.begin(), stations.end(), has_line_type);
