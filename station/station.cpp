@@ -112,6 +112,12 @@ std::string file_number(const InputSpec& in, double value) {
     return number;
 }
 
+/// A TOML float even without a fraction: 13.0, not 13.
+std::string file_real(double value) {
+    std::string number = shortest_decimal(value);
+    return number.find_first_of(".e") == std::string::npos ? number + ".0" : number;
+}
+
 bool takes_type(std::string_view table) { return table == "coax" || table == "twinline"; }
 
 void read_shape(const toml::node& node, const std::string& where, Station& station) {
@@ -153,12 +159,14 @@ void read_geometry_number(bool apex, const toml::node& node, const std::string& 
 void read_antenna_model(const toml::node& node, const std::string& where, Station& station) {
     const auto* text = node.as_string();
     const std::string said = text ? text->get() : std::string();
-    if (said == "nec") station.antenna_model = AntennaModel::Nec;
-    else if (said == "model") station.antenna_model = AntennaModel::Model;
+    if (said == "nec") station.antenna_model = AntennaRequest::nec;
+    else if (said == "model") station.antenna_model = AntennaRequest::model;
+    else if (said == "auto") station.antenna_model = AntennaRequest::automatic;
     else
         throw StationError(where + ": antenna.model " +
                            (text ? "\"" + printable_text(said) + "\" is not a model" : std::string("must be a string")) +
-                           " (models: \"model\", our dipole model; \"nec\", NEC-2)");
+                           " (models: \"auto\", NEC-2 where nec2c is installed, else ours; \"model\", our "
+                           "dipole model; \"nec\", NEC-2)");
 }
 
 std::string& type_of(Station& station, std::string_view table) {
@@ -292,6 +300,15 @@ void write_tuner(std::ostream& os, const TunerSpec& tuner) {
     }
 }
 
+double soil_permittivity(const toml::node& node, const std::string& where) {
+    const double value = number_of(node, "ground.relative_permittivity", where);
+    if (!std::isfinite(value) || value < kMinSoilPermittivity || value > kMaxSoilPermittivity)
+        throw StationError(where + ": ground.relative_permittivity = " + number_as_read(value) +
+                           " is out of range (from " + shortest_decimal(kMinSoilPermittivity) + " to " +
+                           shortest_decimal(kMaxSoilPermittivity) + ")");
+    return value;
+}
+
 void read_key(const StationKey& k, const toml::node& node, const std::string& where, Station& station,
               std::vector<std::string>& warnings, InputOrigin origin) {
     const std::string_view table = table_of(k.name);
@@ -320,6 +337,7 @@ void read_key(const StationKey& k, const toml::node& node, const std::string& wh
         station.tuner->network = network_of(node, k.name, where);
         return;
     case KeyKind::tuner_number: read_tuner_number(kTunerKeys[k.index], node, where, station); return;
+    case KeyKind::soil_permittivity: station.soil_permittivity = soil_permittivity(node, where); return;
     }
 }
 
@@ -433,6 +451,7 @@ Station preset_station(std::string_view name) {
         TOPBAND(station.inputs);
     else
         throw StationError("unknown preset '" + std::string(name) + "' (presets: g5rv, 160m)");
+    station.antenna_model = AntennaRequest::model;
     station.as_read = station.inputs;
     return station;
 }
@@ -519,7 +538,7 @@ void set_station_key(Station& station, const StationOverride& o, std::vector<std
     }
     // The value as a file would hold it, so that it meets the file's own checks.
     std::unique_ptr<toml::node> node;
-    if (k->vary || k->kind == KeyKind::spacing) {
+    if (k->vary || k->kind == KeyKind::spacing || k->kind == KeyKind::soil_permittivity) {
         try {
             node = std::make_unique<toml::value<double>>(parse_number(o.value, o.option + " " + o.key));
         } catch (const std::invalid_argument& e) {
@@ -608,10 +627,12 @@ std::string station_toml(const Station& station) {
                << "\n";
         if (in.member == &SystemState::D2 && station.twinline_spacing_mm)
             os << "spacing_mm = " << shortest_decimal(spacing_to_write(station)) << "\n";
+        if (in.member == &SystemState::GRND && station.soil_permittivity)
+            os << "relative_permittivity = " << file_real(*station.soil_permittivity) << "\n";
     }
     if (station.tuner) write_tuner(os, *station.tuner);
     if (station.antenna_model)
-        os << "\n[antenna]\nmodel = \"" << antenna_model_name(*station.antenna_model) << "\"\n";
+        os << "\n[antenna]\nmodel = \"" << antenna_request_name(*station.antenna_model) << "\"\n";
     return os.str();
 }
 
@@ -643,6 +664,7 @@ std::vector<StationKey> build_station_keys() {
         const bool last_of_table = i + 1 == kInputs.size() || table_of(kInputs[i + 1].file_key) != table;
         if (!last_of_table) continue;
         if (table == "twinline") add("twinline.spacing_mm", KeyKind::spacing, 0);
+        if (table == "ground") add("ground.relative_permittivity", KeyKind::soil_permittivity, 0);
         if (table == "coax") add("coax.type", KeyKind::line_type, 0, coax_types);
         if (table == "twinline") add("twinline.type", KeyKind::line_type, 0, twin_types);
         if (table == "dipole") {
@@ -666,7 +688,7 @@ std::vector<StationKey> build_station_keys() {
             VaryTarget{.key = {}, .tuner = kTunerKeys[i].member, .refusal = [](double v) {
                            return std::isfinite(v) && v > 0 ? std::string() : std::string("above 0");
                        }};
-    add("antenna.model", KeyKind::antenna_model, 0, {"model", "nec"});
+    add("antenna.model", KeyKind::antenna_model, 0, {"auto", "model", "nec"});
     for (StationKey& k : keys)
         if (k.vary) k.vary->key = k.name;
     return keys;
@@ -688,6 +710,9 @@ const StationKey* find_station_key(std::string_view name) {
 const VaryTarget* find_vary_target(std::string_view key) {
     const StationKey* k = find_station_key(key);
     if (!k) return nullptr;
+    if (k->kind == KeyKind::soil_permittivity)
+        throw std::invalid_argument("--vary ground.relative_permittivity: NEC-2's soil is one per scan; compare "
+                                    "soils with bands --each ground.relative_permittivity=5,13");
     if (k->kind == KeyKind::spacing)
         throw std::invalid_argument("--vary twinline.spacing_mm: the spacing fixes the twin line's Zo; vary "
                                     "twinline.zo_ohm (or compare spacings with bands --each)");

@@ -17,6 +17,7 @@
 #include "analysis/tuner_limits.h"
 #include "files/file_error.h"
 #include "state/dipole_shape.h"
+#include "state/soil.h"
 #include "state/inputs.h"
 #include "state/system_state.h"
 
@@ -33,8 +34,12 @@ struct Station {
     std::optional<TunerSpec> tuner;  ///< the [tuner] table as the file gives it
     DipoleGeometry geometry;         ///< [dipole] shape, apex_angle_deg, feed_offset
     /// [antenna] model: the antenna every command stands the chain on unless --antenna
-    /// says otherwise; nullopt when the file does not say.
-    std::optional<AntennaModel> antenna_model;
+    /// says otherwise; nullopt when the file does not say (automatic). The presets say
+    /// "model": they are the screen's installations, on the screen's model.
+    std::optional<AntennaRequest> antenna_model;
+    /// [ground] relative_permittivity: the soil's, for NEC-2's decks; nullopt when the
+    /// file does not say (kDefaultSoilPermittivity, average soil).
+    std::optional<double> soil_permittivity;
 
     /// Where each input (in the order of kInputs) came from.
     std::array<InputOrigin, kInputs.size()> origin{};
@@ -58,6 +63,7 @@ enum class KeyKind : unsigned char {
     antenna_model,    ///< antenna.model
     tuner_network,    ///< tuner.network
     tuner_number,     ///< a figure of [tuner] (index: in its table of keys)
+    soil_permittivity,  ///< ground.relative_permittivity, NEC-2's soil
 };
 
 /// One key of a station, as a file, --set, --each and --vary name it. The table of
