@@ -303,6 +303,20 @@ TEST(LineExtremes, GlobalPeaksOfGeneratedLinesMatchEveryMaximumOfTheExactWave) {
     }
 }
 
+// A line without loss repeats its peaks every half wavelength: the place given is the
+// crest nearest the load, whichever end the search met first.
+TEST(LineExtremes, EqualPeaksOfALineWithoutLossAreGivenNearestTheLoad) {
+    const double half_wave = 10;
+    for (const double halves : {1.7, 3.3, 12.9, 49.5}) {
+        for (const Complex load : {Complex{1e-3, 0}, Complex{200, 0}, Complex{30, 90}, Complex{600, -400}}) {
+            const LineExtremes e = line_extremes({300, 0}, 0, std::numbers::pi * halves, halves * half_wave, load, 100);
+            SCOPED_TRACE(testing::Message() << halves << " half waves, load " << load);
+            EXPECT_LT(e.v_max_at_m, half_wave);
+            EXPECT_LT(e.i_max_at_m, half_wave);
+        }
+    }
+}
+
 // Generated stations through the whole chain, the presets' misses among them (the G5RV's
 // twin line at 28 MHz peaks at 313.3 V, 5.367 m from the dipole, not at a lower peak
 // at 5.25 m): both lines of each, as the power report reads them.
