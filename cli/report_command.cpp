@@ -78,6 +78,7 @@ std::vector<ReportFigure> sweep_figures(const Station& station, const std::strin
     NecFeedRun run;
     run.use_cache = choice.nec_cache;
     run.notes = &io.err;
+    run.soil_eps = soil_eps_of(station);
     const auto feeds = antenna_feeds(antenna, std::span(&station.inputs, 1), mhz, station.geometry, run);
     const EvaluationSettings settings = evaluation_settings(station, choice, feeds.get());
     std::vector<PlotPoint> plot;
@@ -107,7 +108,7 @@ void far_field(StationReport& report, const Station& station, const std::vector<
     for (const FrequencyPoint& p : points)
         if (band_edge(p) == BandEdge::centre) centres.push_back(p.mhz), at.push_back(p);
     if (centres.empty()) return;
-    NecView view{station.name, station.inputs, DeckOptions{}, {}, station.geometry};
+    NecView view{station.name, station.inputs, DeckOptions{.eps = soil_eps_of(station)}, {}, station.geometry};
     NecRunOptions run;
     run.use_cache = choice.nec_cache;
     run.max_runs = kMaxNecRuns;
@@ -168,7 +169,7 @@ void run_report(ReportOptions& o, CliIo& io) {
     report.program = version_text();
     report.parts = station_parts(station);
     report.antenna = table.antenna;
-    report.antenna_line = antenna_model_line(table.antenna);
+    report.antenna_line = antenna_model_line(table.antenna, table.soil_eps);
     report.coax_type = station.coax_type;
     report.twinline_type = station.twinline_type;
     report.rows = table.rows;

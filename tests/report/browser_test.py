@@ -446,6 +446,9 @@ def main():
              ["--preset", "g5rv", "--antenna", "model"]),
             ("doublet-tee", [doublet, "--bands", "80,40,20", "--power", "400"],
              [doublet, "--bands", "80,40,20", "--power", "400"]),
+            # NEC-2's antenna: the chain on its dipole and its far field, gain and pattern.
+            ("g5rv-nec", ["--preset", "g5rv", "--antenna", "nec", "--bands", "40,20"],
+             ["--preset", "g5rv", "--antenna", "nec", "--bands", "40,20"]),
         ]
         made = []
         for name, args, bands_args in pages:
