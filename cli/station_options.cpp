@@ -75,6 +75,7 @@ void apply_set(Station& station, const std::string& assignment, std::vector<std:
     const std::string opt(option);
     const std::string key = key_of(assignment);
     const std::string text = assignment.substr(key.size() + 1);
+    if (set_part_key(station, key, text, opt, warnings)) return;
     if (is_type_key(key)) {
         set_line_type(station, key.substr(0, key.find('.')), text, opt + " " + assignment);
         return;
@@ -92,6 +93,9 @@ void apply_set(Station& station, const std::string& assignment, std::vector<std:
         return;
     }
     const InputSpec* in = find_input(key);
+    if (in && is_listed(station) && !is_dipole_input(in->member))
+        throw StationError(opt + " " + key + ": this station lists its parts; set a part's key by its name, as " +
+                           station.parts.front().name + ".length_m=20");
     if (!in) throw StationError(opt + ": unknown key " + key + " (keys: " + file_keys() + ")");
     double value = 0;
     try {

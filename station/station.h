@@ -10,8 +10,10 @@
 #include <vector>
 
 #include <optional>
+#include <variant>
 
 #include "analysis/evaluate.h"
+#include "models/parts.h"
 #include "analysis/tuner_limits.h"
 #include "files/file_error.h"
 #include "state/dipole_shape.h"
@@ -22,6 +24,21 @@
 /// (explicit, and written back), or a line's `type` filled it (not written: the type
 /// says it), or it is the built-in installation's.
 enum class InputOrigin : unsigned char { built_in, file, set, type };
+
+/// One key of a listed part as given: a number (an integer kept as one) or a name.
+struct PartValue {
+    std::string key;
+    std::variant<double, long long, std::string> value;
+};
+
+/// One `[[part]]` of a station file as written: its kind, its name and its keys in order.
+struct PartEntry {
+    std::string kind, name;
+    std::vector<PartValue> keys;
+    bool operator==(const PartEntry&) const = default;
+};
+
+inline bool operator==(const PartValue& a, const PartValue& b) { return a.key == b.key && a.value == b.value; }
 
 struct Station {
     std::string name;     ///< the file's top-level `name`, "" when it has none
@@ -43,7 +60,27 @@ struct Station {
     /// line's Zo then follows from it and the wire (see settle_twinline).
     std::optional<double> twinline_spacing_mm;
     std::optional<double> twinline_spacing_as_read;
+    /// The `[[part]]` list as given (and as --set changed it); empty for the classic sections.
+    std::vector<PartEntry> part_entries;
+    std::vector<PartEntry> part_entries_as_read;
+    /// The list every command walks, from the transmitter; empty when the chain is the
+    /// classic one (the classic sections, or a list of exactly their parts, which the
+    /// classic routines compute).
+    std::vector<PartSpec> parts;
 };
+
+/// True when the station's chain is a list the classic routines do not compute.
+inline bool is_listed(const Station& station) { return !station.parts.empty(); }
+
+/// Reads `part_entries` again into `parts` (or, for the classic chain's parts in their
+/// order, into the classic inputs): after the file and after every --set of a part's key.
+/// `where` names the source in messages.
+void settle_parts(Station& station, std::string_view where, std::vector<std::string>& warnings);
+
+/// `--set NAME.KEY=VALUE` for the part called NAME: true when `key` names a part (and
+/// the value was set and checked), false when no part has that name.
+bool set_part_key(Station& station, std::string_view key, std::string_view text, std::string_view where,
+                  std::vector<std::string>& warnings);
 
 /// A station file or option that is wrong: unreadable TOML, an unknown key, a missing
 /// input, a value that is not a number or out of its range. The message names what.
