@@ -1,7 +1,9 @@
 #pragma once
-// --antenna model|nec for the commands that compute the chain (show, bands, sweep,
-// scan): the chain on our dipole model, or on NEC-2's feed impedance and efficiency.
-// A station file's [antenna] model is the default; --antenna overrides it. NEC-2 runs
+// --antenna auto|model|nec for the commands that compute the chain (show, bands, sweep,
+// scan, compare, deembed, fit): the chain on NEC-2's feed impedance and efficiency
+// where nec2c is installed (auto, the default), on our dipole model, or on NEC-2
+// whatever is installed. A station file's [antenna] model is the default; --antenna
+// overrides it. NEC-2 runs
 // once for every distinct dipole and frequency before anything is evaluated (and not
 // at all for a deck in the cache), so a sweep or scan never starts nec2c per
 // evaluation.
@@ -13,28 +15,40 @@
 #include <ostream>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "analysis/evaluate.h"
 #include "cli/cli.h"
 
 /// Adds --antenna, filling `antenna`.
-void add_antenna_option(CLI::App& sub, std::optional<AntennaModel>& antenna);
+void add_antenna_option(CLI::App& sub, std::optional<AntennaRequest>& antenna);
 
 /// Adds --no-cache (the commands without evaluation options: nec).
 void add_no_cache_option(CLI::App& sub, bool& no_cache);
 
 /// The antenna for `station`: --antenna when given, else the file's [antenna] model,
-/// else our model. The quick model takes only the level, centre-fed wire: asking it
-/// for another shape is a StationError (status 2) naming the station and the way out.
-AntennaModel chosen_antenna(const std::optional<AntennaModel>& option, const Station& station,
-                            const std::string& label);
+/// else automatic: NEC-2 when nec2c is on the PATH, else our model with kQuickModelNote
+/// on `notes`. The quick model takes only the level, centre-fed wire: asking it for
+/// another shape is a StationError (status 2) naming the station and the way out.
+AntennaModel chosen_antenna(const std::optional<AntennaRequest>& option, const Station& station,
+                            const std::string& label, std::ostream& notes);
+
+/// What an automatic antenna says when it falls back on our model.
+inline constexpr std::string_view kQuickModelNote =
+    "note: nec2c not found: the quick model, about 1.5 dB optimistic; install nec2c or give "
+    "--antenna model to silence this";
+
+/// True when the NEC-2 engine (nec2c) is on the PATH.
+bool nec_engine_found();
 
 /// "LABEL is an inverted V: our dipole model computes only the flat, centre-fed dipole".
 std::string shape_refusal(const std::string& label, const DipoleGeometry& geometry);
 
-/// The one antenna for several stations compared: each's choice must agree.
-AntennaModel chosen_antenna(const std::optional<AntennaModel>& option,
-                            std::span<const Station> stations, std::span<const std::string> labels);
+/// The one antenna for several stations compared: each's choice must agree (an
+/// automatic one agrees with what it becomes).
+AntennaModel chosen_antenna(const std::optional<AntennaRequest>& option,
+                            std::span<const Station> stations, std::span<const std::string> labels,
+                            std::ostream& notes);
 
 /// How NEC-2 runs for the chain's antenna.
 struct NecFeedRun {

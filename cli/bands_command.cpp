@@ -74,7 +74,7 @@ void run_bands(const BandsOptions& o, CliIo& io) {
     for (const FrequencyPoint& p : points) mhz.push_back(p.mhz);
     if (o.each.empty())
         for (std::size_t k = 0; k < stations.size(); ++k) labels.push_back(station_label(o.station, stations[k], k));
-    const AntennaModel antenna = chosen_antenna(o.choice.antenna, stations, labels);
+    const AntennaModel antenna = chosen_antenna(o.choice.antenna, stations, labels, io.err);
     if (antenna == AntennaModel::Nec)
         for (const Station& st : stations)
             if (st.geometry != stations.front().geometry)

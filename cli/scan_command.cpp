@@ -133,7 +133,7 @@ void run_scan_command(const ScanOptions& o, CliIo& io) {
     std::optional<FileTarget> output = output_target(o.output);
     const Station station = load_station(o.station, io);
     const std::string label = station_label(o.station, station, 0);
-    const AntennaModel antenna = chosen_antenna(o.choice.antenna, station, label);
+    const AntennaModel antenna = chosen_antenna(o.choice.antenna, station, label, io.err);
     const auto feeds = antenna == AntennaModel::Nec
                            ? antenna_feeds(antenna, dipoles_of(station.inputs, plan.grid, plan.range), plan.mhz,
                                            station.geometry, nec_feed_run(o.run, o.choice, io))

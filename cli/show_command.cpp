@@ -24,7 +24,7 @@ void run_show(const ShowOptions& options, CliIo& io) {
     }
     const double mhz = station.inputs.FREQ;
     const AntennaModel antenna =
-        chosen_antenna(options.choice.antenna, station, station_label(options.station, station, 0));
+        chosen_antenna(options.choice.antenna, station, station_label(options.station, station, 0), io.err);
     NecFeedRun run;
     run.use_cache = options.choice.nec_cache;
     run.notes = &io.err;

@@ -92,7 +92,7 @@ void run_sweep_command(const SweepOptions& o, CliIo& io) {
     const std::string label = station_label(o.station, station, 0);
     // NEC-2 runs for every point before any output file is opened, so a failing
     // engine leaves them as they were.
-    const AntennaModel antenna = chosen_antenna(o.choice.antenna, station, label);
+    const AntennaModel antenna = chosen_antenna(o.choice.antenna, station, label, io.err);
     std::shared_ptr<const DipoleFeedTable> feeds;
     if (antenna == AntennaModel::Nec) {
         std::vector<double> mhz(plan.size());

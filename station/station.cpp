@@ -155,11 +155,13 @@ void read_antenna(const toml::table& table, std::string_view source, Station& st
                                " (keys of [antenna]: model)");
         const auto* text = node.as_string();
         const std::string said = text ? text->get() : std::string();
-        if (said == "nec") station.antenna_model = AntennaModel::Nec;
-        else if (said == "model") station.antenna_model = AntennaModel::Model;
+        if (said == "nec") station.antenna_model = AntennaRequest::nec;
+        else if (said == "model") station.antenna_model = AntennaRequest::model;
+        else if (said == "auto") station.antenna_model = AntennaRequest::automatic;
         else
             throw StationError(where + ": antenna.model " + (text ? "\"" + said + "\" is not a model" : std::string("must be a string")) +
-                               " (models: \"model\", our dipole model; \"nec\", NEC-2)");
+                               " (models: \"auto\", NEC-2 where nec2c is installed, else ours; \"model\", our "
+                               "dipole model; \"nec\", NEC-2)");
     }
 }
 
@@ -756,6 +758,7 @@ Station preset_station(std::string_view name) {
         TOPBAND(station.inputs);
     else
         throw StationError("unknown preset '" + std::string(name) + "' (presets: g5rv, 160m)");
+    station.antenna_model = AntennaRequest::model;
     station.as_read = station.inputs;
     return station;
 }
@@ -928,6 +931,6 @@ std::string station_toml(const Station& station) {
     }
     if (station.tuner && !listed) write_tuner(os, *station.tuner);
     if (station.antenna_model)
-        os << "\n[antenna]\nmodel = \"" << antenna_model_name(*station.antenna_model) << "\"\n";
+        os << "\n[antenna]\nmodel = \"" << antenna_request_name(*station.antenna_model) << "\"\n";
     return os.str();
 }

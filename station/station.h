@@ -48,8 +48,9 @@ struct Station {
     std::optional<TunerSpec> tuner;  ///< the [tuner] table as the file gives it
     DipoleGeometry geometry;         ///< [dipole] shape, apex_angle_deg, feed_offset
     /// [antenna] model: the antenna every command stands the chain on unless --antenna
-    /// says otherwise; nullopt when the file does not say.
-    std::optional<AntennaModel> antenna_model;
+    /// says otherwise; nullopt when the file does not say (automatic). The presets say
+    /// "model": they are the screen's installations, on the screen's model.
+    std::optional<AntennaRequest> antenna_model;
 
     /// Where each input (in the order of kInputs) came from.
     std::array<InputOrigin, kInputs.size()> origin{};
