@@ -756,8 +756,11 @@ Station preset_station(std::string_view name) {
         G5RV(station.inputs);
     else if (name == "160m")
         TOPBAND(station.inputs);
+    else if (std::optional<Station> listed = listed_preset(name))
+        return *listed;
     else
-        throw StationError("unknown preset '" + std::string(name) + "' (presets: g5rv, 160m)");
+        throw StationError("unknown preset '" + std::string(name) +
+                           "' (presets: g5rv, 160m, remote-tuner, choke-dipole, g5rv-4to1)");
     station.antenna_model = AntennaRequest::model;
     station.as_read = station.inputs;
     return station;

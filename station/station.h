@@ -92,6 +92,11 @@ public:
 
 /// The two built-in installations, by the names `--preset` takes.
 inline constexpr std::string_view kPresetNames[] = {"g5rv", "160m"};
+/// The built-in stations that list their parts, also taken by `--preset`.
+inline constexpr std::string_view kListedPresetNames[] = {"remote-tuner", "choke-dipole", "g5rv-4to1"};
+
+/// The listed preset called `name`, or nullopt.
+std::optional<Station> listed_preset(std::string_view name);
 
 /// The preset called `name` ("g5rv" or "160m"); throws StationError for any other name.
 Station preset_station(std::string_view name);

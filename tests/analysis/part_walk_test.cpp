@@ -11,6 +11,7 @@
 #include <cmath>
 #include <complex>
 #include <numbers>
+#include <tuple>
 #include <string>
 #include <vector>
 
@@ -200,4 +201,80 @@ TEST(PartWalk, EveryKindAtThreePlacesAgreesWithAnIndependentCascade) {
         EXPECT_PRED2(near, walk.eff_pct, load_w * s.E1 / 100);
         EXPECT_PRED2(near, walk.radiated_w, load_w * s.E1 / 100);
     }
+}
+
+namespace {
+
+// A load straight at the part: the walk's dipole is only its feed impedance and efficiency.
+SystemState feed_of(Complex z, double mhz) {
+    SystemState s;
+    s.FREQ = mhz;
+    s.LAMBDA = 300 / mhz;
+    s.OMEGA = 2 * std::numbers::pi * mhz;
+    s.RIN1 = z.real();
+    s.XIN1 = z.imag();
+    s.E1 = 100;
+    return s;
+}
+
+}  // namespace
+
+// 603 - j719 ohm on 40 m: a G5RV's ladder line at the balun.
+TEST(PartWalk, AVoltageBalunOnAHighImpedanceLoadLosesMoreThanACurrentBalun) {
+    const SystemState s = feed_of({603, -719}, 7.1);
+    const PartFigures voltage = walk_parts(s, std::vector{balun(BalunModel::voltage, 4)}, {}, 100).parts[0];
+    const PartFigures current = walk_parts(s, std::vector{balun(BalunModel::current, 4)}, {}, 100).parts[0];
+    EXPECT_GT(voltage.loss_db, 0.1);
+    EXPECT_GT(voltage.loss_db, 10 * current.loss_db);
+    EXPECT_GT(voltage.core_w, 1);
+    EXPECT_EQ(current.core_w, 0);
+    EXPECT_EQ(current.flux_mt, 0);
+}
+
+TEST(PartWalk, TheVoltageBalunsCoreTakesWhatItsMagnetisingCurrentDissipates) {
+    for (const auto& [z, mhz, mix] : {std::tuple{Complex(603, -719), 7.1, "43"}, std::tuple{Complex(40, 25), 3.6, "31"},
+                                      std::tuple{Complex(2000, 900), 14.2, "61"}}) {
+        SCOPED_TRACE(mix);
+        const PartSpec b = balun(BalunModel::voltage, 4, mix);
+        const PartFigures f = walk_parts(feed_of(z, mhz), std::vector{b}, {}, 400).parts[0];
+        // The input voltage that puts 400 W into the input, across the magnetising impedance.
+        const double v_in = std::sqrt(400 / (1.0 / f.z_in).real());
+        const Complex zm = magnetising(b, mhz);
+        const double i_m = v_in / std::abs(zm);
+        EXPECT_PRED2(near, f.core_w, i_m * i_m * zm.real());
+        EXPECT_PRED2(near, f.core_w, f.lost_w);  // nothing else in it loses
+        // B = sqrt(2) V / (omega N A), A the core's cross-section.
+        const ToroidSize& t = *find_size("FT-240");
+        const double area = (t.od_mm - t.id_mm) / 2 * t.height_mm * 1e-6;
+        EXPECT_PRED2(near, f.flux_mt, std::sqrt(2.0) * v_in / (2 * std::numbers::pi * mhz * 1e6 * 10 * area) * 1e3);
+    }
+}
+
+TEST(PartWalk, AOneToOneCurrentBalunOnTheSymmetricDipoleLosesOnlyItsWindingLine) {
+    const SystemState s = dipole_at(14.2);
+    const PartSpec b = balun(BalunModel::current, 1);
+    const ChainWalk walk = walk_parts(s, std::vector{coax("feed", 20), b}, {}, 100);
+    const PartFigures& f = walk.parts[1];
+    // The winding: a 50-ohm line of 10 turns around the FT-240, loaded by the dipole.
+    const double l = 10 * turn_m(b);
+    const Abcd w = line(l, 50, 0.7, twin_rw(l, 14.2, 1.63), 14.2);
+    const Complex zl(s.RIN1, s.XIN1);
+    const Complex v_in = w.a * zl + w.b, i_in = w.c * zl + w.d;
+    const double line_eff = zl.real() / (v_in * std::conj(i_in)).real() * 100;
+    EXPECT_PRED2(near, f.eff_pct, line_eff);
+    EXPECT_GT(f.loss_db, 0);
+    EXPECT_LT(f.loss_db, 0.05);
+    EXPECT_EQ(f.core_w, 0);
+}
+
+TEST(PartWalk, ACoreAboveItsFluxLimitIsWarnedOfAndOneBelowIsNot) {
+    const SystemState s = feed_of({603, -719}, 7.1);
+    const std::vector parts{balun(BalunModel::voltage, 4)};
+    const ChainWalk quiet = walk_parts(s, parts, {}, 10);
+    const ChainWalk loud = walk_parts(s, parts, {}, 1500);
+    EXPECT_LT(quiet.parts[0].flux_mt, quiet.parts[0].flux_limit_mt);
+    EXPECT_TRUE(quiet.warnings.empty());
+    EXPECT_GT(loud.parts[0].flux_mt, loud.parts[0].flux_limit_mt);
+    ASSERT_EQ(loud.warnings.size(), 1u);
+    EXPECT_NE(loud.warnings[0].find("balun: flux density"), std::string::npos) << loud.warnings[0];
 }

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "models/datasheet_loss.h"
+#include "station/cables.h"
 #include "tests/cli/command_run.h"
 
 namespace {
@@ -35,7 +37,9 @@ struct ClassicStation {
 std::vector<ClassicStation> classic_stations() {
     std::vector<ClassicStation> stations;
     for (const std::string preset : {"g5rv", "160m"}) {
-        const std::string classic = run_command({"show", "--preset", preset, "--format", "toml"}).out;
+        // Our dipole model, stated: the presets' own [antenna] line replaced.
+        std::string classic = run_command({"show", "--preset", preset, "--format", "toml"}).out;
+        classic = classic.substr(0, classic.find("\n[antenna]")) + "\n\n[antenna]\nmodel = \"model\"\n";
         stations.push_back({preset, classic, as_list(classic)});
     }
     // A typed coax, a spaced twin line and a tuner of the user's own.
@@ -86,4 +90,35 @@ TEST(PartsCli, TheClassicChainWrittenAsAListGivesEveryOutputOfTheClassicFile) {
             EXPECT_EQ(a.err, b.err);
         }
     }
+}
+
+// A remote tuner at the balun: the coax from the shack runs at 50 ohms, SWR 1, and loses
+// its matched loss; with the tuner in the shack the same coax carries the mismatch.
+TEST(PartsCli, ARemoteTunerAtTheBalunRunsTheCoaxMatched) {
+    const std::string parts[] = {
+        "[[part]]\nkind = \"coax\"\nname = \"feed\"\ntype = \"RG-213\"\nlength_m = 25.0\n",
+        "[[part]]\nkind = \"tuner\"\nname = \"tuner\"\n",
+        "[[part]]\nkind = \"balun\"\nname = \"balun\"\nratio = 4.0\n",
+        "[[part]]\nkind = \"twinline\"\nname = \"ladder\"\ntype = \"Window-450\"\nlength_m = 15.0\nvelocity = 0.91\n",
+    };
+    const std::string antenna = "[dipole]\nlength_m = 30.0\nheight_m = 10.0\nwire_mm = 2.0\n[ground]\n"
+                                "resistivity_ohm_m = 100.0\n[operating]\nfrequency_mhz = 7.1\n"
+                                "[antenna]\nmodel = \"model\"\n";
+    TempFolder folder;
+    const std::string remote = folder.write("remote.toml", parts[0] + parts[1] + parts[2] + parts[3] + antenna);
+    const std::string shack = folder.write("shack.toml", parts[1] + parts[0] + parts[2] + parts[3] + antenna);
+    const CommandRun at_balun = run_command({"show", remote, "--format", "json"});
+    const CommandRun in_shack = run_command({"show", shack, "--format", "json"});
+    ASSERT_EQ(at_balun.status, 0) << at_balun.err;
+    ASSERT_EQ(in_shack.status, 0) << in_shack.err;
+    const nlohmann::json coax = nlohmann::json::parse(at_balun.out).at("parts").at(0);
+    ASSERT_EQ(coax.at("name"), "feed");
+    EXPECT_NEAR(coax.at("swr").get<double>(), 1, 0.01);
+    // RG-213's published matched loss at 7.1 MHz over 25 m, from the cable library.
+    const double db_per_100m = datasheet_loss(find_cable("RG-213")->loss, 7.1).db_per_100m;
+    EXPECT_NEAR(coax.at("loss_db").get<double>(), db_per_100m * 25 / 100, 0.002);
+    // The tuner in the shack is the classic chain: its results are the classic names.
+    const nlohmann::json classic = nlohmann::json::parse(in_shack.out).at("results");
+    EXPECT_GT(classic.at("coax_swr").get<double>(), 5);
+    EXPECT_GT(classic.at("coax_loss_db").get<double>(), 2 * coax.at("loss_db").get<double>());
 }
