@@ -65,6 +65,8 @@ AntennaModel chosen_antenna(const std::optional<AntennaRequest>& option, const S
     return chosen_antenna(option, std::span(&station, 1), std::span(&label, 1), notes);
 }
 
+double soil_eps_of(const Station& station) { return station.soil_permittivity.value_or(kDefaultEps); }
+
 std::string shape_refusal(const std::string& label, const DipoleGeometry& g) {
     const std::string what = g.shape == DipoleShape::InvertedV
                                  ? (g.feed_offset != 0 ? "an off-centre fed inverted V" : "an inverted V")
@@ -91,7 +93,16 @@ AntennaModel chosen_antenna(const std::optional<AntennaRequest>& option,
         first = a;
     }
     if (automatic && !engine) notes << "hfchain: " << kQuickModelNote << "\n";
-    return first.value_or(AntennaModel::Model);
+    const AntennaModel chosen = first.value_or(AntennaModel::Model);
+    if (chosen == AntennaModel::Model &&
+        std::any_of(stations.begin(), stations.end(), [](const Station& s) { return s.soil_permittivity.has_value(); }))
+        notes << "hfchain: " << kPermittivityIgnoredNote << "\n";
+    if (chosen == AntennaModel::Nec)
+        for (const Station& s : stations)
+            if (soil_eps_of(s) != soil_eps_of(stations.front()))
+                throw UsageError("the stations' soils differ in [ground] relative_permittivity: "
+                                 "compare them on NEC-2 one permittivity at a time");
+    return chosen;
 }
 
 namespace {
@@ -131,7 +142,7 @@ std::shared_ptr<const DipoleFeedTable> antenna_feeds(AntennaModel antenna,
     std::shared_ptr<const DipoleFeedTable> table;
     try {
         table = std::make_shared<const DipoleFeedTable>(
-            nec_feed_table(points, geometry, DeckOptions{}, options, &unmodelled));
+            nec_feed_table(points, geometry, DeckOptions{.eps = run.soil_eps}, options, &unmodelled));
     } catch (const NecRunLimit& e) {
         throw UsageError(std::string(e.what()) + ", or give --antenna model for the quick model");
     } catch (const NecError& e) {
@@ -147,8 +158,8 @@ std::shared_ptr<const DipoleFeedTable> antenna_feeds(AntennaModel antenna,
     return table;
 }
 
-std::string antenna_model_line(AntennaModel antenna) {
+std::string antenna_model_line(AntennaModel antenna, double soil_eps) {
     if (antenna == AntennaModel::Model) return "Antenna model: our dipole model";
     return "Antenna model: NEC-2 (nec2c) feed impedance and efficiency, soil of relative permittivity " +
-           readable_text(kDefaultEps);
+           readable_text(soil_eps);
 }

@@ -19,6 +19,7 @@
 
 #include "analysis/evaluate.h"
 #include "cli/cli.h"
+#include "state/soil.h"
 
 /// Adds --antenna, filling `antenna`.
 void add_antenna_option(CLI::App& sub, std::optional<AntennaRequest>& antenna);
@@ -57,10 +58,14 @@ struct NecFeedRun {
     bool force = false;          ///< allow more than kMaxNecRuns runs
     bool progress = false;       ///< a progress bar on stderr
     std::ostream* notes = nullptr;  ///< where the count of unmodelled points goes
+    double soil_eps = kDefaultSoilPermittivity;  ///< the soil's relative permittivity in every deck
 };
 
+/// The station's [ground] relative_permittivity, else average soil's.
+double soil_eps_of(const Station& station);
+
 /// For the NEC antenna, NEC-2's dipole for every station at every frequency, over the
-/// station's soil with the default permittivity, the wire hung as `geometry` says;
+/// station's soil of the run's permittivity, the wire hung as `geometry` says;
 /// nullptr for the model. Stations that differ only outside the dipole share their
 /// runs. A failing engine is a RuntimeFailure, too many runs without --force a
 /// UsageError. Keep the table alive while evaluating with it.
@@ -70,5 +75,10 @@ std::shared_ptr<const DipoleFeedTable> antenna_feeds(AntennaModel antenna,
                                                      const DipoleGeometry& geometry = {},
                                                      const NecFeedRun& run = {});
 
-/// One line for readable outputs: which antenna the chain was computed on.
-std::string antenna_model_line(AntennaModel antenna);
+/// One line for readable outputs: which antenna the chain was computed on (with NEC-2,
+/// over a soil of relative permittivity `soil_eps`).
+std::string antenna_model_line(AntennaModel antenna, double soil_eps = kDefaultSoilPermittivity);
+
+/// What a station stating its soil's permittivity is told, once, on our dipole model.
+inline constexpr std::string_view kPermittivityIgnoredNote =
+    "note: ground.relative_permittivity is for NEC-2's ground: our dipole model does not use it";

@@ -99,6 +99,7 @@ std::unique_ptr<MeasuredStation> load_measured_station(MeasurementOptions& o, Cl
     NecFeedRun run;
     run.use_cache = o.choice.nec_cache;
     run.notes = &io.err;
+    run.soil_eps = soil_eps_of(m->station);
     m->feeds = antenna_feeds(antenna, std::span(&m->station.inputs, 1), mhz, m->station.geometry, run);
     m->eval = evaluation_settings(m->station, o.choice, m->feeds.get());
     return m;

@@ -28,6 +28,7 @@ void run_show(const ShowOptions& options, CliIo& io) {
     NecFeedRun run;
     run.use_cache = options.choice.nec_cache;
     run.notes = &io.err;
+    run.soil_eps = soil_eps_of(station);
     const auto feeds = antenna_feeds(antenna, std::span(&station.inputs, 1), std::span(&mhz, 1),
                                      station.geometry, run);
     const ShownStation shown = compute_shown(station, options.choice, feeds.get());

@@ -352,7 +352,7 @@ std::string show_csv(const ShownStation& shown) {
 
 std::string show_text(const ShownStation& shown) {
     std::ostringstream os;
-    os << heading(shown) << "\n" << antenna_model_line(shown.antenna) << "\n";
+    os << heading(shown) << "\n" << antenna_model_line(shown.antenna, soil_eps_of(shown.station)) << "\n";
     if (shown.walk) {
         std::string part;
         for (const ViewRow& row : listed_rows(shown)) {
@@ -383,14 +383,14 @@ std::string show_text(const ShownStation& shown) {
 std::string show_markdown(const ShownStation& shown) {
     std::ostringstream os;
     if (shown.walk) {
-        os << "**" << markdown_escaped(heading(shown)) << "**\n\n" << antenna_model_line(shown.antenna)
+        os << "**" << markdown_escaped(heading(shown)) << "**\n\n" << antenna_model_line(shown.antenna, soil_eps_of(shown.station))
            << "\n\n| Part | Quantity | Value | Unit |\n|---|---|---:|---|\n";
         for (const ViewRow& row : listed_rows(shown))
             os << "| " << markdown_escaped(row.part) << " | " << row.quantity << " | " << row.value << " | "
                << row.unit << " |\n";
         return os.str();
     }
-    os << "**" << markdown_escaped(heading(shown)) << "**\n\n" << antenna_model_line(shown.antenna)
+    os << "**" << markdown_escaped(heading(shown)) << "**\n\n" << antenna_model_line(shown.antenna, soil_eps_of(shown.station))
        << "\n\n| Part | Quantity | Value | Unit |\n|---|---|---:|---|\n";
     for (const ViewRow& row : view_rows(shown))
         os << "| " << row.part << " | " << row.quantity << " | " << row.value << " | " << row.unit
