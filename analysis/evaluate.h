@@ -49,6 +49,13 @@ class DipoleFeedTable {
 /// Which antenna model the chain stands on.
 enum class AntennaModel { Model, Nec };
 
+/// Which antenna a user asks for: NEC-2 where nec2c is installed and the quick model
+/// where it is not (automatic), or one of the two whatever is installed.
+enum class AntennaRequest { automatic, model, nec };
+
+/// "auto", "model" or "nec": as a station file and --antenna write it.
+std::string_view antenna_request_name(AntennaRequest request);
+
 /// "model" or "nec": what every output names as the antenna model used.
 std::string_view antenna_model_name(AntennaModel model);
 
@@ -65,9 +72,9 @@ enum class LineLossChoice {
 };
 
 struct EvaluationChoice {
-    /// --antenna as given; nullopt: the station file's [antenna] model, else ours
+    /// --antenna as given; nullopt: the station file's [antenna] model, else automatic
     /// (station/evaluation.h's station_antenna decides).
-    std::optional<AntennaModel> antenna;
+    std::optional<AntennaRequest> antenna;
     bool nec_cache = true;  ///< false for --no-cache: NEC-2 runs every deck again
     LineLossChoice line_loss = LineLossChoice::automatic;
     double power_w = kDefaultPowerW;  ///< at the transmitter

@@ -74,7 +74,7 @@ void run_bands(const BandsOptions& o, CliIo& io) {
     for (const FrequencyPoint& p : points) mhz.push_back(p.mhz);
     if (o.each.empty())
         for (std::size_t k = 0; k < stations.size(); ++k) labels.push_back(station_label(o.station, stations[k], k));
-    const AntennaModel antenna = chosen_antenna(o.choice.antenna, stations, labels);
+    const AntennaModel antenna = chosen_antenna(o.choice.antenna, stations, labels, io.err);
     if (antenna == AntennaModel::Nec)
         for (const Station& st : stations)
             if (st.geometry != stations.front().geometry)
@@ -83,8 +83,10 @@ void run_bands(const BandsOptions& o, CliIo& io) {
     NecFeedRun run;
     run.use_cache = o.choice.nec_cache;
     run.notes = &io.err;
+    run.soil_eps = soil_eps_of(stations.front());
     const auto feeds = antenna_feeds(antenna, inputs, mhz, stations.front().geometry, run);
     table.antenna = antenna;
+    table.soil_eps = run.soil_eps;
     std::vector<EvaluationSettings> settings;
     // --line-loss datasheet needs a type somewhere; a station without one keeps the model.
     const bool any_type = std::any_of(stations.begin(), stations.end(), has_line_type);

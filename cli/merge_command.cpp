@@ -62,7 +62,7 @@ void run_merge_command(const MergeOptions& o, CliIo& io) {
         const std::vector<ScanResult> ranked = merge_shards(shards, o.files, grid, objective, o.top);
         const ScanHeading heading{meta.station, grid, meta.mhz, objective,
                                   meta.antenna_model == "nec" ? AntennaModel::Nec : AntennaModel::Model,
-                                  meta.bands, meta.coax_loss, meta.twinline_loss};
+                                  meta.bands, meta.coax_loss, meta.twinline_loss, 50, meta.soil_eps};
         const std::string text = scan_ranked(heading, ranked, o.format);
         std::optional<FileTarget> output = output_target(o.output);
         if (!output) {

@@ -133,10 +133,12 @@ void run_scan_command(const ScanOptions& o, CliIo& io) {
     std::optional<FileTarget> output = output_target(o.output);
     const Station station = load_station(o.station, io);
     const std::string label = station_label(o.station, station, 0);
-    const AntennaModel antenna = chosen_antenna(o.choice.antenna, station, label);
+    const AntennaModel antenna = chosen_antenna(o.choice.antenna, station, label, io.err);
+    NecFeedRun run = nec_feed_run(o.run, o.choice, io);
+    run.soil_eps = soil_eps_of(station);
     const auto feeds = antenna == AntennaModel::Nec
                            ? antenna_feeds(antenna, dipoles_of(station.inputs, plan.grid, plan.range), plan.mhz,
-                                           station.geometry, nec_feed_run(o.run, o.choice, io))
+                                           station.geometry, run)
                            : nullptr;
     const EvaluationSettings settings = evaluation_settings(station, o.choice, feeds.get());
     // A typed line follows its datasheet by default, and the heading says so.
@@ -150,7 +152,8 @@ void run_scan_command(const ScanOptions& o, CliIo& io) {
                                                              : Objective::Mean;
     const ScanHeading heading{label, plan.grid, plan.mhz, objective, antenna, plan.bands,
                               loss_of(settings.coax_datasheet, station.coax_type),
-                              loss_of(settings.twinline_datasheet, station.twinline_type), o.choice.ref_ohm};
+                              loss_of(settings.twinline_datasheet, station.twinline_type), o.choice.ref_ohm,
+                              run.soil_eps};
     PointScore score = point_score(objective, o.choice.ref_ohm);
     if (o.within_ratings)
         score = [score, tuner = settings.tuner, watts = settings.power_w](const SystemState& s) {
@@ -173,7 +176,7 @@ void run_scan_command(const ScanOptions& o, CliIo& io) {
             const ShardMeta meta{*plan.shard, plan.range, static_cast<std::size_t>(plan.grid.combinations()),
                                  heading.station, o.vary, plan.mhz,
                                  std::string(antenna_model_name(antenna)), plan.bands,
-                                 heading.coax_loss, heading.twinline_loss};
+                                 heading.coax_loss, heading.twinline_loss, heading.soil_eps};
             shard = shard_json(meta);
             preface = shard_csv_line(meta);
         }

@@ -36,6 +36,7 @@ ShardMeta meta_from(const nlohmann::ordered_json& j) {
     m.bands = j.value("bands", std::vector<std::string>{});
     m.coax_loss = j.value("coax_loss", std::string("the model"));
     m.twinline_loss = j.value("twinline_loss", std::string("the model"));
+    m.soil_eps = j.value("soil_permittivity", kDefaultSoilPermittivity);
     return m;
 }
 
@@ -91,7 +92,8 @@ ShardFile read_json(std::string_view text) {
 bool same_scan(const ShardMeta& a, const ShardMeta& b) {
     return a.id.count == b.id.count && a.combinations == b.combinations && a.station == b.station &&
            a.vary == b.vary && a.mhz == b.mhz && a.antenna_model == b.antenna_model &&
-           a.bands == b.bands && a.coax_loss == b.coax_loss && a.twinline_loss == b.twinline_loss;
+           a.bands == b.bands && a.coax_loss == b.coax_loss && a.twinline_loss == b.twinline_loss &&
+           a.soil_eps == b.soil_eps;
 }
 
 std::string missing_text(const std::vector<std::size_t>& missing, std::size_t count) {
@@ -136,6 +138,8 @@ nlohmann::ordered_json shard_json(const ShardMeta& m) {
     j["bands"] = m.bands;
     j["coax_loss"] = m.coax_loss;
     j["twinline_loss"] = m.twinline_loss;
+    // Only a soil other than average soil's, so the shards of other soils read as before.
+    if (m.soil_eps != kDefaultSoilPermittivity) j["soil_permittivity"] = m.soil_eps;
     return j;
 }
 

@@ -148,7 +148,7 @@ std::string text_view(const ScanHeading& h, const std::vector<ScanResult>& ranke
                   : std::string("ranked by the ") + (h.objective == Objective::Mean ? "mean" : "worst") +
                         " overall efficiency (no match counts as 0 %)";
     os << count << (count.size() + 1 + ranking.size() > kTextWidth ? "\n" : " ") << ranking << "\n"
-       << antenna_model_line(h.antenna) << "\n";
+       << antenna_model_line(h.antenna, h.soil_eps) << "\n";
     if (h.coax_loss != "the model" || h.twinline_loss != "the model")
     {
         const std::string coax = "Line loss from " + h.coax_loss + " on the coax,";

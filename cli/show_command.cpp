@@ -24,10 +24,11 @@ void run_show(const ShowOptions& options, CliIo& io) {
     }
     const double mhz = station.inputs.FREQ;
     const AntennaModel antenna =
-        chosen_antenna(options.choice.antenna, station, station_label(options.station, station, 0));
+        chosen_antenna(options.choice.antenna, station, station_label(options.station, station, 0), io.err);
     NecFeedRun run;
     run.use_cache = options.choice.nec_cache;
     run.notes = &io.err;
+    run.soil_eps = soil_eps_of(station);
     const auto feeds = antenna_feeds(antenna, std::span(&station.inputs, 1), std::span(&mhz, 1),
                                      station.geometry, run);
     const ShownStation shown = compute_shown(station, options.choice, feeds.get());

@@ -197,7 +197,7 @@ std::string show_csv(const ShownStation& shown) {
 
 std::string show_text(const ShownStation& shown) {
     std::ostringstream os;
-    os << heading(shown) << "\n" << antenna_model_line(shown.antenna) << "\n";
+    os << heading(shown) << "\n" << antenna_model_line(shown.antenna, soil_eps_of(shown.station)) << "\n";
     std::string part;
     for (const ViewRow& row : view_rows(shown)) {
         if (row.part != part) os << "\n" << (part = row.part) << "\n";
@@ -216,7 +216,7 @@ std::string show_text(const ShownStation& shown) {
 
 std::string show_markdown(const ShownStation& shown) {
     std::ostringstream os;
-    os << "**" << markdown_escaped(heading(shown)) << "**\n\n" << antenna_model_line(shown.antenna)
+    os << "**" << markdown_escaped(heading(shown)) << "**\n\n" << antenna_model_line(shown.antenna, soil_eps_of(shown.station))
        << "\n\n| Part | Quantity | Value | Unit |\n|---|---|---:|---|\n";
     for (const ViewRow& row : view_rows(shown))
         os << "| " << row.part << " | " << row.quantity << " | " << row.value << " | " << row.unit

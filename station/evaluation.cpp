@@ -11,8 +11,8 @@ std::span<const LossPoint> datasheet_of(const std::string& type) {
 
 }  // namespace
 
-AntennaModel station_antenna(const Station& station, const EvaluationChoice& choice) {
-    return choice.antenna.value_or(station.antenna_model.value_or(AntennaModel::Model));
+AntennaRequest station_antenna(const Station& station, const EvaluationChoice& choice) {
+    return choice.antenna.value_or(station.antenna_model.value_or(AntennaRequest::automatic));
 }
 
 bool has_line_type(const Station& station) {
@@ -26,6 +26,8 @@ EvaluationSettings evaluation_settings(const Station& station, const EvaluationC
         throw StationError("--line-loss datasheet needs a line type: type = \"...\" in [coax] (" +
                            known_cable_names(LineKind::coax) + ") or [twinline] (" +
                            known_cable_names(LineKind::twinline) + ")");
+    const AntennaRequest asked = station_antenna(station, choice);
+    const bool nec = asked == AntennaRequest::nec || (asked == AntennaRequest::automatic && feeds);
     const LineLossSource source = choice.line_loss == LineLossChoice::model
                                       ? LineLossSource::model
                                       : LineLossSource::datasheet;
@@ -33,7 +35,7 @@ EvaluationSettings evaluation_settings(const Station& station, const EvaluationC
             .coax_datasheet = datasheet_of(station.coax_type),
             .twinline_datasheet = datasheet_of(station.twinline_type),
             .tuner = station.tuner.value_or(TunerSpec{}),
-            .antenna = station_antenna(station, choice),
+            .antenna = nec ? AntennaModel::Nec : AntennaModel::Model,
             .dipole_feed = feeds,
             .power_w = choice.power_w,
             .ref_ohm = choice.ref_ohm};

@@ -109,6 +109,12 @@ std::string file_number(const InputSpec& in, double value) {
     return number;
 }
 
+/// A TOML float even without a fraction: 13.0, not 13.
+std::string file_real(double value) {
+    std::string number = shortest_decimal(value);
+    return number.find_first_of(".e") == std::string::npos ? number + ".0" : number;
+}
+
 bool takes_type(std::string_view table) { return table == "coax" || table == "twinline"; }
 
 // The keys of [dipole] beyond the inputs: how the wire hangs and where it is fed.
@@ -153,11 +159,13 @@ void read_antenna(const toml::table& table, std::string_view source, Station& st
                                " (keys of [antenna]: model)");
         const auto* text = node.as_string();
         const std::string said = text ? text->get() : std::string();
-        if (said == "nec") station.antenna_model = AntennaModel::Nec;
-        else if (said == "model") station.antenna_model = AntennaModel::Model;
+        if (said == "nec") station.antenna_model = AntennaRequest::nec;
+        else if (said == "model") station.antenna_model = AntennaRequest::model;
+        else if (said == "auto") station.antenna_model = AntennaRequest::automatic;
         else
             throw StationError(where + ": antenna.model " + (text ? "\"" + said + "\" is not a model" : std::string("must be a string")) +
-                               " (models: \"model\", our dipole model; \"nec\", NEC-2)");
+                               " (models: \"auto\", NEC-2 where nec2c is installed, else ours; \"model\", our "
+                               "dipole model; \"nec\", NEC-2)");
     }
 }
 
@@ -172,6 +180,7 @@ std::string known_keys_of(std::string_view table) {
             keys += (keys.empty() ? "" : ", ") + std::string(key_in_table(in.file_key));
     if (table == "dipole") return keys + ", " + std::string(kShapeKeys);
     if (table == "twinline") keys += ", spacing_mm";
+    if (table == "ground") keys += ", relative_permittivity";
     return takes_type(table) ? keys + ", type" : keys;
 }
 
@@ -306,6 +315,15 @@ void write_tuner(std::ostream& os, const TunerSpec& tuner) {
     }
 }
 
+double soil_permittivity(const toml::node& node, const std::string& where) {
+    const double value = number_of(node, "ground.relative_permittivity", where);
+    if (!std::isfinite(value) || value < kMinSoilPermittivity || value > kMaxSoilPermittivity)
+        throw StationError(where + ": ground.relative_permittivity = " + number_as_read(value) +
+                           " is out of range (from " + shortest_decimal(kMinSoilPermittivity) + " to " +
+                           shortest_decimal(kMaxSoilPermittivity) + ")");
+    return value;
+}
+
 void read_table(const toml::table& table, std::string_view name, std::string_view source,
                 Station& station, std::vector<std::string>& warnings, bool& seen_apex) {
     for (auto&& [key, node] : table) {
@@ -318,6 +336,10 @@ void read_table(const toml::table& table, std::string_view name, std::string_vie
         }
         if (name == "dipole" && read_shape_key(key.str(), node, where, station)) {
             if (key.str() == "apex_angle_deg") seen_apex = true;
+            continue;
+        }
+        if (name == "ground" && key.str() == "relative_permittivity") {
+            station.soil_permittivity = soil_permittivity(node, where);
             continue;
         }
         if (name == "twinline" && key.str() == "spacing_mm") {
@@ -387,6 +409,7 @@ Station preset_station(std::string_view name) {
         TOPBAND(station.inputs);
     else
         throw StationError("unknown preset '" + std::string(name) + "' (presets: g5rv, 160m)");
+    station.antenna_model = AntennaRequest::model;
     station.as_read = station.inputs;
     return station;
 }
@@ -540,9 +563,11 @@ std::string station_toml(const Station& station) {
                << "\n";
         if (in.member == &SystemState::D2 && station.twinline_spacing_mm)
             os << "spacing_mm = " << shortest_decimal(spacing_to_write(station)) << "\n";
+        if (in.member == &SystemState::GRND && station.soil_permittivity)
+            os << "relative_permittivity = " << file_real(*station.soil_permittivity) << "\n";
     }
     if (station.tuner) write_tuner(os, *station.tuner);
     if (station.antenna_model)
-        os << "\n[antenna]\nmodel = \"" << antenna_model_name(*station.antenna_model) << "\"\n";
+        os << "\n[antenna]\nmodel = \"" << antenna_request_name(*station.antenna_model) << "\"\n";
     return os.str();
 }

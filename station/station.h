@@ -15,6 +15,7 @@
 #include "analysis/tuner_limits.h"
 #include "files/file_error.h"
 #include "state/dipole_shape.h"
+#include "state/soil.h"
 #include "state/inputs.h"
 #include "state/system_state.h"
 
@@ -31,8 +32,12 @@ struct Station {
     std::optional<TunerSpec> tuner;  ///< the [tuner] table as the file gives it
     DipoleGeometry geometry;         ///< [dipole] shape, apex_angle_deg, feed_offset
     /// [antenna] model: the antenna every command stands the chain on unless --antenna
-    /// says otherwise; nullopt when the file does not say.
-    std::optional<AntennaModel> antenna_model;
+    /// says otherwise; nullopt when the file does not say (automatic). The presets say
+    /// "model": they are the screen's installations, on the screen's model.
+    std::optional<AntennaRequest> antenna_model;
+    /// [ground] relative_permittivity: the soil's, for NEC-2's decks; nullopt when the
+    /// file does not say (kDefaultSoilPermittivity, average soil).
+    std::optional<double> soil_permittivity;
 
     /// Where each input (in the order of kInputs) came from.
     std::array<InputOrigin, kInputs.size()> origin{};

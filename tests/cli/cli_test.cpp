@@ -484,7 +484,7 @@ TEST_F(BadStationFile, EachKindGivesItsMessageStatus2AndTheFileUnchanged) {
         std::string text;
         const char* says;
     } cases[] = {
-        {"malformed", good + "[coax\n", ":26:6: "},
+        {"malformed", good + "[coax\n", ":29:6: "},
         {"unknown table", good + "[tunner]\ncoil_q = 100\n", "unknown table [tunner]"},
         {"unknown key", good.substr(0, good.find("[balun]")) + "lenght_m = 3.0\n" +
                             good.substr(good.find("[balun]")),
