@@ -36,10 +36,16 @@ std::string read_file(const std::string& path) {
 }
 
 void run_merge_command(const MergeOptions& o, CliIo& io) {
-    for (const std::string& path : o.files) {
+    for (std::size_t k = 0; k < o.files.size(); ++k) {
+        const std::string& path = o.files[k];
         std::error_code ec;
         if (!o.output.empty() && std::filesystem::equivalent(o.output, path, ec))
             throw UsageError("-o " + o.output + " is one of the shards read; give the ranking its own file");
+        // One file named twice (or by two spellings) is one shard, not two.
+        for (std::size_t j = 0; j < k; ++j)
+            if (o.files[j] == path || std::filesystem::equivalent(o.files[j], path, ec))
+                throw UsageError(o.files[j] == path ? path + " is given twice"
+                                                    : o.files[j] + " and " + path + " are one file, given twice");
     }
     std::vector<ShardFile> shards;
     for (const std::string& path : o.files) {
@@ -52,7 +58,7 @@ void run_merge_command(const MergeOptions& o, CliIo& io) {
     try {
         const ShardMeta& meta = shards.front().meta;
         std::vector<VaryAxis> axes;
-        for (const std::string& v : meta.vary) axes.push_back(parse_vary(v));
+        for (const std::string& v : meta.vary) axes.push_back(parse_vary(v, find_vary_target));
         const ScanGrid grid(std::move(axes));
         if (static_cast<std::size_t>(grid.combinations()) != meta.combinations)
             throw std::invalid_argument(o.files.front() + ": its --vary gives " +

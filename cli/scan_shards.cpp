@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <map>
 #include <stdexcept>
 
 namespace {
@@ -96,12 +97,29 @@ bool same_scan(const ShardMeta& a, const ShardMeta& b) {
            a.soil_eps == b.soil_eps;
 }
 
-std::string missing_text(const std::vector<std::size_t>& missing, std::size_t count) {
+// The shards missing among 1..count, runs of three or more said as one ("2 to 7, 9 and
+// 11"): a scan of a billion shards given one file is a few words, never a billion numbers.
+std::string missing_text(const std::map<std::size_t, const std::string*>& given, std::size_t count) {
+    std::vector<std::string> items;
+    std::size_t next = 1, shards = 0;
+    const auto gap_to = [&](std::size_t end) {  // [next, end) is missing
+        if (end <= next) return;
+        shards += end - next;
+        if (end - next >= 3) items.push_back(std::to_string(next) + " to " + std::to_string(end - 1));
+        else
+            for (std::size_t k = next; k < end; ++k) items.push_back(std::to_string(k));
+    };
+    for (const auto& [index, name] : given) {
+        gap_to(index);
+        next = index + 1;
+    }
+    gap_to(count + 1);
+    if (items.empty()) return "";
     std::string list;
-    for (std::size_t k = 0; k < missing.size(); ++k)
-        list += (k == 0 ? "" : k + 1 == missing.size() ? " and " : ", ") + std::to_string(missing[k]);
-    return (missing.size() == 1 ? "shard " + list + " of " + std::to_string(count) + " is missing"
-                                : "shards " + list + " of " + std::to_string(count) + " are missing");
+    for (std::size_t k = 0; k < items.size(); ++k)
+        list += (k == 0 ? "" : k + 1 == items.size() ? " and " : ", ") + items[k];
+    return (shards == 1 ? "shard " + list + " of " + std::to_string(count) + " is missing"
+                        : "shards " + list + " of " + std::to_string(count) + " are missing");
 }
 
 }  // namespace
@@ -164,19 +182,20 @@ std::vector<ScanResult> merge_shards(const std::vector<ShardFile>& shards,
                                      Objective objective, std::size_t top) {
     if (shards.empty()) throw std::invalid_argument("merge needs the files of a scan's shards");
     const ShardMeta& first = shards.front().meta;
-    std::vector<const std::string*> by_index(first.id.count + 1, nullptr);
+    // Only the shards given are held: the count is the file's word, checked, not trusted.
+    std::map<std::size_t, const std::string*> by_index;
     for (std::size_t s = 0; s < shards.size(); ++s) {
         const ShardMeta& m = shards[s].meta;
         if (!same_scan(m, first))
             throw std::invalid_argument(names[s] + " is a shard of another scan than " + names[0]);
-        if (m.id.index == 0 || m.id.index > m.id.count ||
+        if (m.id.index == 0 || m.id.index > m.id.count || m.id.count > m.combinations ||
             shard_range(m.combinations, m.id).first != m.range.first ||
             shard_range(m.combinations, m.id).last != m.range.last)
             throw std::invalid_argument(names[s] + ": its shard and its combinations disagree");
-        if (by_index[m.id.index])
-            throw std::invalid_argument(names[s] + " and " + *by_index[m.id.index] + " are both shard " +
+        if (const auto seen = by_index.find(m.id.index); seen != by_index.end())
+            throw std::invalid_argument(names[s] + " and " + *seen->second + " are both shard " +
                                         std::to_string(m.id.index) + " of " + std::to_string(m.id.count));
-        by_index[m.id.index] = &names[s];
+        by_index.emplace(m.id.index, &names[s]);
         const std::size_t expected = m.range.last - m.range.first;
         if (shards[s].efficiencies.size() != expected)
             throw std::invalid_argument(names[s] + ": shard " + std::to_string(m.id.index) + " of " +
@@ -184,10 +203,8 @@ std::vector<ScanResult> merge_shards(const std::vector<ShardFile>& shards,
                                         std::to_string(shards[s].efficiencies.size()) + " of its " +
                                         std::to_string(expected) + " combinations");
     }
-    std::vector<std::size_t> missing;
-    for (std::size_t k = 1; k <= first.id.count; ++k)
-        if (!by_index[k]) missing.push_back(k);
-    if (!missing.empty()) throw std::invalid_argument(missing_text(missing, first.id.count));
+    if (const std::string missing = missing_text(by_index, first.id.count); !missing.empty())
+        throw std::invalid_argument(missing);
     TopResults best(top);
     for (std::size_t s = 0; s < shards.size(); ++s) {
         const ShardFile& f = shards[s];

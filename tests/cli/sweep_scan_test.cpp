@@ -280,13 +280,32 @@ TEST_F(SweepScanFiles, FourShardsMergeToTheSingleScanByteForByte) {
                 EXPECT_GT(single.size(), 1000u);
                 EXPECT_TRUE(merged.out == single) << merged.out.substr(0, 400) << "\nvs\n" << single.substr(0, 400);
             }
-        // A missing shard is named, and so is a shard given twice.
+        // A missing shard is named, and so is a shard given twice: as two copies, one
+        // file named twice, or one file by two spellings.
         const CommandRun missing = run_command({"merge", shards[0], shards[1], shards[3]});
         EXPECT_EQ(missing.status, 2);
         EXPECT_NE(missing.err.find("shard 3 of 4 is missing"), std::string::npos) << missing.err;
-        const CommandRun twice = run_command({"merge", shards[0], shards[1], shards[1], shards[2], shards[3]});
+        const std::string copy = write("copy." + format, read(shards[1]));
+        const CommandRun twice = run_command({"merge", shards[0], shards[1], copy, shards[2], shards[3]});
         EXPECT_EQ(twice.status, 2);
         EXPECT_NE(twice.err.find("are both shard 2 of 4"), std::string::npos) << twice.err;
+        const std::string respelt = dir_.string() + "/./shard2." + format;
+        const struct {
+            std::vector<std::string> files;
+            std::string first_line;
+        } named_twice[] = {
+            {{shards[0], shards[1], shards[1], shards[2], shards[3]}, "hfchain merge: " + shards[1] + " is given twice"},
+            {{shards[0], shards[1], respelt, shards[2], shards[3]},
+             "hfchain merge: " + shards[1] + " and " + respelt + " are one file, given twice"},
+            {{shards[1]}, "hfchain merge: shards 1, 3 and 4 of 4 are missing"},
+        };
+        for (const auto& c : named_twice) {
+            std::vector<std::string> args = {"merge"};
+            args.insert(args.end(), c.files.begin(), c.files.end());
+            const CommandRun r = run_command(args);
+            EXPECT_EQ(r.status, 2);
+            EXPECT_EQ(r.err.substr(0, r.err.find('\n')), c.first_line);
+        }
     }
     // A file that is not a shard, a truncated shard, and shards of different scans.
     const std::string plain = write("plain.csv", with({"--format", "csv"}));
@@ -336,12 +355,12 @@ TEST_F(SweepScanFiles, BadShardsAreRefusedNamingTheValue) {
         EXPECT_EQ(r.status, 2) << ::testing::PrintToString(c.args);
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
     }
-    // More shards than combinations: the last ones are empty, and still merge.
+    // As many shards as combinations: one combination each, and they merge.
     std::vector<std::string> files;
-    for (int k = 1; k <= 6; ++k) {
+    for (int k = 1; k <= 4; ++k) {
         files.push_back(path("s" + std::to_string(k) + ".json"));
         const CommandRun r = run_command({"scan", "--preset", "g5rv", "--vary", "coax.length_m=1:4:1", "--mhz", "7",
-                                          "--shard", std::to_string(k) + "/6", "--format", "json", "-o", files.back()});
+                                          "--shard", std::to_string(k) + "/4", "--format", "json", "-o", files.back()});
         ASSERT_EQ(r.status, 0) << r.err;
     }
     std::vector<std::string> merge = {"merge"};
