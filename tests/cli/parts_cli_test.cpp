@@ -178,3 +178,34 @@ TEST(PartsCli, SweepAndBandsGiveEachPartsFiguresAsShowDoes) {
     const nlohmann::json g5rv = nlohmann::json::parse(run_command({"show", classic, "--mhz", "7.15", "--format", "json"}).out);
     EXPECT_DOUBLE_EQ(at_715.at("overall_loss_db").at(0).get<double>(), g5rv.at("results").at("overall_loss_db").get<double>());
 }
+
+// scan reaches a part's key by its name; each ranked combination scores what show gives
+// with the same keys set, and a value out of the key's range is refused before any work.
+TEST(PartsCli, ScanVariesAPartByItsNameAndRanksAsShowComputes) {
+    const std::vector<std::string> base = {"--preset", "g5rv-4to1", "--antenna", "model"};
+    std::vector<std::string> scan = {"scan", "--vary", "feed.length_m=5:25:10", "--vary", "balun.turns=6:10:2",
+                                     "--mhz", "7.1", "--format", "json"};
+    scan.insert(scan.end(), base.begin(), base.end());
+    const CommandRun r = run_command(scan);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const nlohmann::json ranked = nlohmann::json::parse(r.out).at("ranked");
+    ASSERT_EQ(ranked.size(), 9u);
+    double previous = 100;
+    for (const auto& row : ranked) {
+        std::vector<std::string> show = {"show", "--format", "json", "--mhz", "7.1",
+                                         "--set", "feed.length_m=" + std::to_string(row.at("feed.length_m").get<double>()),
+                                         "--set", "balun.turns=" + std::to_string(row.at("balun.turns").get<int>())};
+        show.insert(show.end(), base.begin(), base.end());
+        const CommandRun one = run_command(show);
+        ASSERT_EQ(one.status, 0) << one.err;
+        const double eff = nlohmann::json::parse(one.out).at("results").at("overall_eff_pct").get<double>();
+        EXPECT_DOUBLE_EQ(row.at("mean_eff_pct").get<double>(), eff);
+        EXPECT_LE(eff, previous);
+        previous = eff;
+    }
+    std::vector<std::string> bad = {"scan", "--vary", "balun.turns=0:4:2", "--mhz", "7.1"};
+    bad.insert(bad.end(), base.begin(), base.end());
+    const CommandRun refused = run_command(bad);
+    EXPECT_NE(refused.status, 0);
+    EXPECT_NE(refused.err.find("balun.turns = 0 must be a whole number"), std::string::npos) << refused.err;
+}
