@@ -187,7 +187,7 @@ std::string show_csv(const ShownStation& shown) {
     }
     for (const std::string& n : result_names()) names.push_back(n);
     for (Cell& c : result_cells(shown.s)) cells.push_back(std::move(c));
-    for (const std::string& n : report_names()) names.push_back(n);
+    for (const std::string& n : report_names(ReportFormat::csv, shown.report.gain.elevations_deg)) names.push_back(n);
     for (Cell& c : report_cells(shown.report)) cells.push_back(std::move(c));
     std::ostringstream os;
     write_csv_header(os, names);
@@ -210,7 +210,8 @@ std::string show_text(const ShownStation& shown) {
                    ? printable_text(shown.s.network.no_match_reason) + "."
                    : std::string("The tuner finds no match at this frequency."))
            << "\n";
-    os << report_text(shown.report, shown.s, shown.station.coax_type, shown.station.twinline_type);
+    os << report_text(shown.report, shown.s, shown.station.coax_type, shown.station.twinline_type)
+       << gain_text(shown.report);
     return os.str();
 }
 
@@ -223,6 +224,6 @@ std::string show_markdown(const ShownStation& shown) {
            << " |\n";
     // The line-loss sources, power and tuner parts as the text view gives them.
     os << "\n```" << report_text(shown.report, shown.s, shown.station.coax_type, shown.station.twinline_type)
-       << "```\n";
+       << gain_text(shown.report) << "```\n";
     return os.str();
 }

@@ -38,5 +38,6 @@ EvaluationSettings evaluation_settings(const Station& station, const EvaluationC
             .antenna = nec ? AntennaModel::Nec : AntennaModel::Model,
             .dipole_feed = feeds,
             .power_w = choice.power_w,
-            .ref_ohm = choice.ref_ohm};
+            .ref_ohm = choice.ref_ohm,
+            .gain_elevations_deg = choice.gain_elevations_deg};
 }
