@@ -10,6 +10,9 @@
 #include "station/evaluation.h"
 #include "cli/commands.h"
 #include "cli/run_options.h"
+#include "station/cables.h"
+#include "text/number_text.h"
+#include "text/printable_text.h"
 
 namespace {
 
@@ -21,6 +24,38 @@ struct BandsOptions {
     std::string each;   ///< --each KEY=V1,V2,..., "" for none
     EvaluationChoice choice;
 };
+
+// A figure stated for every station (by --set, or by the file) stands over the figure
+// each type of --each coax.type=... would fill: the comparison is then not of the
+// cables as sold, and one line per such key says so.
+void warn_figures_kept(const BandsOptions& o, const std::string& key, const std::vector<std::string>& types,
+                       const Station& station, CliIo& io) {
+    if (key != "coax.type" && key != "twinline.type") return;
+    const std::string table = key.substr(0, key.find('.'));
+    for (const InputSpec& in : kInputs) {
+        if (std::string_view(in.file_key).substr(0, table.size() + 1) != table + ".") continue;
+        std::string said;
+        for (const std::string& set : o.station.sets)
+            if (set.substr(0, set.find('=')) == in.file_key) said = "--set " + set;
+        const auto index = static_cast<std::size_t>(&in - kInputs.data());
+        if (said.empty() && station.origin[index] == InputOrigin::file)
+            said = "the station file's " + std::string(in.file_key) + " = " + shortest_decimal(station.inputs.*in.member);
+        if (said.empty()) continue;
+        std::vector<std::string> overridden;
+        std::string_view what;
+        for (const std::string& type : types)
+            if (const std::optional<TypeFigure> figure = type_figure(in.file_key, type)) {
+                overridden.push_back(std::string(find_cable(type)->name) + " (" + shortest_decimal(figure->value) + ")");
+                what = figure->what;
+            }
+        if (overridden.empty()) continue;
+        std::string list;
+        for (std::size_t k = 0; k < overridden.size(); ++k)
+            list += (k == 0 ? "" : k + 1 == overridden.size() ? " and " : ", ") + overridden[k];
+        io.err << "hfchain: warning: " << printable_text(said) << " stands for every --each " << key << ", over the "
+               << what << " of " << printable_text(list) << "\n";
+    }
+}
 
 // --each KEY=V1,V2,...: the one station once per value, each as if its file said it.
 std::vector<Station> each_stations(const BandsOptions& o, CliIo& io, std::vector<std::string>& labels) {
@@ -36,6 +71,7 @@ std::vector<Station> each_stations(const BandsOptions& o, CliIo& io, std::vector
         if (set.substr(0, set.find('=')) == key)
             throw UsageError("--each " + key + " and --set " + set + ": give the key once");
     std::vector<Station> stations;
+    std::vector<std::string> values;
     std::string rest = o.each.substr(equals + 1) + ",";
     for (std::size_t at = 0, comma; (comma = rest.find(',', at)) != std::string::npos; at = comma + 1) {
         const std::string value = rest.substr(at, comma - at);
@@ -44,7 +80,9 @@ std::vector<Station> each_stations(const BandsOptions& o, CliIo& io, std::vector
         one.each = key + "=" + value;
         stations.push_back(load_station(one, io));
         labels.push_back(station_label(o.station, stations.back(), 0) + " with " + one.each);
+        values.push_back(value);
     }
+    warn_figures_kept(o, key, values, stations.front(), io);
     return stations;
 }
 
