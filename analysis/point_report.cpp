@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "analysis/part_walk.h"
 #include "models/tuner_network.h"
 
 #include "models/lines.h"
@@ -83,9 +84,12 @@ SystemGain system_gain(const SystemState& s, const EvaluationSettings& settings,
     g.nec_max_gain_dbi = feed->max_gain_dbi;
     g.takeoff_deg = feed->takeoff_deg;
     g.azimuth_deg = feed->max_azimuth_deg;
-    // Everything between the transmitter and the antenna: the chain's loss but the dipole's.
-    if (!matched(s.SIDE)) return g;
-    g.feed_loss_db = s.DBTOT - s.DB1;
+    // Everything between the transmitter and the antenna: the chain's loss but the
+    // dipole's, the listed chain's when the station is a list of parts.
+    const bool listed = !settings.parts.empty();
+    const ChainWalk walk = listed ? settings_walk(s, settings) : ChainWalk{};
+    if (listed ? !walk.matched : !matched(s.SIDE)) return g;
+    g.feed_loss_db = (listed ? walk.loss_db : s.DBTOT) - s.DB1;
     g.system_gain_dbi = g.nec_max_gain_dbi - g.feed_loss_db;
     g.eirp_w = transmitter_w * std::pow(10.0, g.system_gain_dbi / 10);
     for (std::size_t k = 0; k < g.elevations_deg.size(); ++k) {

@@ -164,6 +164,12 @@ std::vector<std::string> report_names(ReportFormat format, const std::vector<dou
     std::vector<std::string> names;
     for (const ReportField& f : kReportFields)
         if (carried(f, format)) names.emplace_back(f.name);
+    for (std::string& n : gain_names(format, elevations_deg)) names.push_back(std::move(n));
+    return names;
+}
+
+std::vector<std::string> gain_names(ReportFormat format, const std::vector<double>& elevations_deg) {
+    std::vector<std::string> names;
     for (const ReportField& f : kGainFields) {
         if (carried(f, format)) names.emplace_back(f.name);
         if (f.name == kGainsAt && format != ReportFormat::json)
@@ -172,15 +178,21 @@ std::vector<std::string> report_names(ReportFormat format, const std::vector<dou
     return names;
 }
 
-std::vector<Cell> report_cells(const PointReport& r, ReportFormat format) {
+std::vector<Cell> gain_cells(const PointReport& r, ReportFormat format) {
     std::vector<Cell> cells;
-    for (const ReportField& f : kReportFields)
-        if (carried(f, format)) cells.push_back(f.cell(r));
     for (const ReportField& f : kGainFields) {
         if (carried(f, format)) cells.push_back(f.cell(r));
         if (f.name == kGainsAt && format != ReportFormat::json)
             for (double g : r.gain.system_gain_dbi_at) cells.push_back(number_cell(g));
     }
+    return cells;
+}
+
+std::vector<Cell> report_cells(const PointReport& r, ReportFormat format) {
+    std::vector<Cell> cells;
+    for (const ReportField& f : kReportFields)
+        if (carried(f, format)) cells.push_back(f.cell(r));
+    for (Cell& c : gain_cells(r, format)) cells.push_back(std::move(c));
     return cells;
 }
 

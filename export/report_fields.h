@@ -35,6 +35,10 @@ std::vector<std::string> report_names(ReportFormat format = ReportFormat::csv,
                                       const std::vector<double>& elevations_deg = kDefaultGainElevations);
 std::vector<Cell> report_cells(const PointReport& r, ReportFormat format = ReportFormat::csv);
 
+/// The system gain's names and cells alone, for a view of its own.
+std::vector<std::string> gain_names(ReportFormat format, const std::vector<double>& elevations_deg);
+std::vector<Cell> gain_cells(const PointReport& r, ReportFormat format);
+
 /// The system gain as readable lines: the strongest, at each elevation asked, the EIRP;
 /// or why there is none.
 std::string gain_text(const PointReport& r);

@@ -96,18 +96,74 @@ TEST(SystemGain, IsNecsMaximumGainLessTheFeedSystemAndTheEirpFollows) {
     }
 }
 
+TEST(SystemGain, AListedChainLosesWhatItsOwnPartsLose) {
+    Folder dir;
+    const std::string file = dir.write("listed.toml", R"(
+[[part]]
+kind = "coax"
+name = "jumper"
+type = "RG-213"
+length_m = 15.0
+
+[[part]]
+kind = "tuner"
+name = "remote"
+
+[[part]]
+kind = "balun"
+name = "balun"
+ratio = 4.0
+
+[[part]]
+kind = "twinline"
+name = "ladder"
+type = "Window-450"
+length_m = 20.0
+velocity = 0.91
+
+[dipole]
+length_m = 31.0
+height_m = 10.0
+wire_mm = 2.0
+
+[ground]
+resistivity_ohm_m = 100.0
+
+[operating]
+frequency_mhz = 7.1
+
+[antenna]
+model = "nec"
+)");
+    const CommandRun r = run_command({"show", file, "--format", "json"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const json doc = json::parse(r.out);
+    const json& gain = doc.at("gain");
+    const double feed_db =
+        doc.at("results").at("overall_loss_db").get<double>() - doc.at("results").at("dipole_loss_db").get<double>();
+    EXPECT_GT(feed_db, 0.1);
+    EXPECT_NEAR(gain.at("feed_loss_db").get<double>(), feed_db, 1e-9);
+    EXPECT_NEAR(gain.at("system_gain_dbi").get<double>(), gain.at("nec_max_gain_dbi").get<double>() - feed_db, 1e-9);
+    EXPECT_NE(run_command({"show", file}).out.find("\nSystem gain, NEC-2's antenna less the "), std::string::npos);
+}
+
 TEST(SystemGain, EachViewShowsItOnNecAndSaysWhyNotOnTheModel) {
     Folder dir;
     const std::string file = silent_station(dir);
     const CommandRun csv = run_command({"show", file, "--format", "csv", "--elevation-deg", "5,45"});
     ASSERT_EQ(csv.status, 0) << csv.err;
-    const std::string header = csv.out.substr(0, csv.out.find('\n'));
+    const std::string header = csv.out.substr(0, csv.out.find('\r'));
     EXPECT_NE(header.find(",system_gain_dbi,system_gain_dbi_at_5,system_gain_dbi_at_45,eirp_w"), std::string::npos)
         << header;
     const CommandRun json_at = run_command({"show", file, "--format", "json", "--elevation-deg", "5,45"});
     const json at = json::parse(json_at.out).at("gain").at("system_gain_dbi_at");
-    EXPECT_EQ(at.size(), 2u);
-    EXPECT_TRUE(at.at("5").is_number() && at.at("45").is_number()) << at;
+    ASSERT_EQ(at.size(), 2u);
+    // The CSV's column of 45 degrees is the JSON's, to the last digit.
+    std::size_t column = 0;
+    for (std::size_t i = 0; i < header.find(",system_gain_dbi_at_45"); ++i) column += header[i] == ',';
+    std::string record = csv.out.substr(csv.out.find('\n') + 1);
+    for (std::size_t c = 0; c < column + 1; ++c) record = record.substr(record.find(',') + 1);
+    EXPECT_EQ(std::stod(record.substr(0, record.find(','))), at.at("45").get<double>());
 
     const CommandRun text = run_command({"show", file});
     EXPECT_NE(text.out.find("\nSystem gain, NEC-2's antenna less the "), std::string::npos) << text.out;
