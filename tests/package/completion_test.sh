@@ -18,6 +18,8 @@ listing=$("$binary" --list-options) || { echo "completion_test: $binary --list-o
 commands=$(awk '$1 == "command" { print $2 }' <<<"$listing" | sort | paste -sd' ')
 long_options() { awk -v c="$1" '$1 == "option" && $2 == c && $3 ~ /^--/ { print $3 }' <<<"$listing" | sort | paste -sd' '; }
 has_command() { [[ " $commands " == *" $1 "* ]]; }
+# The presets as the parser states them in --help: "--preset TEXT:{g5rv,160m,...}".
+presets=$("$binary" show --help | sed -n 's/.*--preset [A-Z]*:{\([^}]*\)}.*/\1/p' | tr ',' '\n' | sort | paste -sd' ')
 
 # zsh finds a completion by its file's name in fpath, as an installed one is found.
 if [ "$shell" = zsh ]; then
@@ -64,7 +66,8 @@ if has_command show; then
         expect "--set=operating.frequency_mhz=" hfchain show --set=op
     fi
     expect "json" hfchain show --format js
-    expect "160m g5rv" hfchain show --preset ""
+    [ -n "$presets" ] || fail "show --help names no presets"
+    expect "$presets" hfchain show --preset ""
     # Every key of the station table: the tuner's, the dipole's hang, the antenna.
     expect "tuner.network=" hfchain show --set tuner.n
     expect "dipole.apex_angle_deg=" hfchain show --set dipole.a
