@@ -12,8 +12,10 @@
 #include <string_view>
 
 #include "models/datasheet_loss.h"
+#include "models/parts.h"
 #include "models/tuner.h"
 #include "state/system_state.h"
+#include <vector>
 
 /// Where a line's matched attenuation comes from.
 enum class LineLossSource {
@@ -99,6 +101,10 @@ struct EvaluationSettings {
     const DipoleFeedTable* dipole_feed = nullptr;
     double power_w = kDefaultPowerW;  ///< at the transmitter, for the power report
     double ref_ohm = 50;  ///< the reference of the shack SWR and return loss
+    /// The listed chain, from the transmitter; empty for the classic one.
+    std::span<const PartSpec> parts{};
+    /// Each listed part's published attenuation (empty: the model), one per part.
+    std::vector<std::span<const LossPoint>> part_datasheets{};
 };
 
 /// True for the inputs the dipole's model reads (its length, height, wire and soil);
