@@ -77,6 +77,8 @@ CrossCheck cross_check(const SystemState& inputs, const std::string& name,
         row.nec = results[i];
         if (!row.nec.cannot_model.empty()) ++out.cannot_model;
         row.segments = segmentation(inputs.LX, mhz[i]);
+        // The deck's own count: an off-centre feed's pieces round to whole segments.
+        row.segments.segments = plan_segments(wire_plan(jobs[i].antenna, mhz[i]));
         out.segments_bounded = out.segments_bounded || row.segments.bounded;
         out.rows.push_back(row);
     }
