@@ -201,5 +201,6 @@ void add_bands_command(CLI::App& app, CliIo& io) {
         ->multi_option_policy(CLI::MultiOptionPolicy::Throw);
     add_format_option(*sub, o->format, {"text", "csv", "json", "markdown"});
     add_evaluation_options(*sub, o->choice);
+    add_elevation_option(*sub, o->choice);
     sub->callback([o, &io] { run_bands(*o, io); });
 }

@@ -146,7 +146,7 @@ void run_sweep_command(const SweepOptions& o, CliIo& io) {
     if (s1p) out.touchstone.emplace(std::move(*s1p));
     const SweepFormat format = sweep_format(o.format);
     SweepWriter writer(out.main(io), format, label, conditions(station, settings),
-                       antenna, soil_eps_of(station));
+                       antenna, soil_eps_of(station), settings.gain_elevations_deg);
     std::optional<TouchstoneWriter> touchstone;
     if (out.touchstone)
         touchstone.emplace(out.touchstone->stream(),
@@ -225,6 +225,7 @@ void add_sweep_command(CLI::App& app, CliIo& io) {
         ->type_name("FILE");
     add_run_options(*sub, o->run);
     add_evaluation_options(*sub, o->choice);
+    add_elevation_option(*sub, o->choice);
     sub->callback([o, &io] {
         if (!o->step && !o->points) throw UsageError("sweep needs --step S or --points N");
         run_sweep_command(*o, io);
