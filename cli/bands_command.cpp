@@ -7,6 +7,8 @@
 #include "cli/antenna_option.h"
 #include "cli/band_run.h"
 #include "cli/band_views.h"
+#include "cli/listed_views.h"
+#include "analysis/part_walk.h"
 #include "cli/evaluation_options.h"
 #include "station/evaluation.h"
 #include "cli/commands.h"
@@ -102,17 +104,48 @@ std::vector<FrequencyPoint> chosen_points(const BandsOptions& o, CliIo& io) {
     return points;
 }
 
+// A listed station across the bands, part by part; several stations (one listed at
+// least) by their overall loss side by side.
+void listed_bands(const BandsOptions& o, const std::vector<Station>& stations, const std::vector<FrequencyPoint>& points,
+                  const std::vector<EvaluationSettings>& settings, const std::vector<std::string>& labels,
+                  AntennaModel antenna, double soil_eps, CliIo& io) {
+    const std::string antenna_line = antenna_model_line(antenna, soil_eps);
+    const std::string antenna_name(antenna_model_name(antenna));
+    if (stations.size() == 1) {
+        ListedTable table{labels[0], antenna_line, antenna_name, o.choice.ref_ohm, true, {}};
+        for (const FrequencyPoint& p : points)
+            table.rows.push_back(listed_row(stations[0].inputs, p.mhz, settings[0], std::string(p.band) + "m"));
+        if (o.format == "text") io.out << listed_text(table);
+        if (o.format == "markdown") io.out << listed_text(table, true);
+        if (o.format == "csv") io.out << listed_csv(table);
+        if (o.format == "json") io.out << listed_json(table);
+        return;
+    }
+    LossComparison c{labels, antenna_line, antenna_name, {}};
+    for (const FrequencyPoint& p : points) {
+        FrequencyPointRow& row = c.rows.emplace_back(FrequencyPointRow{std::string(p.band) + "m", p.mhz, {}});
+        for (std::size_t k = 0; k < stations.size(); ++k) {
+            const SystemState s = evaluate(stations[k].inputs, p.mhz, settings[k]);
+            row.loss_db.push_back(is_listed(stations[k]) ? settings_walk(s, settings[k]).loss_db : s.DBTOT);
+        }
+    }
+    if (o.format == "text") io.out << comparison_text(c);
+    if (o.format == "markdown") io.out << comparison_text(c, true);
+    if (o.format == "csv") io.out << comparison_csv(c);
+    if (o.format == "json") io.out << comparison_json(c);
+}
+
 }  // namespace
 
-BandTable band_table_of(const std::vector<Station>& stations, const std::vector<std::string>& labels,
-                        const std::vector<FrequencyPoint>& points, const EvaluationChoice& choice, CliIo& io) {
-    BandTable table;
+BandSettings band_settings(const std::vector<Station>& stations, const std::vector<std::string>& labels,
+                           const std::vector<FrequencyPoint>& points, const EvaluationChoice& choice, CliIo& io) {
     std::vector<SystemState> inputs;
     for (const Station& st : stations) inputs.push_back(st.inputs);
     std::vector<double> mhz;
     for (const FrequencyPoint& p : points) mhz.push_back(p.mhz);
-    const AntennaModel antenna = chosen_antenna(choice.antenna, stations, labels, io.err);
-    if (antenna == AntennaModel::Nec)
+    BandSettings out;
+    out.antenna = chosen_antenna(choice.antenna, stations, labels, io.err);
+    if (out.antenna == AntennaModel::Nec)
         for (const Station& st : stations)
             if (st.geometry != stations.front().geometry)
                 throw UsageError("the stations' dipoles hang differently ([dipole] shape, "
@@ -121,23 +154,31 @@ BandTable band_table_of(const std::vector<Station>& stations, const std::vector<
     run.use_cache = choice.nec_cache;
     run.notes = &io.err;
     run.soil_eps = soil_eps_of(stations.front());
-    const auto feeds = antenna_feeds(antenna, inputs, mhz, stations.front().geometry, run);
-    table.antenna = antenna;
-    table.soil_eps = run.soil_eps;
-    std::vector<EvaluationSettings> settings;
+    out.soil_eps = run.soil_eps;
+    out.feeds = antenna_feeds(out.antenna, inputs, mhz, stations.front().geometry, run);
     // --line-loss datasheet needs a type somewhere; a station without one keeps the model.
     const bool any_type = std::any_of(stations.begin(), stations.end(), has_line_type);
+    for (const Station& st : stations) out.settings.push_back(evaluation_settings(st, choice, out.feeds.get(), any_type));
+    return out;
+}
+
+BandTable band_table_of(const std::vector<Station>& stations, const std::vector<std::string>& labels,
+                        const std::vector<FrequencyPoint>& points, const BandSettings& run) {
+    BandTable table;
+    std::vector<SystemState> inputs;
+    for (const Station& st : stations) inputs.push_back(st.inputs);
+    table.antenna = run.antenna;
+    table.soil_eps = run.soil_eps;
     for (std::size_t k = 0; k < stations.size(); ++k) {
         table.labels.push_back(labels[k]);
-        settings.push_back(evaluation_settings(stations[k], choice, feeds.get(), any_type));
         table.coax_types.push_back(stations[k].coax_type);
         table.twinline_types.push_back(stations[k].twinline_type);
     }
-    table.rows = band_table(inputs, points, settings);
+    table.rows = band_table(inputs, points, run.settings);
     for (const BandRow& row : table.rows) {
         std::vector<PointReport>& reports = table.reports.emplace_back();
         for (std::size_t k = 0; k < stations.size(); ++k)
-            reports.push_back(point_report(row.computed[k], settings[k]));
+            reports.push_back(point_report(row.computed[k], run.settings[k]));
     }
     return table;
 }
@@ -154,7 +195,13 @@ void run_bands(const BandsOptions& o, CliIo& io) {
         o.each.empty() ? load_stations(o.station, io) : each_stations(o, io, labels);
     if (o.each.empty())
         for (std::size_t k = 0; k < stations.size(); ++k) labels.push_back(station_label(o.station, stations[k], k));
-    const BandTable table = band_table_of(stations, labels, points, o.choice, io);
+    const BandSettings run = band_settings(stations, labels, points, o.choice, io);
+    if (std::any_of(stations.begin(), stations.end(), is_listed)) {
+        if (o.tuning) throw UsageError("--tuning charts the classic chain's tuner; a station listed part by part "
+                                       "shows its tuner's parts in its band table");
+        return listed_bands(o, stations, points, run.settings, labels, run.antenna, run.soil_eps, io);
+    }
+    const BandTable table = band_table_of(stations, labels, points, run);
     if (o.tuning) {
         if (table.comparison()) throw UsageError("--tuning charts one station's tuner: give one STATION or --preset");
         if (!table.rows.empty()) io.out << bands_tuning_text(table, o.format == "markdown");
@@ -175,6 +222,7 @@ void add_bands_command(CLI::App& app, CliIo& io) {
     CLI::App* sub = app.add_subcommand(
         "bands", "One row per band edge and centre; several stations are compared");
     add_station_options(*sub, o->station, StationCount::Many, false);
+    o->station.takes_list = true;
     sub->add_option("--bands", o->bands, "Bands to show, as 160,80,40 (default: every band)")
         ->type_name("LIST");
     sub->add_option("--mhz", o->mhz, "Frequencies to show, as 3.6,7.1")->type_name("LIST");
@@ -187,5 +235,6 @@ void add_bands_command(CLI::App& app, CliIo& io) {
                   "The tuning chart: the tuner's parts as set at each point and what that setting gives");
     add_format_option(*sub, o->format, {"text", "csv", "json", "markdown"});
     add_evaluation_options(*sub, o->choice);
+    add_elevation_option(*sub, o->choice);
     sub->callback([o, &io] { run_bands(*o, io); });
 }

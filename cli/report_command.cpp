@@ -162,7 +162,11 @@ void run_report(ReportOptions& o, CliIo& io) {
         station = load_station(o.input.station, io);
         label = station_label(o.input.station, station, 0);
     }
-    const BandTable table = band_table_of({station}, {label}, points, o.input.choice, io);
+    if (is_listed(station))
+        throw UsageError("report shows the classic chain's sections ([coax], [balun], [twinline], [dipole]); "
+                         "a station listed part by part is shown by bands, show and sweep");
+    const BandSettings run = band_settings({station}, {label}, points, o.input.choice, io);
+    const BandTable table = band_table_of({station}, {label}, points, run);
     StationReport report;
     report.label = label;
     report.title = o.title.empty() ? "Station report: " + label : o.title;
