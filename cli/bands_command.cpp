@@ -10,6 +10,7 @@
 #include "station/evaluation.h"
 #include "cli/commands.h"
 #include "cli/run_options.h"
+#include "export/progress.h"
 
 namespace {
 
@@ -20,6 +21,7 @@ struct BandsOptions {
     std::string format;
     std::string each;   ///< --each KEY=V1,V2,..., "" for none
     EvaluationChoice choice;
+    bool quiet = false;  ///< no progress bar while NEC-2 runs
 };
 
 // --each KEY=V1,V2,...: the one station once per value, each as if its file said it.
@@ -83,6 +85,7 @@ void run_bands(const BandsOptions& o, CliIo& io) {
     NecFeedRun run;
     run.use_cache = o.choice.nec_cache;
     run.notes = &io.err;
+    run.progress = !o.quiet && ProgressBar::stderr_is_terminal();
     const auto feeds = antenna_feeds(antenna, inputs, mhz, stations.front().geometry, run);
     table.antenna = antenna;
     std::vector<EvaluationSettings> settings;
@@ -125,5 +128,6 @@ void add_bands_command(CLI::App& app, CliIo& io) {
         ->multi_option_policy(CLI::MultiOptionPolicy::Throw);
     add_format_option(*sub, o->format, {"text", "csv", "json", "markdown"});
     add_evaluation_options(*sub, o->choice);
+    sub->add_flag("--quiet", o->quiet, "No progress bar on stderr while NEC-2 runs");
     sub->callback([o, &io] { run_bands(*o, io); });
 }
