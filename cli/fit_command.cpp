@@ -6,6 +6,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "analysis/frequency_points.h"
 #include "analysis/ordered_parallel.h"
 #include "cli/commands.h"
 #include "cli/number_options.h"
@@ -128,7 +129,16 @@ void run_fit(FitOptions& o, CliIo& io) {
             throw MeasurementError(o.input.file + ": at " + shortest_decimal(p.mhz) + " MHz the measured " +
                                    shortest_decimal(p.z_ohm.real()) + " ohm has no reflection against " +
                                    shortest_decimal(o.input.ref_ohm) + " ohms to fit");
-    check_evaluations(fit_evaluations(m->station.inputs, m->measurement, vary), o.input.run);
+    // The coarse search steps each key by a quarter of its misfit's period: wide ranges
+    // of many keys multiply up, and the user hears of it before it runs.
+    const double evaluations = fit_evaluations(m->station.inputs, m->measurement, vary);
+    if (evaluations > kMaxEvaluations && !o.input.run.force)
+        throw UsageError("this fit's coarse search needs " + shortest_decimal(evaluations) +
+                         " evaluations, more than ten million: narrow the --vary ranges, or add --force to run it");
+    // The station file's folder is opened, and its temporary made, before the fit runs:
+    // a fit of minutes must not end in "cannot write".
+    std::optional<AtomicOutput> written;
+    if (output) written.emplace(std::move(*output));
     const JobLimit jobs(o.input.run.jobs);
     FitResult r;
     {
@@ -149,10 +159,11 @@ void run_fit(FitOptions& o, CliIo& io) {
     const std::size_t points = m->measurement.points.size();
     if (o.format == "json") io.out << fit_json(r, points);
     else io.out << fit_text(r, m->label, o.input.file, points, o.input.ref_ohm);
-    if (output) {
+    if (written) {
         Station fitted = m->station;
         fitted.inputs = with_fitted(fitted.inputs, r);
-        write_file_atomically(std::move(*output), station_file_text(fitted));
+        written->stream() << station_file_text(fitted);
+        written->commit();
     }
 }
 

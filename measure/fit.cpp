@@ -143,8 +143,10 @@ private:
 /// eighth of a period from a grid point, well inside its basin.
 constexpr double kStepsPerPeriod = 4;
 /// Grid values of a key whose misfit has no period (an impedance, a diameter, the soil):
-/// smooth in it, so a few starts along it are enough for the refinement.
+/// smooth in it, so a few starts along it are enough for the refinement; fewer, down to
+/// the station's own value alone, where the keys with a period already fill kGridBudget.
 constexpr std::size_t kValuesWithoutPeriod = 5;
+constexpr double kGridBudget = 20000;
 constexpr std::size_t kLocalStarts = 8;
 
 /// The station's own value of a key, within its range when it varies: where the
@@ -179,26 +181,26 @@ double periods_in_range(const FitVary& v, const SystemState& s, const std::vecto
     return 0;
 }
 
-/// The grid values of one key.
-std::size_t values_per_key(const FitVary& v, const SystemState& s, const std::vector<FitVary>& vary, double top_mhz) {
-    const double periods = periods_in_range(v, s, vary, top_mhz);
-    if (!(periods > 0) || !std::isfinite(periods)) return kValuesWithoutPeriod;
+/// The grid values of a key with a period: four to a period, three at least.
+std::size_t values_with_period(double periods) {
     // Far beyond any grid that could run; the evaluation guard refuses it before.
     const double n = std::min(std::ceil(kStepsPerPeriod * periods) + 1, 1e9);
-    return std::max(kValuesWithoutPeriod, static_cast<std::size_t>(n));
+    return std::max<std::size_t>(3, static_cast<std::size_t>(n));
 }
 
 /// The n grid values of one range: evenly spaced, or in equal ratios over a range of more
-/// than a decade of a key without a period (a diameter from 0.1 to 10 mm).
-std::vector<double> grid_values(const FitVary& v, std::size_t n, bool periodic) {
+/// than a decade of a key without a period (a diameter from 0.1 to 10 mm); one value is
+/// the station's own.
+std::vector<double> grid_values(const FitVary& v, std::size_t n, bool periodic, double own) {
+    if (n == 1) return {std::clamp(own, v.lo, v.hi)};
     std::vector<double> values(n);
     const bool ratio = !periodic && v.lo > 0 && v.hi / v.lo > 10;
     for (std::size_t i = 0; i < n; ++i) {
-        const double t = n == 1 ? 0.5 : static_cast<double>(i) / static_cast<double>(n - 1);
+        const double t = static_cast<double>(i) / static_cast<double>(n - 1);
         values[i] = ratio ? v.lo * std::pow(v.hi / v.lo, t) : v.lo + (v.hi - v.lo) * t;
     }
     values.front() = v.lo;  // exactly the bounds, so a start is never outside them
-    if (n > 1) values.back() = v.hi;
+    values.back() = v.hi;
     return values;
 }
 
@@ -229,17 +231,37 @@ struct Grid {
 
 double top_frequency(const Measurement& m) { return m.points.back().mhz; }
 
-std::vector<std::size_t> axis_sizes(const SystemState& s, const Measurement& m, const std::vector<FitVary>& vary) {
+/// The misfit's periods in each key's range; zero for a key without a period.
+std::vector<double> key_periods(const SystemState& s, const Measurement& m, const std::vector<FitVary>& vary) {
+    std::vector<double> p;
+    for (const FitVary& v : vary) {
+        const double periods = periods_in_range(v, s, vary, top_frequency(m));
+        p.push_back(periods > 0 && std::isfinite(periods) ? periods : 0);
+    }
+    return p;
+}
+
+std::vector<std::size_t> axis_sizes(const std::vector<double>& periods) {
+    double with_period = 1;
+    std::size_t without = 0;
+    for (double p : periods) {
+        if (p > 0) with_period *= static_cast<double>(values_with_period(p));
+        else ++without;
+    }
+    // What the budget leaves, shared evenly among the keys without a period.
+    const double share = std::floor(std::pow(kGridBudget / with_period, 1.0 / static_cast<double>(std::max<std::size_t>(without, 1))) + 1e-9);
+    const auto flat = static_cast<std::size_t>(std::clamp(share, 1.0, static_cast<double>(kValuesWithoutPeriod)));
     std::vector<std::size_t> n;
-    for (const FitVary& v : vary) n.push_back(values_per_key(v, s, vary, top_frequency(m)));
+    for (double p : periods) n.push_back(p > 0 ? values_with_period(p) : flat);
     return n;
 }
 
 Grid coarse_grid(const SystemState& s, const Measurement& m, const std::vector<FitVary>& vary) {
     Grid g;
-    const auto n = axis_sizes(s, m, vary);
+    const auto periods = key_periods(s, m, vary);
+    const auto n = axis_sizes(periods);
     for (std::size_t k = 0; k < vary.size(); ++k)
-        g.axes.push_back(grid_values(vary[k], n[k], periods_in_range(vary[k], s, vary, top_frequency(m)) > 0));
+        g.axes.push_back(grid_values(vary[k], n[k], periods[k] > 0, s.*vary[k].input->member));
     return g;
 }
 
@@ -366,7 +388,7 @@ FitVary parse_fit_vary(std::string_view text, double current) {
 
 double fit_evaluations(const SystemState& inputs, const Measurement& m, const std::vector<FitVary>& vary) {
     double combinations = 1;
-    for (std::size_t n : axis_sizes(inputs, m, vary)) combinations *= static_cast<double>(n);
+    for (std::size_t n : axis_sizes(key_periods(inputs, m, vary))) combinations *= static_cast<double>(n);
     return combinations * static_cast<double>(m.points.size());
 }
 
