@@ -33,6 +33,15 @@ std::string_view antenna_model_name(AntennaModel model) {
     return model == AntennaModel::Nec ? "nec" : "model";
 }
 
+std::string_view antenna_request_name(AntennaRequest request) {
+    switch (request) {
+    case AntennaRequest::model: return "model";
+    case AntennaRequest::nec: return "nec";
+    case AntennaRequest::automatic: break;
+    }
+    return "auto";
+}
+
 bool is_dipole_input(double SystemState::*member) {
     return member == &SystemState::LX || member == &SystemState::H1 || member == &SystemState::D1 ||
            member == &SystemState::GRND || member == &SystemState::FREQ;

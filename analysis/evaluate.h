@@ -12,8 +12,10 @@
 #include <string_view>
 
 #include "models/datasheet_loss.h"
+#include "models/parts.h"
 #include "models/tuner.h"
 #include "state/system_state.h"
+#include <vector>
 
 /// Where a line's matched attenuation comes from.
 enum class LineLossSource {
@@ -49,6 +51,13 @@ class DipoleFeedTable {
 /// Which antenna model the chain stands on.
 enum class AntennaModel { Model, Nec };
 
+/// Which antenna a user asks for: NEC-2 where nec2c is installed and the quick model
+/// where it is not (automatic), or one of the two whatever is installed.
+enum class AntennaRequest { automatic, model, nec };
+
+/// "auto", "model" or "nec": as a station file and --antenna write it.
+std::string_view antenna_request_name(AntennaRequest request);
+
 /// "model" or "nec": what every output names as the antenna model used.
 std::string_view antenna_model_name(AntennaModel model);
 
@@ -65,9 +74,9 @@ enum class LineLossChoice {
 };
 
 struct EvaluationChoice {
-    /// --antenna as given; nullopt: the station file's [antenna] model, else ours
+    /// --antenna as given; nullopt: the station file's [antenna] model, else automatic
     /// (station/evaluation.h's station_antenna decides).
-    std::optional<AntennaModel> antenna;
+    std::optional<AntennaRequest> antenna;
     bool nec_cache = true;  ///< false for --no-cache: NEC-2 runs every deck again
     LineLossChoice line_loss = LineLossChoice::automatic;
     double power_w = kDefaultPowerW;  ///< at the transmitter
@@ -92,6 +101,10 @@ struct EvaluationSettings {
     const DipoleFeedTable* dipole_feed = nullptr;
     double power_w = kDefaultPowerW;  ///< at the transmitter, for the power report
     double ref_ohm = 50;  ///< the reference of the shack SWR and return loss
+    /// The listed chain, from the transmitter; empty for the classic one.
+    std::span<const PartSpec> parts{};
+    /// Each listed part's published attenuation (empty: the model), one per part.
+    std::vector<std::span<const LossPoint>> part_datasheets{};
 };
 
 /// True for the inputs the dipole's model reads (its length, height, wire and soil);

@@ -48,13 +48,14 @@ WaveSample wave_at(const StandingWave& w, double grow, double shrink, Complex tu
 // term is below 3e-17): a refinement's places lie within half a sample step of their
 // midpoint, where the turn is never more than pi / kSamples from the midpoint's.
 Complex small_turn(double phi) {
-    const double p2 = phi * phi;
-    const double c =
-        1 + p2 * (-1.0 / 2 + p2 * (1.0 / 24 + p2 * (-1.0 / 720 + p2 * (1.0 / 40320 +
-        p2 * (-1.0 / 3628800 + p2 * (1.0 / 479001600))))));
-    const double s =
-        phi * (1 + p2 * (-1.0 / 6 + p2 * (1.0 / 120 + p2 * (-1.0 / 5040 + p2 * (1.0 / 362880 +
-        p2 * (-1.0 / 39916800 + p2 * (1.0 / 6227020800)))))));
+    constexpr double c2 = -1.0 / 2, c4 = 1.0 / 24, c6 = -1.0 / 720, c8 = 1.0 / 40320,
+                     c10 = -1.0 / 3628800, c12 = 1.0 / 479001600;
+    constexpr double s2 = -1.0 / 6, s4 = 1.0 / 120, s6 = -1.0 / 5040, s8 = 1.0 / 362880,
+                     s10 = -1.0 / 39916800, s12 = 1.0 / 6227020800;
+    const double p2 = phi * phi, p4 = p2 * p2, p8 = p4 * p4;
+    // Estrin's grouping: the powers meet in three levels, not a chain of seven.
+    const double c = (1 + c2 * p2) + p4 * (c4 + c6 * p2) + p8 * ((c8 + c10 * p2) + c12 * p4);
+    const double s = phi * ((1 + s2 * p2) + p4 * (s4 + s6 * p2) + p8 * ((s8 + s10 * p2) + s12 * p4));
     return {c, s};
 }
 
@@ -62,44 +63,48 @@ Complex small_turn(double phi) {
 // lines far below 0.05, where ten terms of the series are exact to rounding.
 double small_grow(double u) {
     if (!(std::abs(u) < 0.05)) return std::exp(u);
-    return 1 + u * (1 + u * (1.0 / 2 + u * (1.0 / 6 + u * (1.0 / 24 + u * (1.0 / 120 +
-           u * (1.0 / 720 + u * (1.0 / 5040 + u * (1.0 / 40320 + u * (1.0 / 362880 +
-           u * (1.0 / 3628800))))))))));
+    constexpr double e3 = 1.0 / 6, e4 = 1.0 / 24, e5 = 1.0 / 120, e6 = 1.0 / 720, e7 = 1.0 / 5040,
+                     e8 = 1.0 / 40320, e9 = 1.0 / 362880, e10 = 1.0 / 3628800;
+    const double u2 = u * u, u4 = u2 * u2, u8 = u4 * u4;
+    return ((1 + u) + u2 * (0.5 + e3 * u)) + u4 * ((e4 + e5 * u) + u2 * (e6 + e7 * u)) +
+           u8 * ((e8 + e9 * u) + e10 * u2);
 }
 
 // A place on the line with its exponential e^(2 alpha d) and turn e^(2j beta d), from
 // which places within half a sample step are reached by one exponential and a series.
 struct Frame {
-    double at, grow;
+    double at, grow, shrink;  // shrink: 1 / grow
     Complex turn;
 };
 
 WaveSample wave_near(const StandingWave& w, const Frame& f, double offset) {
-    const double grow = f.grow * small_grow(2 * w.alpha * offset);
-    return wave_at(w, grow, 1 / grow, f.turn * small_turn(2 * w.beta * offset));
+    const double factor = small_grow(2 * w.alpha * offset);
+    return wave_at(w, f.grow * factor, f.shrink / factor, f.turn * small_turn(2 * w.beta * offset));
 }
 
 struct Peak {
     double at, value;
 };
 
-// Evenly spaced samples of one stretch of line: where the voltage's and the current's
-// best samples lie, the slopes on either side of them, and the frames of the samples.
+// Two peaks equal to within this part of their value and further apart than a sample
+// step are one peak repeated (as a line without loss repeats it every half wavelength);
+// the place given is then the one nearer the load.
+constexpr double kTie = 1e-12;
+
+// Evenly spaced samples of one stretch of line and the frames they were taken at.
 constexpr int kSamples = 8;
 static_assert(kSamples >= 8, "the series of small_turn holds to pi/8");
 
 struct Stretch {
     double step = 0;
     std::array<Frame, kSamples + 1> frame{};
-    std::array<double, kSamples + 1> v_slope{}, i_slope{};
-    int v_best = 0, i_best = 0;
-    double v_value = 0, i_value = 0;
+    std::array<WaveSample, kSamples + 1> sample{};
 };
 
 // What every stretch of one line shares: its sample step and the factors that move a
 // frame by one step and by half a step.
 struct Steps {
-    double grow, half_grow;
+    double grow, half_grow, shrink, half_shrink;
     Complex turn, half_turn;
 };
 
@@ -110,81 +115,150 @@ Stretch sample_stretch(const StandingWave& w, double from, double to, const Step
                        const Frame& end, bool backward) {
     Stretch s;
     s.step = (to - from) / kSamples;
-    double grow = end.grow;
-    const double grow_step = backward ? 1 / steps.grow : steps.grow;
+    double grow = end.grow, shrink = end.shrink;
+    const double grow_step = backward ? steps.shrink : steps.grow;
+    const double shrink_step = backward ? steps.grow : steps.shrink;
     const Complex turn_step = backward ? std::conj(steps.turn) : steps.turn;
     Complex turn = end.turn;
     for (int n = 0; n <= kSamples; ++n) {
         const int k = backward ? kSamples - n : n;
-        s.frame[k] = {k == kSamples ? to : from + k * s.step, grow, turn};
-        grow *= grow_step, turn *= turn_step;
+        s.frame[k] = {k == kSamples ? to : from + k * s.step, grow, shrink, turn};
+        grow *= grow_step, shrink *= shrink_step, turn *= turn_step;
     }
     for (int k = 0; k <= kSamples; ++k) {
         const Frame& f = s.frame[k];
-        const WaveSample x = wave_at(w, f.grow, 1 / f.grow, f.turn);
-        s.v_slope[k] = x.slope(+1), s.i_slope[k] = x.slope(-1);
-        if (k == 0 || x.value(+1) > s.v_value) s.v_best = k, s.v_value = x.value(+1);
-        if (k == 0 || x.value(-1) > s.i_value) s.i_best = k, s.i_value = x.value(-1);
+        s.sample[k] = wave_at(w, f.grow, f.shrink, f.turn);
     }
     return s;
 }
 
-// The maximum between sample k and k + 1, across which the slope falls through zero:
-// Newton's steps on the slope from their midpoint, kept inside the bracket by halving
-// it whenever a step would leave it. The peak lies within half a step of the
-// midpoint, where the wave is close to a cosine, so three or four steps reach it; the
-// last step's value comes from the quadratic through the last place evaluated.
-Peak refine(const StandingWave& w, const Stretch& st, int k, const Steps& steps, double sign) {
-    const Frame mid{(st.frame[k].at + st.frame[k + 1].at) / 2, st.frame[k].grow * steps.half_grow,
-                    st.frame[k].turn * steps.half_turn};
-    double lo = st.frame[k].at - mid.at, hi = st.frame[k + 1].at - mid.at;
+// A place inside one sample interval, as its offset from the interval's midpoint frame.
+struct Knot {
+    double x;
+    WaveSample s;
+};
+
+// The search for the largest |V|^2 (sign +1) or |Zo I|^2 (sign -1) along one line, the
+// best place found so far kept with the rule for equal peaks.
+struct PeakSearch {
+    const StandingWave& w;
+    double sign;
+    double bend;  // no curvature of the quantity falls below -bend: 8 beta^2 |A B*|
+
+    double apart;  // a sample step: peaks further apart are distinct
+    Peak best;
+
+    bool beats(double value, double at) const {
+        if (value > best.value * (1 + kTie)) return true;
+        if (!(value >= best.value * (1 - kTie))) return false;
+        if (std::abs(at - best.at) > apart) return at < best.at;
+        return value > best.value;
+    }
+    void offer(const Peak& p) {
+        if (beats(p.value, p.at)) best = p;
+    }
+};
+
+// The exponentials' part has a positive curvature that grows toward either end, so on
+// [a, b] it is largest at an end; the cross term 2|A B*| cos(...) turns less than pi/4
+// across an interval, so where it is positive at both ends it is least at one of them.
+// Their difference bounds the curvature from above: below zero, the interval holds at
+// most one maximum.
+bool concave(const PeakSearch& q, const Knot& a, const Knot& b) {
+    const double least_cross = std::min(q.sign * a.s.cross, q.sign * b.s.cross);
+    if (!(least_cross > 0)) return false;
+    return std::max(a.s.common_curve, b.s.common_curve) < 4 * q.w.beta * q.w.beta * least_cross;
+}
+
+// The one maximum of a concave interval [a, b] whose slope falls through zero:
+// Newton's steps on the slope from where the slope's chord crosses zero, kept inside
+// the bracket by halving it whenever a step would leave it. The wave is close to a
+// cosine there, so two or three steps reach it; the last step's value comes from the quadratic through the last place evaluated.
+Peak refine(const PeakSearch& q, const Frame& mid, const Knot& a, const Knot& b) {
+    double lo = a.x, hi = b.x;
     const double tolerance = 1e-6 * (hi - lo);
-    double x = 0;
+    // The first place where the slope, taken as straight between the ends, is zero.
+    const double slope_a = a.s.slope(q.sign), slope_b = b.s.slope(q.sign);
+    double x = lo + (hi - lo) * (slope_a / (slope_a - slope_b));
+    if (!(x > lo && x < hi)) x = (lo + hi) / 2;
     for (int n = 0; n < 60; ++n) {
-        const WaveSample s = wave_near(w, mid, x);
-        const double slope = s.slope(sign), curve = s.curve(sign);
-        if (slope == 0) return {mid.at + x, s.value(sign)};
+        const WaveSample s = wave_near(q.w, mid, x);
+        const double slope = s.slope(q.sign), curve = s.curve(q.sign);
+        if (slope == 0) return {mid.at + x, s.value(q.sign)};
         (slope > 0 ? lo : hi) = x;
         const double newton = x - slope / curve;
         if (curve < 0 && newton > lo && newton < hi) {
             if (std::abs(newton - x) <= tolerance)
-                return {mid.at + newton, s.value(sign) - slope * slope / (2 * curve)};
+                return {mid.at + newton, s.value(q.sign) - slope * slope / (2 * curve)};
             x = newton;
         } else {
             x = (lo + hi) / 2;
         }
     }
-    return {mid.at + x, wave_near(w, mid, x).value(sign)};
+    return {mid.at + x, wave_near(q.w, mid, x).value(q.sign)};
 }
 
-// The best sample of a stretch, refined where the slope changes sign beside it; a best
-// sample at the stretch's end with the slope running on stays where it is.
-Peak stretch_peak(const StandingWave& w, const Stretch& s, const Steps& steps, double sign) {
-    const int k = sign > 0 ? s.v_best : s.i_best;
-    const auto& slope = sign > 0 ? s.v_slope : s.i_slope;
-    const Peak sampled{s.frame[k].at, sign > 0 ? s.v_value : s.i_value};
-    Peak refined = sampled;
-    if (slope[k] > 0 && k < kSamples && slope[k + 1] < 0)
-        refined = refine(w, s, k, steps, sign);
-    else if (slope[k] < 0 && k > 0 && slope[k - 1] > 0)
-        refined = refine(w, s, k - 1, steps, sign);
-    return refined.value > sampled.value ? refined : sampled;
+// Every maximum of [a, b] that could beat the best so far (its ends are already
+// offered). Since the curvature never falls below -bend, nothing in the interval rises
+// more than bend (b - a)^2 / 8 above its higher end; an interval that cannot beat the
+// best is left, a concave one holds its one maximum or none, any other is halved.
+void search_interval(PeakSearch& q, const Frame& mid, const Knot& a, const Knot& b, int depth) {
+    const double top = std::max(a.s.value(q.sign), b.s.value(q.sign));
+    const double rise = q.bend * (b.x - a.x) * (b.x - a.x) / 8;
+    if (!(top + rise > q.best.value * (1 - kTie))) return;
+    if (concave(q, a, b)) {
+        const double slope_a = a.s.slope(q.sign), slope_b = b.s.slope(q.sign);
+        if (!(slope_a > 0 && slope_b < 0)) return;
+        // A concave stretch lies below its end tangents, so below where they meet.
+        const double meet = (b.s.value(q.sign) - a.s.value(q.sign) - slope_b * (b.x - a.x)) /
+                            (slope_a - slope_b);
+        if (!(a.s.value(q.sign) + slope_a * meet > q.best.value * (1 - kTie))) return;
+        q.offer(refine(q, mid, a, b));
+        return;
+    }
+    if (rise <= kTie * top || depth == 40) return;
+    const Knot m{(a.x + b.x) / 2, wave_near(q.w, mid, (a.x + b.x) / 2)};
+    q.offer({mid.at + m.x, m.s.value(q.sign)});
+    search_interval(q, mid, a, m, depth + 1);
+    search_interval(q, mid, m, b, depth + 1);
 }
 
-// How far the peak of a stretch may rise above its best sample, at most. The peak lies
-// within half a step of a sample. There the cross term 2|A B*| cos(...), whose phase
-// moves 2 pi / kSamples a step, is at most 1 - cos(pi / kSamples) of its amplitude
-// below the peak's, and each exponential differs from the peak's by at most a factor
-// e^(alpha step). A stretch whose best sample lies further below the other stretch's
-// peak cannot hold the line's peak and is not refined.
-double sampling_margin(const StandingWave& w, double largest, const Steps& steps) {
-    return 2 * std::abs(w.cross) * (1 - std::cos(std::numbers::pi / kSamples)) +
-           largest * (steps.half_grow - 1) + 1e-12 * largest;
+void search_stretch(PeakSearch& q, const Stretch& st, const Steps& steps) {
+    const double rise = q.bend * st.step * st.step / 8;
+    for (int k = 0; k < kSamples; ++k) {
+        const double top = std::max(st.sample[k].value(q.sign), st.sample[k + 1].value(q.sign));
+        if (!(top + rise > q.best.value * (1 - kTie))) continue;  // as search_interval would
+        const Frame mid{(st.frame[k].at + st.frame[k + 1].at) / 2, st.frame[k].grow * steps.half_grow,
+                        st.frame[k].shrink * steps.half_shrink, st.frame[k].turn * steps.half_turn};
+        search_interval(q, mid, {st.frame[k].at - mid.at, st.sample[k]},
+                        {st.frame[k + 1].at - mid.at, st.sample[k + 1]}, 0);
+    }
+}
+
+// The largest value of one quantity over the stretches: their samples first, so that
+// the intervals are measured against the best of them, then every interval that might
+// hold more.
+Peak line_peak(const StandingWave& w, double sign, const Stretch* stretches, int count,
+               const Steps& steps) {
+    PeakSearch q{w, sign, 8 * w.beta * w.beta * std::abs(w.cross), stretches[0].step,
+                 {stretches[0].frame[0].at, stretches[0].sample[0].value(sign)}};
+    int best_stretch = 0;
+    for (int n = 0; n < count; ++n)
+        for (int k = 0; k <= kSamples; ++k)
+            if (stretches[n].sample[k].value(sign) > q.best.value)
+                q.best = {stretches[n].frame[k].at, stretches[n].sample[k].value(sign)}, best_stretch = n;
+    // A sample nearer the load that equals the best one is the same peak repeated.
+    if (best_stretch == 1)
+        for (int k = 0; k <= kSamples; ++k) q.offer({stretches[0].frame[k].at, stretches[0].sample[k].value(sign)});
+    // The stretch of the best sample first: its peak then prunes the other's intervals.
+    search_stretch(q, stretches[best_stretch], steps);
+    if (count > 1) search_stretch(q, stretches[1 - best_stretch], steps);
+    return q.best;
 }
 
 // |V(d)|^2 is a convex sum of growing and decaying exponentials plus a term periodic in
-// half a wavelength; moving a point by one period toward the larger exponential never
-// lowers it, so the largest value lies within half a wavelength of either end.
+// half a wavelength; of a point and the two a period either side of it, the middle one
+// is never the largest, so the largest value lies within half a wavelength of either end.
 // `input_end` is the frame of the line's input, e^(2 gamma length) as grow and turn.
 std::pair<Peak, Peak> line_peaks(const StandingWave& w, double length_m, const Frame& input_end) {
     const double period = w.beta > 0 ? std::numbers::pi / w.beta : length_m;
@@ -192,28 +266,15 @@ std::pair<Peak, Peak> line_peaks(const StandingWave& w, double length_m, const F
     const double step = width / kSamples;
     const double half_grow = std::exp(w.alpha * step);
     const Complex half_turn = std::polar(1.0, w.beta * step);
-    const Steps steps{half_grow * half_grow, half_grow, half_turn * half_turn, half_turn};
-    const Stretch near_load = sample_stretch(w, 0, width, steps, {0, 1, 1}, false);
-    if (!(width < length_m))
-        return {stretch_peak(w, near_load, steps, +1), stretch_peak(w, near_load, steps, -1)};
-    const Stretch near_input =
-        sample_stretch(w, length_m - width, length_m, steps, input_end, true);
-    const double largest = w.forward * input_end.grow + w.reflected;
-    const double margin = sampling_margin(w, largest, steps);
-    // The stretch with the better sample first; the other only if it might beat it.
-    const auto best = [&](double sign, double load_value, double input_value) {
-        const bool input_first = input_value > load_value;
-        const Stretch& first = input_first ? near_input : near_load;
-        const Stretch& second = input_first ? near_load : near_input;
-        const Peak one = stretch_peak(w, first, steps, sign);
-        if (std::min(load_value, input_value) + margin < one.value) return one;
-        const Peak two = stretch_peak(w, second, steps, sign);
-        // Equal peaks: the one nearer the load, as the samples' order would have it.
-        if (two.value == one.value) return input_first ? two : one;
-        return two.value > one.value ? two : one;
-    };
-    return {best(+1, near_load.v_value, near_input.v_value),
-            best(-1, near_load.i_value, near_input.i_value)};
+    const Steps steps{half_grow * half_grow, half_grow, 1 / (half_grow * half_grow), 1 / half_grow,
+                      half_turn * half_turn, half_turn};
+    std::array<Stretch, 2> stretches;
+    stretches[0] = sample_stretch(w, 0, width, steps, {0, 1, 1, 1}, false);
+    int count = 1;
+    if (width < length_m)
+        stretches[count++] = sample_stretch(w, length_m - width, length_m, steps, input_end, true);
+    return {line_peak(w, +1, stretches.data(), count, steps),
+            line_peak(w, -1, stretches.data(), count, steps)};
 }
 
 LinePower line_power(double in_w, double efficiency_pct, const LineExtremes& extremes) {
@@ -270,7 +331,7 @@ LineExtremes line_extremes(Complex zo, double nepers, double radians, double len
     const Complex i_in = (a * rise - b * fall) / zo;
     const double scale = std::sqrt(power_in_w / (v_in * std::conj(i_in)).real());
     const double grow = std::norm(rise);
-    const auto [v, i] = line_peaks(wave, length_m, {length_m, grow, rise * rise / grow});
+    const auto [v, i] = line_peaks(wave, length_m, {length_m, grow, 1 / grow, rise * rise / grow});
     return {std::sqrt(v.value) * scale, v.at, std::sqrt(i.value) * scale / std::abs(zo), i.at};
 }
 

@@ -13,32 +13,59 @@
 #include "text/number_text.h"
 #include "text/printable_text.h"
 
-void add_antenna_option(CLI::App& sub, std::optional<AntennaModel>& antenna) {
+void add_antenna_option(CLI::App& sub, std::optional<AntennaRequest>& antenna) {
     sub.add_option_function<std::string>(
            "--antenna",
            [&antenna](const std::string& name) {
-               antenna = name == "nec" ? AntennaModel::Nec : AntennaModel::Model;
+               antenna = name == "nec"     ? AntennaRequest::nec
+                         : name == "model" ? AntennaRequest::model
+                                           : AntennaRequest::automatic;
            },
-           "Antenna under the chain: our dipole model, or NEC-2 (nec2c) over the station's soil "
-           "(default: the station file's [antenna] model, else our model)")
+           "Antenna under the chain: auto (NEC-2 where nec2c is installed, else our dipole "
+           "model), model (our dipole model) or nec (NEC-2 over the station's soil) "
+           "(default: the station file's [antenna] model, else auto)")
         ->type_name("NAME")
-        ->check(CLI::IsMember({"model", "nec"}));
+        ->check(CLI::IsMember({"auto", "model", "nec"}));
 }
 
 void add_no_cache_option(CLI::App& sub, bool& no_cache) {
     sub.add_flag("--no-cache", no_cache, "Run NEC-2 on every deck, even one whose result is kept");
 }
 
-AntennaModel chosen_antenna(const std::optional<AntennaModel>& option, const Station& station,
-                            const std::string& label) {
-    EvaluationChoice choice;
-    choice.antenna = option;
-    const AntennaModel antenna = station_antenna(station, choice);
-    if (antenna == AntennaModel::Model && !quick_model_takes(station.geometry))
-        throw StationError(shape_refusal(label, station.geometry) +
-                         "; use --antenna nec, or [antenna] model = \"nec\" in the station file");
-    return antenna;
+bool nec_engine_found() {
+    try {
+        find_program(NecRunOptions{}.program);
+        return true;
+    } catch (const NecError&) {
+        return false;
+    }
 }
+
+namespace {
+
+/// The antenna `asked` becomes for `station`; `engine` says whether nec2c is here.
+AntennaModel resolved_antenna(AntennaRequest asked, const Station& station, const std::string& label,
+                              bool engine) {
+    if (asked == AntennaRequest::nec) return AntennaModel::Nec;
+    const bool automatic = asked == AntennaRequest::automatic;
+    if (automatic && engine) return AntennaModel::Nec;
+    if (!quick_model_takes(station.geometry))
+        throw StationError(shape_refusal(label, station.geometry) +
+                           (automatic ? "; NEC-2 computes it: install nec2c (sudo apt-get install nec2c)"
+                                      : "; use --antenna nec, or [antenna] model = \"nec\" in the station file"));
+    return AntennaModel::Model;
+}
+
+bool asks_engine(AntennaRequest asked) { return asked == AntennaRequest::automatic; }
+
+}  // namespace
+
+AntennaModel chosen_antenna(const std::optional<AntennaRequest>& option, const Station& station,
+                            const std::string& label, std::ostream& notes) {
+    return chosen_antenna(option, std::span(&station, 1), std::span(&label, 1), notes);
+}
+
+double soil_eps_of(const Station& station) { return station.soil_permittivity.value_or(kDefaultEps); }
 
 std::string shape_refusal(const std::string& label, const DipoleGeometry& g) {
     const std::string what = g.shape == DipoleShape::InvertedV
@@ -48,17 +75,34 @@ std::string shape_refusal(const std::string& label, const DipoleGeometry& g) {
            ": our dipole model computes only the flat, centre-fed dipole";
 }
 
-AntennaModel chosen_antenna(const std::optional<AntennaModel>& option,
-                            std::span<const Station> stations, std::span<const std::string> labels) {
+AntennaModel chosen_antenna(const std::optional<AntennaRequest>& option,
+                            std::span<const Station> stations, std::span<const std::string> labels,
+                            std::ostream& notes) {
+    EvaluationChoice choice;
+    choice.antenna = option;
+    bool automatic = false;
+    for (const Station& s : stations) automatic = automatic || asks_engine(station_antenna(s, choice));
+    // The PATH is looked at once, and only when an automatic antenna needs it.
+    const bool engine = automatic && nec_engine_found();
     std::optional<AntennaModel> first;
     for (std::size_t k = 0; k < stations.size(); ++k) {
-        const AntennaModel a = chosen_antenna(option, stations[k], labels[k]);
+        const AntennaModel a = resolved_antenna(station_antenna(stations[k], choice), stations[k], labels[k], engine);
         if (first && *first != a)
             throw UsageError("the stations name different antennas ([antenna] model): choose one "
                              "for all with --antenna model or --antenna nec");
         first = a;
     }
-    return first.value_or(AntennaModel::Model);
+    if (automatic && !engine) notes << "hfchain: " << kQuickModelNote << "\n";
+    const AntennaModel chosen = first.value_or(AntennaModel::Model);
+    if (chosen == AntennaModel::Model &&
+        std::any_of(stations.begin(), stations.end(), [](const Station& s) { return s.soil_permittivity.has_value(); }))
+        notes << "hfchain: " << kPermittivityIgnoredNote << "\n";
+    if (chosen == AntennaModel::Nec)
+        for (const Station& s : stations)
+            if (soil_eps_of(s) != soil_eps_of(stations.front()))
+                throw UsageError("the stations' soils differ in [ground] relative_permittivity: "
+                                 "compare them on NEC-2 one permittivity at a time");
+    return chosen;
 }
 
 namespace {
@@ -98,9 +142,9 @@ std::shared_ptr<const DipoleFeedTable> antenna_feeds(AntennaModel antenna,
     std::shared_ptr<const DipoleFeedTable> table;
     try {
         table = std::make_shared<const DipoleFeedTable>(
-            nec_feed_table(points, geometry, DeckOptions{}, options, &unmodelled));
+            nec_feed_table(points, geometry, DeckOptions{.eps = run.soil_eps}, options, &unmodelled));
     } catch (const NecRunLimit& e) {
-        throw UsageError(e.what());
+        throw UsageError(std::string(e.what()) + ", or give --antenna model for the quick model");
     } catch (const NecError& e) {
         throw RuntimeFailure(e.what());
     }
@@ -114,8 +158,8 @@ std::shared_ptr<const DipoleFeedTable> antenna_feeds(AntennaModel antenna,
     return table;
 }
 
-std::string antenna_model_line(AntennaModel antenna) {
+std::string antenna_model_line(AntennaModel antenna, double soil_eps) {
     if (antenna == AntennaModel::Model) return "Antenna model: our dipole model";
     return "Antenna model: NEC-2 (nec2c) feed impedance and efficiency, soil of relative permittivity " +
-           readable_text(kDefaultEps);
+           readable_text(soil_eps);
 }

@@ -114,7 +114,7 @@ TextTable comparison_table(const BandTable& t) {
 }
 
 std::string heading(const BandTable& t) {
-    const std::string antenna = antenna_model_line(t.antenna) + "\n";
+    const std::string antenna = antenna_model_line(t.antenna, t.soil_eps) + "\n";
     if (!t.comparison()) return "Bands: " + printable_text(t.labels.front()) + "\n" + antenna + "\n";
     std::string text = "Bands: overall loss compared with station 1 (positive: more loss)\n";
     for (std::size_t k = 0; k < t.labels.size(); ++k)
@@ -270,7 +270,7 @@ std::string bands_markdown(const BandTable& t) {
         stations += "\n";
     }
     return "**" + markdown_escaped(heading(t).substr(0, heading(t).find('\n'))) + "**\n\n" + stations +
-           antenna_model_line(t.antenna) + "\n\n" + table_markdown(view_table(t)) +
+           antenna_model_line(t.antenna, t.soil_eps) + "\n\n" + table_markdown(view_table(t)) +
            markdown_escaped(footnote(t)) + reports_text(t, true);
 }
 

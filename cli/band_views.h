@@ -9,6 +9,7 @@
 
 #include "analysis/band_table.h"
 #include "analysis/point_report.h"
+#include "state/soil.h"
 
 struct BandTable {
     std::vector<std::string> labels;  ///< one per station
@@ -17,6 +18,7 @@ struct BandTable {
     std::vector<std::vector<PointReport>> reports;
     std::vector<std::string> coax_types, twinline_types;  ///< one per station
     AntennaModel antenna = AntennaModel::Model;  ///< named in every view
+    double soil_eps = kDefaultSoilPermittivity;  ///< NEC-2's soil, named with it
     bool comparison() const { return labels.size() > 1; }
 };
 

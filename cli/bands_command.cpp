@@ -11,6 +11,9 @@
 #include "cli/commands.h"
 #include "cli/run_options.h"
 #include "export/progress.h"
+#include "station/cables.h"
+#include "text/number_text.h"
+#include "text/printable_text.h"
 
 namespace {
 
@@ -23,6 +26,38 @@ struct BandsOptions {
     EvaluationChoice choice;
     bool quiet = false;  ///< no progress bar while NEC-2 runs
 };
+
+// A figure stated for every station (by --set, or by the file) stands over the figure
+// each type of --each coax.type=... would fill: the comparison is then not of the
+// cables as sold, and one line per such key says so.
+void warn_figures_kept(const BandsOptions& o, const std::string& key, const std::vector<std::string>& types,
+                       const Station& station, CliIo& io) {
+    if (key != "coax.type" && key != "twinline.type") return;
+    const std::string table = key.substr(0, key.find('.'));
+    for (const InputSpec& in : kInputs) {
+        if (std::string_view(in.file_key).substr(0, table.size() + 1) != table + ".") continue;
+        std::string said;
+        for (const std::string& set : o.station.sets)
+            if (set.substr(0, set.find('=')) == in.file_key) said = "--set " + set;
+        const auto index = static_cast<std::size_t>(&in - kInputs.data());
+        if (said.empty() && station.origin[index] == InputOrigin::file)
+            said = "the station file's " + std::string(in.file_key) + " = " + shortest_decimal(station.inputs.*in.member);
+        if (said.empty()) continue;
+        std::vector<std::string> overridden;
+        std::string_view what;
+        for (const std::string& type : types)
+            if (const std::optional<TypeFigure> figure = type_figure(in.file_key, type)) {
+                overridden.push_back(std::string(find_cable(type)->name) + " (" + shortest_decimal(figure->value) + ")");
+                what = figure->what;
+            }
+        if (overridden.empty()) continue;
+        std::string list;
+        for (std::size_t k = 0; k < overridden.size(); ++k)
+            list += (k == 0 ? "" : k + 1 == overridden.size() ? " and " : ", ") + overridden[k];
+        io.err << "hfchain: warning: " << printable_text(said) << " stands for every --each " << key << ", over the "
+               << what << " of " << printable_text(list) << "\n";
+    }
+}
 
 // --each KEY=V1,V2,...: the one station once per value, each as if its file said it.
 std::vector<Station> each_stations(const BandsOptions& o, CliIo& io, std::vector<std::string>& labels) {
@@ -38,6 +73,7 @@ std::vector<Station> each_stations(const BandsOptions& o, CliIo& io, std::vector
         if (set.substr(0, set.find('=')) == key)
             throw UsageError("--each " + key + " and --set " + set + ": give the key once");
     std::vector<Station> stations;
+    std::vector<std::string> values;
     std::string rest = o.each.substr(equals + 1) + ",";
     for (std::size_t at = 0, comma; (comma = rest.find(',', at)) != std::string::npos; at = comma + 1) {
         const std::string value = rest.substr(at, comma - at);
@@ -46,7 +82,9 @@ std::vector<Station> each_stations(const BandsOptions& o, CliIo& io, std::vector
         one.each = key + "=" + value;
         stations.push_back(load_station(one, io));
         labels.push_back(station_label(o.station, stations.back(), 0) + " with " + one.each);
+        values.push_back(value);
     }
+    warn_figures_kept(o, key, values, stations.front(), io);
     return stations;
 }
 
@@ -76,7 +114,7 @@ void run_bands(const BandsOptions& o, CliIo& io) {
     for (const FrequencyPoint& p : points) mhz.push_back(p.mhz);
     if (o.each.empty())
         for (std::size_t k = 0; k < stations.size(); ++k) labels.push_back(station_label(o.station, stations[k], k));
-    const AntennaModel antenna = chosen_antenna(o.choice.antenna, stations, labels);
+    const AntennaModel antenna = chosen_antenna(o.choice.antenna, stations, labels, io.err);
     if (antenna == AntennaModel::Nec)
         for (const Station& st : stations)
             if (st.geometry != stations.front().geometry)
@@ -86,8 +124,10 @@ void run_bands(const BandsOptions& o, CliIo& io) {
     run.use_cache = o.choice.nec_cache;
     run.notes = &io.err;
     run.progress = !o.quiet && ProgressBar::stderr_is_terminal();
+    run.soil_eps = soil_eps_of(stations.front());
     const auto feeds = antenna_feeds(antenna, inputs, mhz, stations.front().geometry, run);
     table.antenna = antenna;
+    table.soil_eps = run.soil_eps;
     std::vector<EvaluationSettings> settings;
     // --line-loss datasheet needs a type somewhere; a station without one keeps the model.
     const bool any_type = std::any_of(stations.begin(), stations.end(), has_line_type);

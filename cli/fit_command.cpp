@@ -48,7 +48,8 @@ std::vector<FitVary> checked_vary(const FitOptions& o, const Station& station, A
         for (const FitVary& seen : vary)
             if (seen.input == v.input) throw UsageError("--vary " + key + " is given twice");
         if (antenna == AntennaModel::Nec && is_dipole_input(*v.input))
-            throw UsageError("--vary " + key + ": with --antenna nec only the lines and the balun can be fitted");
+            throw UsageError("--vary " + key + ": on NEC-2's antenna only the lines and the balun can be " +
+                             "fitted; give --antenna model to fit the dipole on our model");
         vary.push_back(v);
     }
     return vary;

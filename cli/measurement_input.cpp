@@ -96,8 +96,9 @@ std::unique_ptr<MeasuredStation> load_measured_station(MeasurementOptions& o, Cl
     }
     // One warning for the file, not one per point above the screen's range.
     if (!warnings.empty()) io.err << "hfchain: warning: " << printable_text(warnings.front()) << "\n";
-    const AntennaModel antenna = chosen_antenna(o.choice.antenna, m->station, m->label);
-    const NecFeedRun run = nec_feed_run(o.run, o.choice, io);
+    const AntennaModel antenna = chosen_antenna(o.choice.antenna, m->station, m->label, io.err);
+    NecFeedRun run = nec_feed_run(o.run, o.choice, io);
+    run.soil_eps = soil_eps_of(m->station);
     m->feeds = antenna_feeds(antenna, std::span(&m->station.inputs, 1), mhz, m->station.geometry, run);
     m->eval = evaluation_settings(m->station, o.choice, m->feeds.get());
     return m;

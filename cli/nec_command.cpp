@@ -18,7 +18,7 @@ struct NecOptions {
     StationOptions station;
     std::string bands;
     std::string mhz;
-    double eps = kDefaultEps;
+    std::optional<double> eps;  ///< --eps; else the station's [ground] relative_permittivity
     std::string ground = "soil";
     int jobs = 0;
     std::string deck;
@@ -58,7 +58,7 @@ void run_nec_command(const NecOptions& o, CliIo& io) {
     std::optional<FileTarget> pattern_file = output_target(o.pattern);
     const Station station = load_station(o.station, io);
     const std::vector<double> mhz = frequencies(o.bands, o.mhz);
-    DeckOptions deck{ground_of(o.ground), o.eps, false, o.azimuth_deg};
+    DeckOptions deck{ground_of(o.ground), o.eps.value_or(soil_eps_of(station)), false, o.azimuth_deg};
     const NecAntenna antenna = nec_antenna(station.inputs, station.name, station.geometry);
     if (const std::string why = geometry_problem(antenna, deck); !why.empty())
         throw StationError(station_label(o.station, station, 0) + ": " + why + "; NEC-2 cannot model it");
@@ -108,7 +108,8 @@ void add_nec_command(CLI::App& app, CliIo& io) {
     CLI::Option* mhz = sub->add_option("--mhz", o->mhz, "Frequencies to check, as 3.6,7.1 (MHz)")
                            ->type_name("LIST");
     bands->excludes(mhz);
-    sub->add_option("--eps", o->eps, "Relative permittivity of the soil (default 13, average soil)")
+    sub->add_option("--eps", o->eps, "Relative permittivity of the soil (default: the station's [ground] "
+                    "relative_permittivity, else 13, average soil)")
         ->type_name("E")
         ->transform(decimal_number(NumberRule().range(1, 100)));
     sub->add_option("--ground", o->ground,

@@ -61,7 +61,7 @@ PointScore point_score(Objective objective, double ref_ohm) {
 std::vector<SystemState> dipoles_of(const SystemState& inputs, const ScanGrid& grid, ScanRange range) {
     std::vector<VaryAxis> dipole_axes;
     for (const VaryAxis& a : grid.axes())
-        if (is_dipole_input(a.input->member)) dipole_axes.push_back(a);
+        if (a.target->input && is_dipole_input(a.target->input)) dipole_axes.push_back(a);
     const ScanGrid dipole_grid(std::move(dipole_axes));
     std::vector<SystemState> out;
     const auto count = static_cast<std::size_t>(dipole_grid.combinations());
@@ -73,7 +73,7 @@ std::vector<SystemState> dipoles_of(const SystemState& inputs, const ScanGrid& g
     for (std::size_t i = range.first; i < range.last; ++i) {
         const SystemState s = grid.apply(inputs, i);
         std::vector<double> key;
-        for (const VaryAxis& a : dipole_grid.axes()) key.push_back(s.*a.input->member);
+        for (const VaryAxis& a : dipole_grid.axes()) key.push_back(s.*a.target->input);
         if (seen.insert(key).second) out.push_back(s);
     }
     return out;
@@ -92,12 +92,17 @@ ScanPlan checked_plan(const ScanOptions& o, CliIo& io) {
     if (o.all && o.format == "text") throw UsageError("--all writes CSV or JSON: add --format csv or json");
     try {
         std::vector<VaryAxis> axes;
-        for (const std::string& v : o.vary) axes.push_back(parse_vary(v));
+        for (const std::string& v : o.vary) axes.push_back(parse_vary(v, find_vary_target));
         ScanPlan plan{ScanGrid(std::move(axes)), {}, {}, {}, {}};
         const auto combinations = static_cast<std::size_t>(plan.grid.combinations());
         plan.range = {0, combinations};
         if (!o.shard.empty()) {
             plan.shard = parse_shard(o.shard);
+            // An empty shard is a file merge would have to trust about the rest.
+            if (plan.shard->count > combinations)
+                throw UsageError("--shard \"" + o.shard + "\": N is above the scan's " +
+                                 std::to_string(combinations) + (combinations == 1 ? " combination" : " combinations") +
+                                 " (at most " + std::to_string(combinations) + (combinations == 1 ? " shard)" : " shards)"));
             plan.range = shard_range(combinations, *plan.shard);
             if (o.format == "text")
                 throw UsageError("--shard writes CSV or JSON for merge: add --format csv or json");
@@ -118,6 +123,52 @@ ScanPlan checked_plan(const ScanOptions& o, CliIo& io) {
     }
 }
 
+// NEC-2's feeds for each hang of the dipole a scan varies (its apex angle, its feed
+// offset), and which hang each combination has.
+struct HangFeeds {
+    std::vector<std::shared_ptr<const DipoleFeedTable>> tables;
+    std::vector<std::size_t> axes;  ///< the grid's axes that are the dipole's hang
+    const ScanGrid* grid = nullptr;
+    std::size_t of(std::size_t index) const {
+        std::vector<std::size_t> digit(grid->axes().size());
+        for (std::size_t k = digit.size(); k-- > 0;) {
+            digit[k] = index % grid->axes()[k].count;
+            index /= grid->axes()[k].count;
+        }
+        std::size_t hang = 0;
+        for (std::size_t k : axes) hang = hang * grid->axes()[k].count + digit[k];
+        return hang;
+    }
+};
+
+HangFeeds hang_feeds(const Station& station, const std::string& label, AntennaModel antenna, const ScanPlan& plan,
+                     const NecFeedRun& run) {
+    HangFeeds h;
+    h.grid = &plan.grid;
+    std::vector<VaryAxis> hang_axes;
+    for (std::size_t k = 0; k < plan.grid.axes().size(); ++k) {
+        const VaryAxis& a = plan.grid.axes()[k];
+        if (!a.target->geometry) continue;
+        if (antenna != AntennaModel::Nec)
+            throw StationError(label + ": --vary " + std::string(a.key()) +
+                               ": our dipole model computes only the flat, centre-fed dipole; add --antenna nec");
+        if (a.target->geometry == &DipoleGeometry::apex_angle_deg && station.geometry.shape != DipoleShape::InvertedV)
+            throw StationError(label + ": --vary dipole.apex_angle_deg is for dipole.shape = \"inverted-v\"; this "
+                               "dipole is flat");
+        h.axes.push_back(k);
+        hang_axes.push_back(a);
+    }
+    const ScanGrid hangs(std::move(hang_axes));
+    const std::vector<SystemState> dipoles = dipoles_of(station.inputs, plan.grid, plan.range);
+    for (std::size_t g = 0; g < hangs.combinations(); ++g) {
+        DipoleGeometry geometry = station.geometry;
+        TunerSpec unused;
+        hangs.apply(g, unused, geometry);
+        h.tables.push_back(antenna_feeds(antenna, dipoles, plan.mhz, geometry, run));
+    }
+    return h;
+}
+
 void run_scan_command(const ScanOptions& o, CliIo& io) {
     if (o.objective == "shack-swr" && !o.shard.empty())
         throw UsageError("--objective shack-swr ranks a whole scan; --shard shares are ranked by efficiency");
@@ -133,10 +184,13 @@ void run_scan_command(const ScanOptions& o, CliIo& io) {
     std::optional<FileTarget> output = output_target(o.output);
     const Station station = load_station(o.station, io);
     const std::string label = station_label(o.station, station, 0);
-    const AntennaModel antenna = chosen_antenna(o.choice.antenna, station, label);
-    const auto feeds = antenna == AntennaModel::Nec
+    const AntennaModel antenna = chosen_antenna(o.choice.antenna, station, label, io.err);
+    NecFeedRun run = nec_feed_run(o.run, o.choice, io);
+    run.soil_eps = soil_eps_of(station);
+    const HangFeeds hangs = plan.grid.varies_geometry() ? hang_feeds(station, label, antenna, plan, run) : HangFeeds{};
+    const auto feeds = antenna == AntennaModel::Nec && hangs.tables.empty()
                            ? antenna_feeds(antenna, dipoles_of(station.inputs, plan.grid, plan.range), plan.mhz,
-                                           station.geometry, nec_feed_run(o.run, o.choice, io))
+                                           station.geometry, run)
                            : nullptr;
     const EvaluationSettings settings = evaluation_settings(station, o.choice, feeds.get());
     // A typed line follows its datasheet by default, and the heading says so.
@@ -150,13 +204,16 @@ void run_scan_command(const ScanOptions& o, CliIo& io) {
                                                              : Objective::Mean;
     const ScanHeading heading{label, plan.grid, plan.mhz, objective, antenna, plan.bands,
                               loss_of(settings.coax_datasheet, station.coax_type),
-                              loss_of(settings.twinline_datasheet, station.twinline_type), o.choice.ref_ohm};
+                              loss_of(settings.twinline_datasheet, station.twinline_type), o.choice.ref_ohm,
+                              run.soil_eps};
     PointScore score = point_score(objective, o.choice.ref_ohm);
     if (o.within_ratings)
         score = [score, tuner = settings.tuner, watts = settings.power_w](const SystemState& s) {
             return within_ratings(network_part_power(s, watts), tuner) ? score(s) : 0.0;
         };
-    const ScanSpec spec{plan.grid, plan.mhz, std::move(score), heading.objective, settings};
+    ScanSpec spec{plan.grid, plan.mhz, std::move(score), heading.objective, settings};
+    if (!hangs.tables.empty())
+        spec.feeds_of = [&hangs](std::size_t index) { return hangs.tables[hangs.of(index)].get(); };
 
     std::optional<AtomicOutput> file;
     if (output) file.emplace(std::move(*output));
@@ -173,7 +230,7 @@ void run_scan_command(const ScanOptions& o, CliIo& io) {
             const ShardMeta meta{*plan.shard, plan.range, static_cast<std::size_t>(plan.grid.combinations()),
                                  heading.station, o.vary, plan.mhz,
                                  std::string(antenna_model_name(antenna)), plan.bands,
-                                 heading.coax_loss, heading.twinline_loss};
+                                 heading.coax_loss, heading.twinline_loss, heading.soil_eps};
             shard = shard_json(meta);
             preface = shard_csv_line(meta);
         }

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "state/soil.h"
 #include "analysis/scan.h"
 #include "analysis/sweep.h"
 
@@ -37,6 +38,7 @@ struct ShardMeta {
     std::string antenna_model;
     std::vector<std::string> bands = {};  ///< each frequency's band, as ScanHeading's
     std::string coax_loss = "the model", twinline_loss = "the model";  ///< as ScanHeading's
+    double soil_eps = kDefaultSoilPermittivity;  ///< as ScanHeading's; written when not the default
 };
 
 nlohmann::ordered_json shard_json(const ShardMeta& meta);

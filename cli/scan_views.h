@@ -10,6 +10,7 @@
 
 #include "analysis/evaluate.h"
 #include "analysis/scan.h"
+#include "state/soil.h"
 
 /// The most combinations --top ranks (scan's and merge's): they are held in memory with
 /// their scores at every frequency, about 300 bytes each at a few frequencies; 100000
@@ -28,6 +29,7 @@ struct ScanHeading {
     /// Where each line's loss comes from: "the model" or "the datasheet of RG-213".
     std::string coax_loss = "the model", twinline_loss = "the model";
     double ref_ohm = 50;  ///< the shack SWR's reference, for --objective shack-swr
+    double soil_eps = kDefaultSoilPermittivity;  ///< NEC-2's soil, named with it
 };
 
 /// The top results, best first, as a whole document.

@@ -24,10 +24,11 @@ void run_show(const ShowOptions& options, CliIo& io) {
     }
     const double mhz = station.inputs.FREQ;
     const AntennaModel antenna =
-        chosen_antenna(options.choice.antenna, station, station_label(options.station, station, 0));
+        chosen_antenna(options.choice.antenna, station, station_label(options.station, station, 0), io.err);
     NecFeedRun run;
     run.use_cache = options.choice.nec_cache;
     run.notes = &io.err;
+    run.soil_eps = soil_eps_of(station);
     const auto feeds = antenna_feeds(antenna, std::span(&station.inputs, 1), std::span(&mhz, 1),
                                      station.geometry, run);
     const ShownStation shown = compute_shown(station, options.choice, feeds.get());
@@ -44,6 +45,7 @@ void add_show_command(CLI::App& app, CliIo& io) {
     CLI::App* sub = app.add_subcommand(
         "show", "Every input and every result of one installation at one frequency");
     add_station_options(*sub, options->station);
+    options->station.takes_list = true;
     add_evaluation_options(*sub, options->choice);
     add_format_option(*sub, options->format, {"text", "csv", "json", "toml", "markdown"});
     sub->callback([options, &io] { run_show(*options, io); });

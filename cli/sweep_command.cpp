@@ -92,13 +92,14 @@ void run_sweep_command(const SweepOptions& o, CliIo& io) {
     const std::string label = station_label(o.station, station, 0);
     // NEC-2 runs for every point before any output file is opened, so a failing
     // engine leaves them as they were.
-    const AntennaModel antenna = chosen_antenna(o.choice.antenna, station, label);
+    const AntennaModel antenna = chosen_antenna(o.choice.antenna, station, label, io.err);
     std::shared_ptr<const DipoleFeedTable> feeds;
     if (antenna == AntennaModel::Nec) {
         std::vector<double> mhz(plan.size());
         for (std::size_t i = 0; i < plan.size(); ++i) mhz[i] = plan.at(i);
-        feeds = antenna_feeds(antenna, std::span(&station.inputs, 1), mhz, station.geometry,
-                              nec_feed_run(o.run, o.choice, io));
+        NecFeedRun run = nec_feed_run(o.run, o.choice, io);
+        run.soil_eps = soil_eps_of(station);
+        feeds = antenna_feeds(antenna, std::span(&station.inputs, 1), mhz, station.geometry, run);
     }
     const EvaluationSettings settings = evaluation_settings(station, o.choice, feeds.get());
 
@@ -107,7 +108,7 @@ void run_sweep_command(const SweepOptions& o, CliIo& io) {
     if (s1p) out.touchstone.emplace(std::move(*s1p));
     const SweepFormat format = sweep_format(o.format);
     SweepWriter writer(out.main(io), format, label, conditions(station, settings),
-                       antenna);
+                       antenna, soil_eps_of(station));
     std::optional<TouchstoneWriter> touchstone;
     if (out.touchstone)
         touchstone.emplace(out.touchstone->stream(),

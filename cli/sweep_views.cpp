@@ -105,7 +105,7 @@ SweepSample sweep_sample(SweepFormat format, double mhz, const SystemState& s,
 }
 
 SweepWriter::SweepWriter(std::ostream& out, SweepFormat format, std::string_view station,
-                         std::string_view conditions, AntennaModel antenna)
+                         std::string_view conditions, AntennaModel antenna, double soil_eps)
     : out_(out), format_(format) {
     if (format_ == SweepFormat::Csv) write_csv_header(out_, csv_names());
     // A file name as the label need not be UTF-8: its broken bytes are replaced.
@@ -115,7 +115,7 @@ SweepWriter::SweepWriter(std::ostream& out, SweepFormat format, std::string_view
              << ",\n  \"antenna_model\": \"" << antenna_model_name(antenna) << "\""
              << ",\n  \"points\": [";
     if (format_ == SweepFormat::Text)
-        out_ << "Sweep: " << printable_text(station) << "\n" << antenna_model_line(antenna) << "\n"
+        out_ << "Sweep: " << printable_text(station) << "\n" << antenna_model_line(antenna, soil_eps) << "\n"
              << conditions
              << (conditions.empty() ? "" : "\n") << "\n" << kTextHeader;
 }

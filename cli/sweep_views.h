@@ -9,6 +9,7 @@
 
 #include "analysis/evaluate.h"
 #include "analysis/point_report.h"
+#include "state/soil.h"
 #include "analysis/resonance.h"
 
 /// What the writer keeps of one point besides its line: enough for the resonances,
@@ -33,7 +34,8 @@ class SweepWriter {
 public:
     /// `conditions` (coil Q, power, line-loss sources) heads the text view.
     SweepWriter(std::ostream& out, SweepFormat format, std::string_view station,
-                std::string_view conditions = "", AntennaModel antenna = AntennaModel::Model);
+                std::string_view conditions = "", AntennaModel antenna = AntennaModel::Model,
+                double soil_eps = kDefaultSoilPermittivity);
     void point(const SweepSample& sample);
     void finish(const std::vector<Resonance>& resonances);
 

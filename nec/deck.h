@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "state/dipole_shape.h"
+#include "state/soil.h"
 #include "state/system_state.h"
 
 /// What lies under the wire: the station's soil (Sommerfeld/Norton), a perfectly
@@ -36,7 +37,7 @@ struct NecAntenna {
 NecAntenna nec_antenna(const SystemState& inputs, std::string name = {},
                        const DipoleGeometry& geometry = {});
 
-inline constexpr double kDefaultEps = 13;      ///< average soil
+inline constexpr double kDefaultEps = kDefaultSoilPermittivity;  ///< average soil
 inline constexpr double kCopperSiemensPerM = 5.8e7;
 
 struct DeckOptions {

@@ -3,6 +3,10 @@
 #include <cmath>
 #include <complex>
 #include <numbers>
+#include <algorithm>
+#include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "analysis/evaluate.h"
 #include "analysis/power.h"
@@ -186,6 +190,178 @@ TEST(LineExtremes, PeaksAndPlacesMatchBruteForceSamplingOfTheExactWave) {
             }
         }
     }
+}
+
+// Every local maximum of the exact standing wave along the whole line, for both
+// quantities: V and Zo I straight from the forward and reflected waves at 64 samples a
+// half wavelength (2 000 at least), each interval across which the slope of |V|^2 (or
+// |Zo I|^2) falls through zero bisected to a point, and both ends of the line.
+struct Candidate {
+    double at, value;
+};
+
+struct WaveMaxima {
+    std::vector<Candidate> v, i;  // RMS volts and amperes for the line's input power
+};
+
+WaveMaxima every_maximum(Complex zo, double n, double a, double length, Complex load, double watts) {
+    const Complex gamma = Complex{n, a} / length;
+    const Complex fwd = (load + zo) / 2.0, back = (load - zo) / 2.0;
+    struct Wave {
+        Complex v, zi;
+    };
+    const auto wave = [&](double d) {
+        const Complex e = std::exp(gamma * d);
+        return Wave{fwd * e + back / e, fwd * e - back / e};
+    };
+    // d|V|^2/dd = 2 Re(V* dV/dd), and dV/dd = gamma Zo I, dZoI/dd = gamma V.
+    const auto slope = [&](double d, bool voltage) {
+        const Wave w = wave(d);
+        return voltage ? 2 * (std::conj(w.v) * gamma * w.zi).real()
+                       : 2 * (std::conj(w.zi) * gamma * w.v).real();
+    };
+    const Wave in = wave(length);
+    const double scale = std::sqrt(watts / (in.v * std::conj(in.zi / zo)).real());
+    const auto rms = [&](double d, bool voltage) {
+        const Wave w = wave(d);
+        return (voltage ? std::abs(w.v) : std::abs(w.zi) / std::abs(zo)) * scale;
+    };
+    const int count = std::max(2000, static_cast<int>(std::ceil(128 * a / (2 * std::numbers::pi))));
+    WaveMaxima found;
+    for (bool voltage : {true, false}) {
+        std::vector<Candidate>& list = voltage ? found.v : found.i;
+        list.push_back({0, rms(0, voltage)});
+        list.push_back({length, rms(length, voltage)});
+        double left = slope(0, voltage);
+        for (int k = 0; k < count; ++k) {
+            double lo = length * k / count, hi = length * (k + 1) / count;
+            const double right = slope(hi, voltage);
+            if (left > 0 && right < 0) {
+                for (int step = 0; step < 80; ++step)
+                    (slope((lo + hi) / 2, voltage) > 0 ? lo : hi) = (lo + hi) / 2;
+                list.push_back({(lo + hi) / 2, rms((lo + hi) / 2, voltage)});
+            }
+            left = right;
+        }
+    }
+    return found;
+}
+
+// The found peak against the wave's own maxima: its value within 1e-9 of the largest,
+// and its place within 1e-7 wavelength of that maximum's unless another maximum
+// elsewhere comes within 1e-9 of it (then the places may differ).
+::testing::AssertionResult is_the_largest(double value, double at, const std::vector<Candidate>& maxima,
+                                          double wavelength) {
+    const Candidate top = *std::max_element(maxima.begin(), maxima.end(),
+        [](const Candidate& x, const Candidate& y) { return x.value < y.value; });
+    if (!std::isfinite(top.value))
+        return ::testing::AssertionFailure() << "the wave itself has no finite peak";
+    if (!(std::abs(value - top.value) <= 1e-9 * top.value))
+        return ::testing::AssertionFailure() << "peak " << value << " at " << at << " m; the wave's "
+                                             << top.value << " at " << top.at << " m";
+    if (std::abs(at - top.at) <= 1e-7 * wavelength) return ::testing::AssertionSuccess();
+    for (const Candidate& c : maxima)
+        if (std::abs(c.at - top.at) > 1e-7 * wavelength && c.value >= top.value * (1 - 1e-9))
+            return ::testing::AssertionSuccess();  // two peaks within 1e-9: either place
+    return ::testing::AssertionFailure() << "peak at " << at << " m; the wave's at " << top.at
+                                         << " m (wavelength " << wavelength << " m)";
+}
+
+// A reproducible uniform number in [0, 1) and a log-uniform one in [lo, hi].
+struct Draw {
+    std::uint64_t state;
+    double uniform() {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        return static_cast<double>(state >> 11) * 0x1p-53;
+    }
+    double log_uniform(double lo, double hi) { return lo * std::pow(hi / lo, uniform()); }
+};
+
+// Thousands of generated lines: SWR 1 to 1000 against the line's resistance at any
+// phase, losses from none to the 8-neper cap, 0.01 to 50 wavelengths long, Zo with and
+// without its reactive part.
+TEST(LineExtremes, GlobalPeaksOfGeneratedLinesMatchEveryMaximumOfTheExactWave) {
+    Draw draw{27};
+    for (int k = 0; k < 5000; ++k) {
+        const double wavelengths = draw.log_uniform(0.01, 50);
+        const double length = draw.log_uniform(0.5, 2000);
+        const double ro = 25 + 575 * draw.uniform();
+        const double n = draw.uniform() < 0.1 ? 0.0 : draw.log_uniform(1e-6, 8);
+        const double a = 2 * std::numbers::pi * wavelengths;
+        // Zo's phase as the conductor loss gives it, or less where a datasheet's loss is used.
+        const double phase = 0.5 * std::atan(2 * n / a) * (draw.uniform() < 0.2 ? 1 : draw.uniform());
+        const Complex zo{ro, -ro * std::tan(phase)};
+        const double swr = draw.log_uniform(1, 1000);
+        const Complex reflection = std::polar((swr - 1) / (swr + 1), 2 * std::numbers::pi * draw.uniform());
+        const Complex load = ro * (1.0 + reflection) / (1.0 - reflection);
+        SCOPED_TRACE(testing::Message() << "line " << k << ": Zo " << zo << ", " << n << " Np, "
+                                        << wavelengths << " wavelengths, " << length << " m, load " << load);
+        const LineExtremes e = line_extremes(zo, n, a, length, load, 100);
+        const WaveMaxima wave = every_maximum(zo, n, a, length, load, 100);
+        ASSERT_TRUE(is_the_largest(e.v_max_rms, e.v_max_at_m, wave.v, length / wavelengths));
+        ASSERT_TRUE(is_the_largest(e.i_max_rms, e.i_max_at_m, wave.i, length / wavelengths));
+    }
+}
+
+// A line without loss repeats its peaks every half wavelength: the place given is the
+// crest nearest the load, whichever end the search met first.
+TEST(LineExtremes, EqualPeaksOfALineWithoutLossAreGivenNearestTheLoad) {
+    const double half_wave = 10;
+    for (const double halves : {1.7, 3.3, 12.9, 49.5}) {
+        for (const Complex load : {Complex{1e-3, 0}, Complex{200, 0}, Complex{30, 90}, Complex{600, -400}}) {
+            const LineExtremes e = line_extremes({300, 0}, 0, std::numbers::pi * halves, halves * half_wave, load, 100);
+            SCOPED_TRACE(testing::Message() << halves << " half waves, load " << load);
+            EXPECT_LT(e.v_max_at_m, half_wave);
+            EXPECT_LT(e.i_max_at_m, half_wave);
+        }
+    }
+}
+
+// Generated stations through the whole chain, the presets' misses among them (the G5RV's
+// twin line at 28 MHz peaks at 313.3 V, 5.367 m from the dipole, not at a lower peak
+// at 5.25 m): both lines of each, as the power report reads them.
+TEST(LineExtremes, BothLinesOfGeneratedStationsPeakWhereTheExactWaveDoes) {
+    Draw draw{30};
+    std::vector<std::pair<SystemState, double>> stations;
+    stations.push_back({preset(g5rv_inputs), 28});
+    stations.push_back({preset(topband_inputs), 21});
+    for (int k = 0; k < 2000; ++k) {
+        SystemState s;
+        s.L3 = draw.log_uniform(0.1, 300), s.ZO3 = 30 + 70 * draw.uniform(), s.D3 = 0.5 + 3 * draw.uniform();
+        s.V3 = 0.6 + 0.4 * draw.uniform(), s.ZR = draw.uniform() < 0.5 ? 1 : 4;
+        s.L2 = draw.log_uniform(0.1, 300), s.ZO2 = 200 + 450 * draw.uniform(), s.D2 = 0.5 + 2 * draw.uniform();
+        s.V2 = 0.8 + 0.2 * draw.uniform();
+        s.LX = draw.log_uniform(3, 200), s.H1 = draw.log_uniform(2, 60), s.D1 = 1 + 3 * draw.uniform();
+        s.GRND = draw.log_uniform(10, 5000);
+        stations.push_back({s, draw.log_uniform(1.8, 54)});
+    }
+    for (std::size_t k = 0; k < stations.size(); ++k) {
+        const SystemState s = evaluate(stations[k].first, stations[k].second);
+        const auto flow = power_flow(s, 100, kScreenCoilQ);
+        if (!flow) continue;
+        SCOPED_TRACE(testing::Message() << "station " << k << " at " << s.FREQ << " MHz");
+        const struct {
+            const char* name;
+            const LinePower& line;
+            Complex zo;
+            double n, a, length;
+            Complex load;
+        } lines[] = {
+            {"coax", flow->coax, {s.RO3, s.XO3}, s.N3, s.A3, s.L3, Complex{s.RIN2, s.XIN2} / s.ZR},
+            {"twin line", flow->twinline, {s.RO2, s.XO2}, s.N2, s.A2, s.L2, {s.RIN1, s.XIN1}},
+        };
+        for (const auto& l : lines) {
+            SCOPED_TRACE(l.name);
+            const WaveMaxima wave = every_maximum(l.zo, l.n, l.a, l.length, l.load, l.line.in_w);
+            const double wavelength = l.length / (l.a / (2 * std::numbers::pi));
+            ASSERT_TRUE(is_the_largest(l.line.extremes.v_max_rms, l.line.extremes.v_max_at_m, wave.v, wavelength));
+            ASSERT_TRUE(is_the_largest(l.line.extremes.i_max_rms, l.line.extremes.i_max_at_m, wave.i, wavelength));
+        }
+    }
+    const auto g5rv = power_flow(evaluate(preset(g5rv_inputs), 28), 100, kScreenCoilQ);
+    ASSERT_TRUE(g5rv);
+    EXPECT_NEAR(g5rv->twinline.extremes.v_max_rms, 313.335, 5e-4);
+    EXPECT_NEAR(g5rv->twinline.extremes.v_max_at_m, 5.367, 5e-4);
 }
 
 // A tuner designed by the model for a load, driven with 100 W.

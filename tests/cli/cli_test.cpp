@@ -45,9 +45,9 @@ TEST(Options, StatusAndFirstLineOfEachKindOfCall) {
          "hfchain: unknown command 'frobnicate' (commands: show, edit, bands, sweep, scan, merge, nec, cables, compare, fit, deembed)"},
         {{"show", "--preset", "g5rv", "--colour"}, 2, nullptr,
          "hfchain show: The following argument was not expected: --colour"},
-        {{"show", "--preset"}, 2, nullptr, "hfchain show: --preset: 1 required TEXT:{g5rv,160m} missing"},
+        {{"show", "--preset"}, 2, nullptr, "hfchain show: --preset: 1 required TEXT:{g5rv,160m,remote-tuner,choke-dipole,g5rv-4to1} missing"},
         {{"show", "--preset", "g5rv", "--mhz"}, 2, nullptr, "hfchain show: --mhz: 1 required F missing"},
-        {{"show", "--preset", "yagi"}, 2, nullptr, "hfchain show: --preset: yagi not in {g5rv,160m}"},
+        {{"show", "--preset", "yagi"}, 2, nullptr, "hfchain show: --preset: yagi not in {g5rv,160m,remote-tuner,choke-dipole,g5rv-4to1}"},
         {{"show", "--preset", "g5rv", "--mhz", "fourteen"}, 2, nullptr,
          "hfchain show: --mhz: \"fourteen\" must be a decimal number of MHz"},
         {{"show", "--preset", "g5rv", "--format", "xml"}, 2, nullptr,
@@ -484,7 +484,7 @@ TEST_F(BadStationFile, EachKindGivesItsMessageStatus2AndTheFileUnchanged) {
         std::string text;
         const char* says;
     } cases[] = {
-        {"malformed", good + "[coax\n", ":26:6: "},
+        {"malformed", good + "[coax\n", ":29:6: "},
         {"unknown table", good + "[tunner]\ncoil_q = 100\n", "unknown table [tunner]"},
         {"unknown key", good.substr(0, good.find("[balun]")) + "lenght_m = 3.0\n" +
                             good.substr(good.find("[balun]")),

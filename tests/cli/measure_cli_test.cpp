@@ -211,7 +211,8 @@ TEST_F(MeasureCommands, FitReportsItsValuesWarnsOfCorrelationAndWritesTheFittedS
         {{"--vary", "coax.velocity=0.5:1.5"}, "--vary coax.velocity: 1.5 is outside the range (above 0.2 and at most 1)"},
         {{"--vary", "coax.length_m", "--vary", "coax.length_m=5:20"}, "--vary coax.length_m is given twice"},
         {{"--vary", "dipole.height_m", "--antenna", "nec"},
-         "--vary dipole.height_m: with --antenna nec only the lines and the balun can be fitted"},
+         "--vary dipole.height_m: on NEC-2's antenna only the lines and the balun can be fitted; give "
+         "--antenna model to fit the dipole on our model"},
     };
     for (const auto& r : refused) {
         std::vector<std::string> args = {"fit", "--preset", "g5rv", file, "-o", path("never.toml")};

@@ -36,6 +36,8 @@ std::string station_file(const Folder& dir, const std::string& dipole_extra,
                          const std::string& tail = "") {
     std::string text = run_command({"show", "--preset", "g5rv", "--format", "toml"}).out;
     text.replace(text.find("[dipole]\n"), 9, "[dipole]\n" + dipole_extra);
+    // The preset says its antenna model; a tail with its own [antenna] says another.
+    if (tail.find("[antenna]") != std::string::npos) text.erase(text.find("\n[antenna]\n"));
     const std::string path = dir / "station.toml";
     std::ofstream(path) << text << tail;
     return path;

@@ -1,0 +1,124 @@
+// A station as a list of parts on the command line: the classic chain written as a list
+// gives every output of the classic file byte for byte, and a listed station's views
+// name each part.
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+#include <vector>
+
+#include "models/datasheet_loss.h"
+#include "station/cables.h"
+#include "tests/cli/command_run.h"
+
+namespace {
+
+/// The classic sections of `classic` (coax, balun, twinline, and [tuner] when present)
+/// as the same parts in a list, the tuner first.
+std::string as_list(std::string classic, const std::string& tuner_keys = "") {
+    const auto replace = [&](const std::string& from, const std::string& to) {
+        const auto at = classic.find(from);
+        if (at != std::string::npos) classic.replace(at, from.size(), to);
+    };
+    replace("[coax]\n", "[[part]]\nkind = \"coax\"\nname = \"feed\"\n");
+    replace("[balun]\n", "[[part]]\nkind = \"balun\"\nname = \"balun\"\n");
+    replace("[twinline]\n", "[[part]]\nkind = \"twinline\"\nname = \"ladder\"\n");
+    return "[[part]]\nkind = \"tuner\"\nname = \"shack\"\n" + tuner_keys + "\n" + classic;
+}
+
+struct ClassicStation {
+    std::string what;
+    std::string classic;  ///< the classic file
+    std::string list;     ///< the same station as a list
+};
+
+std::vector<ClassicStation> classic_stations() {
+    std::vector<ClassicStation> stations;
+    for (const std::string preset : {"g5rv", "160m"}) {
+        // Our dipole model, stated: the presets' own [antenna] line replaced.
+        std::string classic = run_command({"show", "--preset", preset, "--format", "toml"}).out;
+        classic = classic.substr(0, classic.find("\n[antenna]")) + "\n\n[antenna]\nmodel = \"model\"\n";
+        stations.push_back({preset, classic, as_list(classic)});
+    }
+    // A typed coax, a spaced twin line and a tuner of the user's own.
+    std::string typed = stations[0].classic;
+    typed.replace(typed.find("[coax]\n"), 7, "[coax]\ntype = \"RG-213\"\n");
+    typed.replace(typed.find("zo_ohm = 75.0\n"), 14, "");
+    typed.replace(typed.find("inner_mm = 0.7\n"), 15, "");
+    typed.replace(typed.find("velocity = 0.665\n"), 17, "");
+    const std::string tuner = "network = \"pi\"\ncoil_q = 150.0\n";
+    stations.push_back({"typed, own tuner", typed + "\n[tuner]\n" + tuner, as_list(typed, tuner)});
+    return stations;
+}
+
+}  // namespace
+
+TEST(PartsCli, TheClassicChainWrittenAsAListGivesEveryOutputOfTheClassicFile) {
+    const std::vector<std::vector<std::string>> commands = {
+        {"show"},
+        {"show", "--format", "json"},
+        {"show", "--format", "csv"},
+        {"show", "--format", "markdown"},
+        {"show", "--line-loss", "model", "--power", "400"},
+        {"bands"},
+        {"bands", "--format", "csv"},
+        {"bands", "--format", "json", "--bands", "80,40,20"},
+        {"sweep", "--from", "1.8", "--to", "30", "--points", "40"},
+        {"sweep", "--from", "3", "--to", "8", "--points", "25", "--format", "json"},
+        {"sweep", "--from", "6", "--to", "8", "--points", "9", "--format", "text"},
+        {"scan", "--vary", "coax.length_m=5:25:5", "--vary", "twinline.length_m=5:15:5", "--mhz", "3.6,7.1"},
+        {"scan", "--vary", "balun.ratio=1:4:1", "--bands", "40", "--format", "csv"},
+        {"show", "--set", "coax.length_m=33", "--set", "dipole.height_m=7", "--format", "json"},
+    };
+    TempFolder folder;
+    for (const ClassicStation& st : classic_stations()) {
+        // One path for both, since the outputs name the file.
+        const std::string path = folder / "station.toml";
+        for (const std::vector<std::string>& command : commands) {
+            std::vector<std::string> with_file = command;
+            with_file.insert(with_file.begin() + 1, path);
+            folder.write("station.toml", st.classic);
+            const CommandRun a = run_command(with_file);
+            folder.write("station.toml", st.list);
+            const CommandRun b = run_command(with_file);
+            SCOPED_TRACE(st.what + ": " + command[0] + " " + (command.size() > 1 ? command[1] : ""));
+            ASSERT_EQ(a.status, 0) << a.err;
+            EXPECT_EQ(a.status, b.status);
+            EXPECT_EQ(a.out, b.out);
+            EXPECT_EQ(a.err, b.err);
+        }
+    }
+}
+
+// A remote tuner at the balun: the coax from the shack runs at 50 ohms, SWR 1, and loses
+// its matched loss; with the tuner in the shack the same coax carries the mismatch.
+TEST(PartsCli, ARemoteTunerAtTheBalunRunsTheCoaxMatched) {
+    const std::string parts[] = {
+        "[[part]]\nkind = \"coax\"\nname = \"feed\"\ntype = \"RG-213\"\nlength_m = 25.0\n",
+        "[[part]]\nkind = \"tuner\"\nname = \"tuner\"\n",
+        "[[part]]\nkind = \"balun\"\nname = \"balun\"\nratio = 4.0\n",
+        "[[part]]\nkind = \"twinline\"\nname = \"ladder\"\ntype = \"Window-450\"\nlength_m = 15.0\nvelocity = 0.91\n",
+    };
+    const std::string antenna = "[dipole]\nlength_m = 30.0\nheight_m = 10.0\nwire_mm = 2.0\n[ground]\n"
+                                "resistivity_ohm_m = 100.0\n[operating]\nfrequency_mhz = 7.1\n"
+                                "[antenna]\nmodel = \"model\"\n";
+    TempFolder folder;
+    const std::string remote = folder.write("remote.toml", parts[0] + parts[1] + parts[2] + parts[3] + antenna);
+    const std::string shack = folder.write("shack.toml", parts[1] + parts[0] + parts[2] + parts[3] + antenna);
+    const CommandRun at_balun = run_command({"show", remote, "--format", "json"});
+    const CommandRun in_shack = run_command({"show", shack, "--format", "json"});
+    ASSERT_EQ(at_balun.status, 0) << at_balun.err;
+    ASSERT_EQ(in_shack.status, 0) << in_shack.err;
+    const nlohmann::json coax = nlohmann::json::parse(at_balun.out).at("parts").at(0);
+    ASSERT_EQ(coax.at("name"), "feed");
+    EXPECT_NEAR(coax.at("swr").get<double>(), 1, 0.01);
+    // RG-213's published matched loss at 7.1 MHz over 25 m, from the cable library.
+    const double db_per_100m = datasheet_loss(find_cable("RG-213")->loss, 7.1).db_per_100m;
+    EXPECT_NEAR(coax.at("loss_db").get<double>(), db_per_100m * 25 / 100, 0.002);
+    // The tuner in the shack is the classic chain: its results are the classic names.
+    const nlohmann::json classic = nlohmann::json::parse(in_shack.out).at("results");
+    EXPECT_GT(classic.at("coax_swr").get<double>(), 5);
+    EXPECT_GT(classic.at("coax_loss_db").get<double>(), 2 * coax.at("loss_db").get<double>());
+}
