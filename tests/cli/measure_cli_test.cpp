@@ -227,8 +227,7 @@ TEST_F(MeasureCommands, FitReportsItsValuesWarnsOfCorrelationAndWritesTheFittedS
 TEST_F(MeasureCommands, AFitOfATOrPiStationReachesTheAnyLStationsValues) {
     // The measurement sees the coax input: the tuner behind it changes nothing a fit finds.
     const std::string file = swept_on_model({"coax.length_m=12.9", "twinline.length_m=11.4"});
-    const std::string own = run_command({"show", "--preset", "g5rv", "--format", "toml"}).out +
-                            "\n[antenna]\nmodel = \"model\"\n";
+    const std::string own = run_command({"show", "--preset", "g5rv", "--antenna", "model", "--format", "toml"}).out;
     std::map<std::string, std::string> outputs;
     for (const char* network : {"any-l", "t", "pi"}) {
         const std::string station =
@@ -247,13 +246,11 @@ TEST_F(MeasureCommands, AFitOfATOrPiStationReachesTheAnyLStationsValues) {
 
 TEST_F(MeasureCommands, FitWarnsOnceForEachDoubtAndChecksItsOutputBeforeItRuns) {
     const std::string file = swept_on_model({"coax.length_m=12.9"});
-    const std::string truth = write("truth.toml", run_command({"show", "--preset", "g5rv", "--set", "coax.length_m=12.9",
-                                                               "--format", "toml"}).out +
-                                                      "\n[antenna]\nmodel = \"model\"\n");
-    const std::string other = write("other.toml", run_command({"show", "--preset", "g5rv", "--set",
+    const std::string truth = write("truth.toml", run_command({"show", "--preset", "g5rv", "--antenna", "model", "--set", "coax.length_m=12.9",
+                                                               "--format", "toml"}).out);
+    const std::string other = write("other.toml", run_command({"show", "--preset", "g5rv", "--antenna", "model", "--set",
                                                                "dipole.height_m=16", "--set", "twinline.zo_ohm=300",
-                                                               "--format", "toml"}).out +
-                                                      "\n[antenna]\nmodel = \"model\"\n");
+                                                               "--format", "toml"}).out);
     const std::string end = "coax.length_m ended at the end of its range (14 m): the best value may lie beyond it; "
                             "widen the range with --vary coax.length_m=LO:HI";
     const std::string worse = "the fit ends worse than the station's own values (RMS |dGamma| 0.000000 before, ";
@@ -304,8 +301,7 @@ TEST_F(MeasureCommands, TheFittedStationHoldsTheDigitsItsSigmaSupports) {
         const auto z = impedance_of(reflection_of(m.points[i].z_ohm, 50) + std::complex<double>(a, b), 50);
         csv += number(m.points[i].mhz) + "," + number(z.real()) + "," + number(z.imag()) + "\n";
     }
-    const std::string station = write("st.toml", run_command({"show", "--preset", "g5rv", "--format", "toml"}).out +
-                                                     "\n[antenna]\nmodel = \"model\"\n");
+    const std::string station = write("st.toml", run_command({"show", "--preset", "g5rv", "--antenna", "model", "--format", "toml"}).out);
     const CommandRun run = run_command({"fit", station, write("noisy.csv", csv), "--vary", "coax.length_m", "--format",
                                         "json", "-o", path("fitted.toml")});
     ASSERT_EQ(run.status, 0) << run.err;
