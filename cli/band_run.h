@@ -20,8 +20,10 @@ struct BandSettings {
 };
 
 /// The settings of `stations` at `points`; UsageError when they cannot share an antenna.
+/// `progress`: a bar on stderr while NEC-2 runs.
 BandSettings band_settings(const std::vector<Station>& stations, const std::vector<std::string>& labels,
-                           const std::vector<FrequencyPoint>& points, const EvaluationChoice& choice, CliIo& io);
+                           const std::vector<FrequencyPoint>& points, const EvaluationChoice& choice, CliIo& io,
+                           bool progress = false);
 
 /// Each station at each point with its own settings, and each point's report.
 BandTable band_table_of(const std::vector<Station>& stations, const std::vector<std::string>& labels,

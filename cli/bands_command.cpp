@@ -13,6 +13,7 @@
 #include "station/evaluation.h"
 #include "cli/commands.h"
 #include "cli/run_options.h"
+#include "export/progress.h"
 #include "station/cables.h"
 #include "text/number_text.h"
 #include "text/printable_text.h"
@@ -27,6 +28,7 @@ struct BandsOptions {
     std::string each;   ///< --each KEY=V1,V2,..., "" for none
     bool tuning = false;  ///< --tuning: the tuning chart instead of the band table
     EvaluationChoice choice;
+    bool quiet = false;  ///< no progress bar while NEC-2 runs
 };
 
 // A figure stated for every station (by --set, or by the file) stands over the figure
@@ -138,7 +140,8 @@ void listed_bands(const BandsOptions& o, const std::vector<Station>& stations, c
 }  // namespace
 
 BandSettings band_settings(const std::vector<Station>& stations, const std::vector<std::string>& labels,
-                           const std::vector<FrequencyPoint>& points, const EvaluationChoice& choice, CliIo& io) {
+                           const std::vector<FrequencyPoint>& points, const EvaluationChoice& choice, CliIo& io,
+                           bool progress) {
     std::vector<SystemState> inputs;
     for (const Station& st : stations) inputs.push_back(st.inputs);
     std::vector<double> mhz;
@@ -153,6 +156,7 @@ BandSettings band_settings(const std::vector<Station>& stations, const std::vect
     NecFeedRun run;
     run.use_cache = choice.nec_cache;
     run.notes = &io.err;
+    run.progress = progress;
     run.soil_eps = soil_eps_of(stations.front());
     out.soil_eps = run.soil_eps;
     out.feeds = antenna_feeds(out.antenna, inputs, mhz, stations.front().geometry, run);
@@ -195,7 +199,8 @@ void run_bands(const BandsOptions& o, CliIo& io) {
         o.each.empty() ? load_stations(o.station, io) : each_stations(o, io, labels);
     if (o.each.empty())
         for (std::size_t k = 0; k < stations.size(); ++k) labels.push_back(station_label(o.station, stations[k], k));
-    const BandSettings run = band_settings(stations, labels, points, o.choice, io);
+    const BandSettings run =
+        band_settings(stations, labels, points, o.choice, io, !o.quiet && ProgressBar::stderr_is_terminal());
     if (std::any_of(stations.begin(), stations.end(), is_listed)) {
         if (o.tuning) throw UsageError("--tuning charts the classic chain's tuner; a station listed part by part "
                                        "shows its tuner's parts in its band table");
@@ -236,5 +241,6 @@ void add_bands_command(CLI::App& app, CliIo& io) {
     add_format_option(*sub, o->format, {"text", "csv", "json", "markdown"});
     add_evaluation_options(*sub, o->choice);
     add_elevation_option(*sub, o->choice);
+    sub->add_flag("--quiet", o->quiet, "No progress bar on stderr while NEC-2 runs");
     sub->callback([o, &io] { run_bands(*o, io); });
 }
