@@ -12,6 +12,7 @@
 #include "station/evaluation.h"
 #include "cli/commands.h"
 #include "cli/run_options.h"
+#include "export/progress.h"
 #include "station/cables.h"
 #include "text/number_text.h"
 #include "text/printable_text.h"
@@ -25,6 +26,7 @@ struct BandsOptions {
     std::string format;
     std::string each;   ///< --each KEY=V1,V2,..., "" for none
     EvaluationChoice choice;
+    bool quiet = false;  ///< no progress bar while NEC-2 runs
 };
 
 // A figure stated for every station (by --set, or by the file) stands over the figure
@@ -169,6 +171,7 @@ void run_bands(const BandsOptions& o, CliIo& io) {
     NecFeedRun run;
     run.use_cache = o.choice.nec_cache;
     run.notes = &io.err;
+    run.progress = !o.quiet && ProgressBar::stderr_is_terminal();
     run.soil_eps = soil_eps_of(stations.front());
     const std::vector<std::shared_ptr<const DipoleFeedTable>> feeds = hang_feeds(antenna, stations, mhz, run);
     table.antenna = antenna;
@@ -217,5 +220,6 @@ void add_bands_command(CLI::App& app, CliIo& io) {
     add_format_option(*sub, o->format, {"text", "csv", "json", "markdown"});
     add_evaluation_options(*sub, o->choice);
     add_elevation_option(*sub, o->choice);
+    sub->add_flag("--quiet", o->quiet, "No progress bar on stderr while NEC-2 runs");
     sub->callback([o, &io] { run_bands(*o, io); });
 }

@@ -209,3 +209,33 @@ TEST(PartsCli, ScanVariesAPartByItsNameAndRanksAsShowComputes) {
     EXPECT_NE(refused.status, 0);
     EXPECT_NE(refused.err.find("balun.turns = 0 must be a whole number"), std::string::npos) << refused.err;
 }
+
+// The listed station's own reflection at the analyser's place, written by sweep: compare
+// finds no difference, and deembed walks it back through each part to the dipole's feed
+// point and to the far end of a part by its name.
+TEST(PartsCli, CompareAndDeembedReadAListedStationsOwnReflection) {
+    const std::vector<std::string> base = {"--preset", "g5rv-4to1", "--antenna", "model"};
+    const auto run = [&](std::vector<std::string> args) {
+        args.insert(args.end(), base.begin(), base.end());
+        return run_command(args);
+    };
+    TempFolder folder;
+    const std::string s1p = folder / "own.s1p";
+    ASSERT_EQ(run({"sweep", "--from", "7", "--to", "7.2", "--points", "3", "--s1p", s1p, "-o", folder / "points.csv"}).status, 0);
+    const CommandRun compared = run({"compare", s1p, "--format", "json"});
+    ASSERT_EQ(compared.status, 0) << compared.err;
+    EXPECT_LT(nlohmann::json::parse(compared.out).at("rms_delta_gamma").get<double>(), 1e-9);
+    const CommandRun to_antenna = run({"deembed", s1p, "--to", "antenna", "--format", "json"});
+    ASSERT_EQ(to_antenna.status, 0) << to_antenna.err;
+    const nlohmann::json at_feed = nlohmann::json::parse(to_antenna.out).at("points").at(1);
+    const nlohmann::json shown = nlohmann::json::parse(run({"show", "--mhz", "7.1", "--format", "json"}).out);
+    EXPECT_NEAR(at_feed.at("r_ohm").get<double>(), shown.at("results").at("dipole_r_in_ohm").get<double>(), 1e-6);
+    EXPECT_NEAR(at_feed.at("x_ohm").get<double>(), shown.at("results").at("dipole_x_in_ohm").get<double>(), 1e-6);
+    // The far end of the coax is the balun's input.
+    const CommandRun to_feed = run({"deembed", s1p, "--to", "feed", "--format", "json"});
+    ASSERT_EQ(to_feed.status, 0) << to_feed.err;
+    const nlohmann::json balun = shown.at("parts").at(2);
+    EXPECT_NEAR(nlohmann::json::parse(to_feed.out).at("points").at(1).at("r_ohm").get<double>(),
+                balun.at("r_in_ohm").get<double>(), 1e-6);
+    EXPECT_EQ(run({"deembed", s1p, "--to", "nowhere"}).status, 2);
+}
