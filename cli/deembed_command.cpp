@@ -128,7 +128,7 @@ void run_deembed(DeembedOptions& o, CliIo& io) {
     const DeembedTo to = *deembed_place(o.to);
     std::vector<DeembeddedPoint> points;
     for (const MeasuredPoint& p : m->measurement.points)
-        points.push_back({p.mhz, deembed(evaluate(m->station.inputs, p.mhz, m->eval), p.z_ohm, to)});
+        points.push_back({p.mhz, deembed(evaluate_to_coax_input(m->station.inputs, p.mhz, m->eval), p.z_ohm, to)});
     // A passive antenna has no negative resistance: there the measurement's error,
     // multiplied by the lines' loss on the way back, outweighs what was measured.
     const auto negative = std::count_if(points.begin(), points.end(), [](const DeembeddedPoint& p) { return p.z.real() < 0; });
