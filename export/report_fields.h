@@ -22,7 +22,7 @@ struct ReportField {
     ReportFormat format = ReportFormat::both;
 };
 
-extern const std::array<ReportField, 60> kReportFields;
+extern const std::array<ReportField, 66> kReportFields;
 
 /// The names and cells of the fields `format` carries (csv or json; both: every field).
 std::vector<std::string> report_names(ReportFormat format = ReportFormat::csv);
