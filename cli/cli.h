@@ -74,6 +74,9 @@ struct StationOptions {
     std::vector<std::string> sets;    ///< --set KEY=VALUE, in the order given
     std::string each;                 ///< one value of bands' --each, as KEY=VALUE, or ""
     std::optional<double> mhz;        ///< --mhz F (commands registered with_mhz)
+    /// The command reads a listed chain (ChainWalk); the others refuse a listed station.
+    bool takes_list = false;
+    std::string command;              ///< its name, for that refusal
 };
 
 enum class StationCount { One, Many };

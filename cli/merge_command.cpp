@@ -15,6 +15,7 @@
 #include "cli/run_options.h"
 #include "cli/scan_shards.h"
 #include "cli/scan_views.h"
+#include "files/bounded_read.h"
 #include "files/file_error.h"
 
 namespace {
@@ -25,14 +26,18 @@ struct MergeOptions {
     std::size_t top = 10;
 };
 
+// A shard is a regular file of bounded size: a name linked to /dev/zero or a FIFO is
+// refused at once, and a scan too large for one file is split into more shards.
+constexpr std::size_t kMaxShardBytes = std::size_t{1} << 30;
+
 std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw FileError(path + ": cannot read: " + std::strerror(errno));
-    std::string text;
-    char buf[1 << 16];
-    while (in.read(buf, sizeof buf) || in.gcount() > 0) text.append(buf, static_cast<std::size_t>(in.gcount()));
-    if (in.bad()) throw FileError(path + ": cannot read: " + std::strerror(errno ? errno : EIO));
-    return text;
+    try {
+        return read_regular_file(path, kMaxShardBytes, Links::Follow);
+    } catch (const FileError& e) {
+        const std::string why = e.what();
+        if (why.find("larger than") == std::string::npos) throw;
+        throw FileError(why + "; split the scan into more shards (--shard K/N)");
+    }
 }
 
 void run_merge_command(const MergeOptions& o, CliIo& io) {

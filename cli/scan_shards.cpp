@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <map>
 #include <stdexcept>
+
+#include "text/number_text.h"
 
 namespace {
 
@@ -22,6 +25,15 @@ double number(std::string_view text) {
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
     if (text.empty() || ec != std::errc() || end != text.data() + text.size())
         throw std::invalid_argument("\"" + std::string(text) + "\" is not a number");
+    return v;
+}
+
+// A shard's scores are overall efficiencies: a percentage, never NaN.
+double efficiency(double v, std::size_t record) {
+    if (!(v >= 0 && v <= 100))
+        throw std::invalid_argument("record " + std::to_string(record) + " has an efficiency of " +
+                                    (std::isnan(v) ? std::string("NaN") : readable_text(v)) +
+                                    " %, outside 0-100 %");
     return v;
 }
 
@@ -70,7 +82,7 @@ ShardFile read_csv(std::string_view text) {
                                         std::to_string(keys + freqs + 2));
         std::vector<double> values, effs;
         for (std::size_t i = 0; i < keys; ++i) values.push_back(number(fields[i]));
-        for (std::size_t i = 0; i < freqs; ++i) effs.push_back(number(fields[keys + 1 + i]));
+        for (std::size_t i = 0; i < freqs; ++i) effs.push_back(efficiency(number(fields[keys + 1 + i]), k - 1));
         f.values.push_back(std::move(values));
         f.efficiencies.push_back(std::move(effs));
     }
@@ -85,7 +97,9 @@ ShardFile read_json(std::string_view text) {
         std::vector<double> values;
         for (const auto& [key, v] : r.at("values").items()) values.push_back(v.get<double>());
         f.values.push_back(std::move(values));
-        f.efficiencies.push_back(r.at("eff_pct").get<std::vector<double>>());
+        std::vector<double> effs = r.at("eff_pct").get<std::vector<double>>();
+        for (double v : effs) efficiency(v, f.efficiencies.size() + 1);
+        f.efficiencies.push_back(std::move(effs));
     }
     return f;
 }

@@ -38,12 +38,13 @@ std::vector<StationOverride> station_overrides(const StationOptions& options) {
 
 void add_station_options(CLI::App& sub, StationOptions& options, StationCount count,
                          bool with_mhz) {
+    options.command = sub.get_name();
     if (count == StationCount::One)
         sub.add_option("STATION", options.files, "Station file (TOML)")->expected(0, 1);
     else
         sub.add_option("STATION", options.files, "Station files (TOML); the first is compared with the others");
     sub.add_option("--preset", options.preset, "A built-in installation instead of a file")
-        ->check(CLI::IsMember({"g5rv", "160m"}));
+        ->check(CLI::IsMember({"g5rv", "160m", "remote-tuner", "choke-dipole", "g5rv-4to1"}));
     sub.add_option("--set", options.sets,
                    "Override one input, as coax.length_m=20 or coax.type=RG-58 (repeatable; the "
                    "file's checks)")
@@ -73,6 +74,11 @@ std::vector<Station> load_stations(const StationOptions& options, CliIo& io) {
         apply_overrides(stations.back(), overrides, warnings);
         print_warnings(warnings, io);
     }
+    for (const Station& station : stations)
+        if (is_listed(station) && !options.takes_list)
+            throw StationError((station.name.empty() ? std::string("the station") : printable_text(station.name)) +
+                               " lists its parts in an order of its own: " + options.command +
+                               " takes the classic chain only (show, bands, sweep, scan, compare, deembed and nec take a list)");
     return stations;
 }
 

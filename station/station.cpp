@@ -60,6 +60,8 @@ std::string number_as_read(double value) {
 
 std::string at(std::string_view source, const toml::source_region& where) {
     std::ostringstream os;
+    // A table made from a listed part's keys (after --set) has no place in a file.
+    if (where.begin.line == 0) return std::string(source);
     os << source << ':' << where.begin.line << ':' << where.begin.column;
     return os.str();
 }
@@ -191,7 +193,7 @@ std::string known_tables() {
         const std::string t = "[" + std::string(table_of(k.name)) + "]";
         if (tables.find(t) == std::string::npos) tables += (tables.empty() ? "" : ", ") + t;
     }
-    return tables;
+    return tables + ", [[part]]";
 }
 
 bool is_station_table(std::string_view name) {
@@ -414,10 +416,22 @@ std::string options_named(std::span<const StationOverride> overrides) {
     return text;
 }
 
+// A listed station has no classic coax, balun, twin line or tuner to set.
+void refuse_classic_key(const Station& station, const StationOverride& o) {
+    if (!is_listed(station)) return;
+    const std::string_view table = table_of(o.key);
+    if (table == "coax" || table == "balun" || table == "twinline" || table == "tuner")
+        throw StationError(o.option + " " + printable_text(o.key) + ": this station lists its parts; set a part's key "
+                           "by its name, as " + station.parts.front().name + "." +
+                           std::string(o.key.substr(o.key.find('.') + 1)));
+}
+
 TypeWhere apply_each(Station& station, std::span<const StationOverride> overrides,
                      std::vector<std::string>& warnings) {
     TypeWhere types;
     for (const StationOverride& o : overrides) {
+        if (set_part_key(station, o.key, o.value, o.option, warnings)) continue;
+        refuse_classic_key(station, o);
         set_station_key(station, o, warnings);
         if (const StationKey* k = find_station_key(o.key); k && k->kind == KeyKind::line_type)
             types[std::string(table_of(k->name))] = o.option + " " + o.key + "=" + o.value;
@@ -454,7 +468,372 @@ std::string read_whole_file(const std::string& path) {
     return text;
 }
 
+// ---- The chain as a list of parts ---------------------------------------------------
+
+// Each kind's keys beyond kind and name, in the order a station file writes them.
+constexpr std::string_view kCoaxPartKeys = "type, length_m, zo_ohm, inner_mm, velocity";
+constexpr std::string_view kTwinPartKeys = "type, length_m, zo_ohm, wire_mm, velocity, spacing_mm";
+constexpr std::string_view kBalunPartKeys =
+    "ratio, balun, core, size, stack, turns, winding_zo_ohm, winding_velocity, winding_wire_mm";
+constexpr std::string_view kChokePartKeys = "core, size, stack, turns, type, length_m, zo_ohm, inner_mm, velocity";
+constexpr std::string_view kCoreKeys[] = {"core", "size", "stack", "turns"};
+constexpr std::string_view kNameKeys[] = {"type", "balun", "core", "size", "network"};
+constexpr std::string_view kKindList = "\"tuner\", \"coax\", \"twinline\", \"balun\", \"choke\"";
+
+std::string_view part_keys_of(PartKind kind) {
+    switch (kind) {
+        case PartKind::coax: return kCoaxPartKeys;
+        case PartKind::twinline: return kTwinPartKeys;
+        case PartKind::balun: return kBalunPartKeys;
+        case PartKind::choke: return kChokePartKeys;
+        case PartKind::tuner: break;
+    }
+    return "network, coil_q, capacitor_q, inductor_uh_min, inductor_uh_max, capacitor_pf_min, "
+           "capacitor_pf_max, voltage_max_v, current_max_a";
+}
+
+bool is_core_key(std::string_view key) {
+    return std::find(std::begin(kCoreKeys), std::end(kCoreKeys), key) != std::end(kCoreKeys);
+}
+
+bool is_name_key(std::string_view key) {
+    return std::find(std::begin(kNameKeys), std::end(kNameKeys), key) != std::end(kNameKeys);
+}
+
+toml::table entry_table(const PartEntry& e, bool (*keep)(std::string_view) = nullptr) {
+    toml::table t;
+    for (const PartValue& v : e.keys) {
+        if (keep && !keep(v.key)) continue;
+        if (const auto* d = std::get_if<double>(&v.value)) t.insert(v.key, *d);
+        else if (const auto* i = std::get_if<long long>(&v.value)) t.insert(v.key, static_cast<int64_t>(*i));
+        else t.insert(v.key, std::get<std::string>(v.value));
+    }
+    return t;
+}
+
+const PartValue* entry_key(const PartEntry& e, std::string_view key) {
+    for (const PartValue& v : e.keys)
+        if (v.key == key) return &v;
+    return nullptr;
+}
+
+double entry_number(const PartValue& v, const std::string& where) {
+    if (const auto* d = std::get_if<double>(&v.value)) return *d;
+    if (const auto* i = std::get_if<long long>(&v.value)) return static_cast<double>(*i);
+    throw StationError(where + ": " + v.key + " must be a number");
+}
+
+std::string entry_text(const PartValue& v, const std::string& where) {
+    if (const auto* t = std::get_if<std::string>(&v.value)) return *t;
+    throw StationError(where + ": " + v.key + " must be a string");
+}
+
+// The classic sections' inputs of one table, back to unset, so that a list can set them again.
+void reset_table(Station& station, std::string_view table) {
+    for (std::size_t i = 0; i < kInputs.size(); ++i)
+        if (table_of(kInputs[i].file_key) == table) station.origin[i] = InputOrigin::built_in;
+    if (takes_type(table)) type_of(station, table).clear();
+    if (table == "twinline") station.twinline_spacing_mm.reset();
+}
+
+// A line part read by the classic table's own checks, on a station of its own.
+Station line_station(const PartEntry& e, std::string_view table, const std::string& where,
+                     std::vector<std::string>& warnings, bool (*keep)(std::string_view) = nullptr) {
+    Station tmp;
+    read_table(entry_table(e, keep), table, where, tmp, warnings);
+    fill_from_type(tmp, table, where);
+    if (table == "twinline") settle_twinline(tmp, where);
+    return tmp;
+}
+
+double input_of(const Station& tmp, std::string_view file_key, const std::string& where, const std::string& name,
+                bool required = true) {
+    const InputSpec* in = find_input(file_key);
+    const auto index = static_cast<std::size_t>(in - kInputs.data());
+    if (tmp.origin[index] == InputOrigin::built_in) {
+        if (!required) return kNotGiven;
+        throw StationError(where + ": missing " + name + "." + std::string(key_in_table(file_key)) +
+                           " (or a type that gives it)");
+    }
+    return tmp.inputs.*in->member;
+}
+
+void read_line_part(const PartEntry& e, PartSpec& p, const std::string& where, std::vector<std::string>& warnings) {
+    const std::string_view table = p.kind == PartKind::twinline ? "twinline" : "coax";
+    Station tmp = line_station(e, table, where, warnings);
+    const std::string t(table);
+    p.line = {input_of(tmp, t + ".length_m", where, e.name), input_of(tmp, t + ".zo_ohm", where, e.name),
+              input_of(tmp, t + (p.kind == PartKind::twinline ? ".wire_mm" : ".inner_mm"), where, e.name),
+              input_of(tmp, t + ".velocity", where, e.name)};
+    p.type = type_of(tmp, table);
+    p.spacing_mm = tmp.twinline_spacing_mm;
+}
+
+void read_core(const PartEntry& e, PartSpec& p, const std::string& where) {
+    CoreInputs core;
+    const PartValue* mix = entry_key(e, "core");
+    const PartValue* size = entry_key(e, "size");
+    const PartValue* turns = entry_key(e, "turns");
+    if (!mix || !size || !turns)
+        throw StationError(where + ": " + e.name + " needs core (the mix: " + known_mixes() + "), size (" +
+                           known_sizes() + ") and turns");
+    core.mix = entry_text(*mix, where);
+    core.size = entry_text(*size, where);
+    if (!find_mix(core.mix))
+        throw StationError(where + ": " + e.name + ".core \"" + printable_text(core.mix) + "\" is not a mix (mixes: " +
+                           known_mixes() + ")");
+    if (!find_size(core.size))
+        throw StationError(where + ": " + e.name + ".size \"" + printable_text(core.size) +
+                           "\" is not a toroid size (sizes: " + known_sizes() + ")");
+    core.turns = entry_number(*turns, where);
+    if (!(core.turns >= 1) || !(core.turns <= 100) || core.turns != std::floor(core.turns))
+        throw StationError(where + ": " + e.name + ".turns = " + number_as_read(core.turns) +
+                           " must be a whole number from 1 to 100");
+    if (const PartValue* stack = entry_key(e, "stack")) {
+        core.stack = entry_number(*stack, where);
+        if (!(core.stack >= 1) || !(core.stack <= 10) || core.stack != std::floor(core.stack))
+            throw StationError(where + ": " + e.name + ".stack = " + number_as_read(core.stack) +
+                               " must be a whole number of cores from 1 to 10");
+    }
+    p.core = core;
+}
+
+double positive_key(const PartValue& v, const PartEntry& e, const std::string& where, double high) {
+    const double value = entry_number(v, where);
+    if (!(value > 0) || !(value <= high))
+        throw StationError(where + ": " + e.name + "." + v.key + " = " + number_as_read(value) +
+                           " must be above 0 and at most " + shortest_decimal(high));
+    return value;
+}
+
+void read_balun_part(const PartEntry& e, PartSpec& p, const std::string& where, std::vector<std::string>& warnings) {
+    for (const PartValue& v : e.keys) {
+        if (v.key == "ratio") p.ratio = checked_input("balun.ratio", entry_number(v, where), where, warnings);
+        else if (v.key == "balun") {
+            const std::string said = entry_text(v, where);
+            const std::optional<BalunModel> model = balun_model_by_name(said);
+            if (!model)
+                throw StationError(where + ": " + e.name + ".balun \"" + printable_text(said) +
+                                   "\" is not a balun model (models: \"ideal\", \"voltage\", \"current\")");
+            p.balun = *model;
+        } else if (v.key == "winding_zo_ohm") p.winding_zo_ohm = positive_key(v, e, where, 1000);
+        else if (v.key == "winding_velocity") p.winding_velocity = positive_key(v, e, where, 1);
+        else if (v.key == "winding_wire_mm") p.winding_wire_mm = positive_key(v, e, where, 10);
+        else if (!is_core_key(v.key))
+            throw StationError(where + ": unknown key " + e.name + "." + v.key + " (keys of a balun: " +
+                               std::string(kBalunPartKeys) + ")");
+    }
+    const bool has_core_key = std::any_of(e.keys.begin(), e.keys.end(), [](const PartValue& v) { return is_core_key(v.key); });
+    if (p.balun == BalunModel::ideal) {
+        if (has_core_key)
+            throw StationError(where + ": " + e.name + " is an ideal balun, which has no core: give balun = "
+                               "\"voltage\" or \"current\" with its core, or leave out core, size, stack and turns");
+        return;
+    }
+    read_core(e, p, where);
+    const bool current = p.balun == BalunModel::current;
+    const std::vector<double> ratios = current ? std::vector<double>{1, 4, 9} : std::vector<double>{1, 4, 9, 49};
+    if (std::find(ratios.begin(), ratios.end(), p.ratio) == ratios.end())
+        throw StationError(where + ": " + e.name + ".ratio = " + shortest_decimal(p.ratio) + " is not a ratio a " +
+                           (current ? "current balun winds (1, 4 or 9)" : "voltage balun winds (1, 4, 9 or 49)"));
+}
+
+void read_choke_part(const PartEntry& e, PartSpec& p, const std::string& where, std::vector<std::string>& warnings) {
+    const Station tmp = line_station(e, "coax", where, warnings, [](std::string_view key) { return !is_core_key(key); });
+    p.line = {0, input_of(tmp, "coax.zo_ohm", where, e.name), input_of(tmp, "coax.inner_mm", where, e.name),
+              input_of(tmp, "coax.velocity", where, e.name)};
+    p.choke_length_m = input_of(tmp, "coax.length_m", where, e.name, false);
+    p.type = tmp.coax_type;
+    read_core(e, p, where);
+}
+
+void read_tuner_part(const PartEntry& e, PartSpec& p, const std::string& where, std::vector<std::string>& warnings) {
+    Station tmp;
+    read_table(entry_table(e), "tuner", where, tmp, warnings);
+    check_tuner(tmp, where);
+    p.tuner = *tmp.tuner;
+}
+
+PartSpec part_spec(const PartEntry& e, const std::string& where, std::vector<std::string>& warnings) {
+    PartSpec p;
+    p.kind = *part_kind_by_name(e.kind);
+    p.name = e.name;
+    switch (p.kind) {
+        case PartKind::coax:
+        case PartKind::twinline: read_line_part(e, p, where, warnings); break;
+        case PartKind::balun: read_balun_part(e, p, where, warnings); break;
+        case PartKind::choke: read_choke_part(e, p, where, warnings); break;
+        case PartKind::tuner: read_tuner_part(e, p, where, warnings); break;
+    }
+    return p;
+}
+
+// The classic chain's own parts in its order, the balun ideal: the classic routines
+// compute it, and every output is the classic file's.
+bool classic_shape(const std::vector<PartEntry>& entries) {
+    static constexpr std::string_view kClassic[] = {"tuner", "coax", "balun", "twinline"};
+    if (entries.size() != std::size(kClassic)) return false;
+    for (std::size_t k = 0; k < entries.size(); ++k)
+        if (entries[k].kind != kClassic[k]) return false;
+    const std::vector<PartValue>& balun = entries[2].keys;
+    return std::all_of(balun.begin(), balun.end(), [](const PartValue& v) { return v.key == "ratio"; });
+}
+
+void fold_classic(Station& station, const std::string& source, std::vector<std::string>& warnings) {
+    for (std::string_view table : {"coax", "balun", "twinline"}) reset_table(station, table);
+    station.tuner.reset();
+    for (const PartEntry& e : station.part_entries) {
+        const std::string where = source + ": part " + printable_text(e.name);
+        if (e.kind == "tuner") {
+            if (!e.keys.empty()) read_table(entry_table(e), "tuner", where, station, warnings);
+            continue;
+        }
+        read_table(entry_table(e), e.kind, where, station, warnings);
+        if (takes_type(e.kind)) fill_from_type(station, e.kind, where);
+    }
+    settle_twinline(station, source);
+    for (std::size_t i = 0; i < kInputs.size(); ++i)
+        if (station.origin[i] == InputOrigin::built_in && table_of(kInputs[i].file_key) != "dipole" &&
+            table_of(kInputs[i].file_key) != "ground" && table_of(kInputs[i].file_key) != "operating")
+            throw StationError(source + ": missing " + std::string(key_in_table(kInputs[i].file_key)) +
+                               " of the " + std::string(table_of(kInputs[i].file_key)) + " part");
+}
+
+// The classic line inputs of a listed station stand unused: the built-in station's.
+void fill_unused_classic(Station& station) {
+    SystemState preset;
+    G5RV(preset);
+    for (std::string_view table : {"coax", "balun", "twinline"}) reset_table(station, table);
+    station.tuner.reset();
+    for (std::size_t i = 0; i < kInputs.size(); ++i) {
+        const std::string_view table = table_of(kInputs[i].file_key);
+        if (table != "coax" && table != "balun" && table != "twinline") continue;
+        station.inputs.*kInputs[i].member = preset.*kInputs[i].member;
+        station.origin[i] = InputOrigin::type;
+    }
+}
+
+void check_entries(const std::vector<PartEntry>& entries, const std::string& source) {
+    std::size_t tuners = 0;
+    for (std::size_t k = 0; k < entries.size(); ++k) {
+        const PartEntry& e = entries[k];
+        const std::string where = source + ": part " + std::to_string(k + 1);
+        if (!part_kind_by_name(e.kind))
+            throw StationError(where + ": kind \"" + printable_text(e.kind) + "\" is not a kind of part (kinds: " +
+                               std::string(kKindList) + ")");
+        if (e.name.empty() || e.name.find_first_of(". \t\"") != std::string::npos)
+            throw StationError(where + ": name \"" + printable_text(e.name) +
+                               "\" must be a word without dots or spaces, as \"jumper\"");
+        for (std::size_t j = 0; j < k; ++j)
+            if (entries[j].name == e.name)
+                throw StationError(where + ": name \"" + printable_text(e.name) + "\" is already part " +
+                                   std::to_string(j + 1) + "'s: each part needs a name of its own");
+        if (e.kind == "tuner" && ++tuners > 1)
+            throw StationError(where + ": a second tuner; a list has at most one");
+    }
+}
+
+PartEntry read_entry(const toml::node& node, std::string_view source, std::size_t index) {
+    const toml::table* table = node.as_table();
+    const std::string where = std::string(source) + ": part " + std::to_string(index + 1);
+    if (!table) throw StationError(where + ": each [[part]] must be a table");
+    PartEntry e;
+    for (auto&& [key, value] : *table) {
+        const std::string k(key.str());
+        const std::string here = at(source, key.source());
+        if (k == "kind" || k == "name") {
+            const auto* text = value.as_string();
+            if (!text) throw StationError(here + ": part." + k + " must be a string");
+            (k == "kind" ? e.kind : e.name) = text->get();
+        } else if (const auto* f = value.as_floating_point()) e.keys.push_back({k, f->get()});
+        else if (const auto* i = value.as_integer()) e.keys.push_back({k, static_cast<long long>(i->get())});
+        else if (const auto* t = value.as_string()) e.keys.push_back({k, t->get()});
+        else throw StationError(here + ": part." + k + " must be a number or a string");
+    }
+    if (e.kind.empty()) throw StationError(where + ": needs kind (" + std::string(kKindList) + ")");
+    if (e.name.empty()) throw StationError(where + ": needs name, a word of its own, as \"jumper\"");
+    return e;
+}
+
+void read_part_array(const toml::node& node, std::string_view source, Station& station) {
+    const toml::array* list = node.as_array();
+    if (!list || list->empty())
+        throw StationError(at(source, node.source()) + ": part must be an array of tables, one [[part]] each");
+    for (std::size_t k = 0; k < list->size(); ++k) station.part_entries.push_back(read_entry((*list)[k], source, k));
+}
+
+// A name in double quotes, as a station file is usually written; toml++'s own form
+// where it needs escapes.
+std::string quoted(const std::string& text) {
+    const bool plain = std::none_of(text.begin(), text.end(), [](char c) {
+        return c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20 || c == 0x7f;
+    });
+    if (plain) return '"' + text + '"';
+    std::ostringstream os;
+    os << toml::value<std::string>(text);
+    return os.str();
+}
+
+void write_part(std::ostringstream& os, const PartEntry& e) {
+    os << (os.tellp() > 0 ? "\n" : "") << "[[part]]\nkind = " << quoted(e.kind) << "\nname = " << quoted(e.name) << "\n";
+    for (const PartValue& v : e.keys) {
+        os << v.key << " = ";
+        if (const auto* d = std::get_if<double>(&v.value)) {
+            std::string number = number_as_read(*d);
+            if (number.find_first_of(".en") == std::string::npos) number += ".0";
+            os << number << "\n";
+        } else if (const auto* i = std::get_if<long long>(&v.value)) os << *i << "\n";
+        else os << quoted(std::get<std::string>(v.value)) << "\n";
+    }
+}
+
+bool is_line_table(std::string_view table) { return table == "coax" || table == "balun" || table == "twinline"; }
+
 }  // namespace
+
+void settle_parts(Station& station, std::string_view where, std::vector<std::string>& warnings) {
+    if (station.part_entries.empty()) return;
+    const std::string source(where);
+    check_entries(station.part_entries, source);
+    station.parts.clear();
+    if (classic_shape(station.part_entries)) return fold_classic(station, source, warnings);
+    std::vector<PartSpec> parts;
+    for (const PartEntry& e : station.part_entries)
+        parts.push_back(part_spec(e, source + ": part " + printable_text(e.name), warnings));
+    fill_unused_classic(station);
+    station.parts = std::move(parts);
+}
+
+bool set_part_key(Station& station, std::string_view key, std::string_view text, std::string_view where,
+                  std::vector<std::string>& warnings) {
+    const std::size_t dot = key.find('.');
+    if (dot == std::string_view::npos) return false;
+    const std::string name(key.substr(0, dot)), part_key(key.substr(dot + 1));
+    const auto e = std::find_if(station.part_entries.begin(), station.part_entries.end(),
+                                [&](const PartEntry& p) { return p.name == name; });
+    if (e == station.part_entries.end()) return false;
+    const std::string said = std::string(where) + " " + std::string(key);
+    const std::string keys(part_keys_of(*part_kind_by_name(e->kind)));
+    const bool known = ("," + keys + ",").find(", " + part_key + ",") != std::string::npos ||
+                       keys.starts_with(part_key + ",") || keys.ends_with(", " + part_key);
+    if (!known) throw StationError(said + ": unknown key of the " + e->kind + " " + name + " (keys: " + keys + ")");
+    PartValue value{part_key, std::string(text)};
+    if (!is_name_key(part_key)) {
+        const std::string number(text);
+        char* end = nullptr;
+        const double v = std::strtod(number.c_str(), &end);
+        if (number.empty() || end != number.c_str() + number.size())
+            throw StationError(said + ": \"" + printable_text(number) + "\" is not a number");
+        const bool whole = (part_key == "turns" || part_key == "stack") && v == std::floor(v) && std::abs(v) < 1e15;
+        if (whole) value.value = static_cast<long long>(v);
+        else value.value = v;
+    }
+    const auto old = std::find_if(e->keys.begin(), e->keys.end(), [&](const PartValue& v) { return v.key == part_key; });
+    if (old != e->keys.end()) *old = value;
+    else e->keys.push_back(value);
+    settle_parts(station, where, warnings);
+    return true;
+}
 
 Station preset_station(std::string_view name) {
     Station station;
@@ -462,8 +841,11 @@ Station preset_station(std::string_view name) {
         G5RV(station.inputs);
     else if (name == "160m")
         TOPBAND(station.inputs);
+    else if (std::optional<Station> listed = listed_preset(name))
+        return *listed;
     else
-        throw StationError("unknown preset '" + std::string(name) + "' (presets: g5rv, 160m)");
+        throw StationError("unknown preset '" + std::string(name) +
+                           "' (presets: g5rv, 160m, remote-tuner, choke-dipole, g5rv-4to1)");
     station.antenna_model = AntennaRequest::model;
     station.as_read = station.inputs;
     return station;
@@ -506,12 +888,24 @@ Station parse_station(std::string_view text, std::string_view source,
             read_name(node, source, station);
             continue;
         }
+        if (name == "part") {
+            read_part_array(node, source, station);
+            continue;
+        }
         const toml::table* table = node.as_table();
         if (!table || !is_station_table(name))
             throw StationError(at(source, key.source()) + ": unknown " +
                                (table ? "table [" + printable_text(name) + "]" : "key " + printable_text(name)) +
                                " (tables: " + known_tables() + "; top-level key: name)");
         read_table(*table, name, source, station, warnings);
+    }
+    if (!station.part_entries.empty()) {
+        for (std::string_view t : {"coax", "balun", "twinline", "tuner"})
+            if (doc.contains(t))
+                throw StationError(std::string(source) + ": [" + std::string(t) +
+                                   "] beside [[part]]: a station lists its parts or gives the classic sections, "
+                                   "not both");
+        settle_parts(station, source, warnings);
     }
     // The options count before the file is checked whole: --set may complete it.
     const Station file_only = station;
@@ -527,6 +921,7 @@ Station parse_station(std::string_view text, std::string_view source,
     station.coax_type_as_read = file_only.coax_type;
     station.twinline_type_as_read = file_only.twinline_type;
     station.twinline_spacing_as_read = file_only.twinline_spacing_mm;
+    station.part_entries_as_read = file_only.part_entries;
     return station;
 }
 
@@ -623,7 +1018,10 @@ std::string station_toml(const Station& station) {
     std::ostringstream os;
     if (!station.name.empty()) os << "name = " << toml::value<std::string>(station.name) << "\n";
     std::string_view table;
+    const bool listed = !station.part_entries.empty();
+    for (const PartEntry& e : station.part_entries) write_part(os, e);
     for (const InputSpec& in : kInputs) {
+        if (listed && is_line_table(table_of(in.file_key))) continue;
         if (table_of(in.file_key) != table) {
             table = table_of(in.file_key);
             os << (os.tellp() > 0 ? "\n" : "") << "[" << table << "]\n";
@@ -643,7 +1041,7 @@ std::string station_toml(const Station& station) {
         if (in.member == &SystemState::GRND && station.soil_permittivity)
             os << "relative_permittivity = " << file_real(*station.soil_permittivity) << "\n";
     }
-    if (station.tuner) write_tuner(os, *station.tuner);
+    if (station.tuner && !listed) write_tuner(os, *station.tuner);
     if (station.antenna_model)
         os << "\n[antenna]\nmodel = \"" << antenna_request_name(*station.antenna_model) << "\"\n";
     return os.str();

@@ -12,7 +12,10 @@
 #include <optional>
 #include <span>
 
+#include <variant>
+
 #include "analysis/evaluate.h"
+#include "models/parts.h"
 #include "analysis/scan.h"
 #include "analysis/tuner_limits.h"
 #include "files/file_error.h"
@@ -25,6 +28,21 @@
 /// (explicit, and written back), or a line's `type` filled it (not written: the type
 /// says it), or it is the built-in installation's.
 enum class InputOrigin : unsigned char { built_in, file, set, type };
+
+/// One key of a listed part as given: a number (an integer kept as one) or a name.
+struct PartValue {
+    std::string key;
+    std::variant<double, long long, std::string> value;
+};
+
+inline bool operator==(const PartValue& a, const PartValue& b) { return a.key == b.key && a.value == b.value; }
+
+/// One `[[part]]` of a station file as written: its kind, its name and its keys in order.
+struct PartEntry {
+    std::string kind, name;
+    std::vector<PartValue> keys;
+    bool operator==(const PartEntry&) const = default;
+};
 
 struct Station {
     std::string name;     ///< the file's top-level `name`, "" when it has none
@@ -51,7 +69,27 @@ struct Station {
     std::optional<double> twinline_spacing_mm;
     std::optional<double> twinline_spacing_as_read;
     bool apex_angle_given = false;  ///< dipole.apex_angle_deg was stated (an inverted V needs it)
+    /// The `[[part]]` list as given (and as --set changed it); empty for the classic sections.
+    std::vector<PartEntry> part_entries;
+    std::vector<PartEntry> part_entries_as_read;
+    /// The list every command walks, from the transmitter; empty when the chain is the
+    /// classic one (the classic sections, or a list of exactly their parts, which the
+    /// classic routines compute).
+    std::vector<PartSpec> parts;
 };
+
+/// True when the station's chain is a list the classic routines do not compute.
+inline bool is_listed(const Station& station) { return !station.parts.empty(); }
+
+/// Reads `part_entries` again into `parts` (or, for the classic chain's parts in their
+/// order, into the classic inputs): after the file and after every --set of a part's key.
+/// `where` names the source in messages.
+void settle_parts(Station& station, std::string_view where, std::vector<std::string>& warnings);
+
+/// `--set NAME.KEY=VALUE` for the part called NAME: true when `key` names a part (and
+/// the value was set and checked), false when no part has that name.
+bool set_part_key(Station& station, std::string_view key, std::string_view text, std::string_view where,
+                  std::vector<std::string>& warnings);
 
 /// How a key of the station table reads its value.
 enum class KeyKind : unsigned char {
@@ -114,6 +152,11 @@ public:
 
 /// The two built-in installations, by the names `--preset` takes.
 inline constexpr std::string_view kPresetNames[] = {"g5rv", "160m"};
+/// The built-in stations that list their parts, also taken by `--preset`.
+inline constexpr std::string_view kListedPresetNames[] = {"remote-tuner", "choke-dipole", "g5rv-4to1"};
+
+/// The listed preset called `name`, or nullopt.
+std::optional<Station> listed_preset(std::string_view name);
 
 /// The preset called `name` ("g5rv" or "160m"); throws StationError for any other name.
 Station preset_station(std::string_view name);

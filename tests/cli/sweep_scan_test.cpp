@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <sys/stat.h>
 
 #include "analysis/evaluate.h"
 #include "command_run.h"
@@ -313,6 +314,19 @@ TEST_F(SweepScanFiles, FourShardsMergeToTheSingleScanByteForByte) {
     cut.resize(cut.size() - 40);
     cut.resize(cut.rfind("\r\n") + 2);
     const std::string truncated = write("cut.csv", cut);
+    // A shard's first record given an efficiency no station has at its first frequency
+    // (after the two varied values and the score).
+    const auto first_efficiency = [&](const std::string& name, const std::string& value) {
+        std::string text = read(path("shard1.csv"));
+        std::size_t field = text.find("\r\n", text.find("\r\n") + 2) + 2;
+        for (int skip = 0; skip < 3; ++skip) field = text.find(',', field) + 1;
+        text.replace(field, text.find(',', field) - field, value);
+        return write(name, text);
+    };
+    const std::string hot = first_efficiency("hot.csv", "200"), nan = first_efficiency("nan.csv", "nan");
+    const std::string fifo = path("fifo.csv"), zero = path("zero.csv");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", zero);
     const std::string other = path("other.csv");
     run_command({"scan", "--preset", "g5rv", "--vary", "twinline.length_m=4:16:1", "--mhz", "3.6",
                  "--shard", "2/4", "--format", "csv", "-o", other});
@@ -325,6 +339,10 @@ TEST_F(SweepScanFiles, FourShardsMergeToTheSingleScanByteForByte) {
          truncated + ": shard 1 of 4 holds"},
         {{path("shard1.csv"), other}, other + " is a shard of another scan than " + path("shard1.csv")},
         {{path("nowhere.csv")}, path("nowhere.csv") + ": cannot read"},
+        {{fifo}, fifo + ": cannot read: not a regular file"},
+        {{zero}, zero + ": cannot read: not a regular file"},
+        {{hot}, hot + ": record 1 has an efficiency of 200 %, outside 0-100 %"},
+        {{nan}, nan + ": record 1 has an efficiency of NaN %, outside 0-100 %"},
     };
     for (const auto& c : refused) {
         std::vector<std::string> args = {"merge"};
