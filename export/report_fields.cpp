@@ -145,6 +145,11 @@ std::vector<Cell> report_cells(const PointReport& r, ReportFormat format) {
     return cells;
 }
 
+void add_report(RecordWriter& record, const PointReport& r, ReportFormat format) {
+    for (const ReportField& f : kReportFields)
+        if (carried(f, format)) record.add(f.cell(r));
+}
+
 nlohmann::ordered_json report_json(const PointReport& r) {
     nlohmann::ordered_json doc = nlohmann::ordered_json::object();
     for (const ReportField& f : kReportFields)

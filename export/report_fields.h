@@ -27,6 +27,8 @@ extern const std::array<ReportField, 60> kReportFields;
 /// The names and cells of the fields `format` carries (csv or json; both: every field).
 std::vector<std::string> report_names(ReportFormat format = ReportFormat::csv);
 std::vector<Cell> report_cells(const PointReport& r, ReportFormat format = ReportFormat::csv);
+/// The same cells written one by one to `record`.
+void add_report(RecordWriter& record, const PointReport& r, ReportFormat format = ReportFormat::csv);
 
 /// {"shack": {...}, "line_loss": {...}, "power": {...}, "tuner": {...}}.
 nlohmann::ordered_json report_json(const PointReport& r);
