@@ -28,7 +28,7 @@ test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 # Installs under $(DESTDIR)$(PREFIX): bin/, share/man/man1/, share/bash-completion/,
-# share/doc/hfchain/.
+# share/zsh/vendor-completions/, share/fish/vendor_completions.d/, share/doc/hfchain/.
 install: build
 	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
 

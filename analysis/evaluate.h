@@ -5,6 +5,8 @@
 // command gives the same number for the same installation and frequency.
 
 #include <array>
+#include <limits>
+#include <vector>
 #include <map>
 #include <optional>
 #include <span>
@@ -12,8 +14,10 @@
 #include <string_view>
 
 #include "models/datasheet_loss.h"
+#include "models/parts.h"
 #include "models/tuner.h"
 #include "state/system_state.h"
+#include <vector>
 
 /// Where a line's matched attenuation comes from.
 enum class LineLossSource {
@@ -28,6 +32,16 @@ struct DipoleFeed {
     double eff_pct = 0;
     /// Why the engine cannot model this point (its figures are then NaN); "" when it can.
     std::string cannot_model = {};
+    /// The far field, gains in dBi of the input power (so the antenna's own losses are in
+    /// them): the strongest direction above the horizon, its elevation and azimuth (0:
+    /// broadside to the wire), and the strongest gain at each whole degree of elevation
+    /// from 0 to 90 broadside to the wire or along it (empty: no far field; NaN: none there).
+    double max_gain_dbi = kNoFarField;
+    double takeoff_deg = kNoFarField;
+    double max_azimuth_deg = kNoFarField;
+    std::vector<double> elevation_gain_dbi = {};
+
+    static constexpr double kNoFarField = std::numeric_limits<double>::quiet_NaN();
 };
 
 /// Feeds computed beforehand, found again by the dipole's own inputs (length, height,
@@ -62,6 +76,9 @@ std::string_view antenna_model_name(AntennaModel model);
 /// The power at the transmitter when none is asked for, watts.
 inline constexpr double kDefaultPowerW = 100;
 
+/// The elevations of the system gain reported unless others are asked for, degrees.
+inline const std::vector<double> kDefaultGainElevations = {10, 20, 30};
+
 /// What a user chooses for an evaluation beside the station: the command-line options
 /// that change how a part is modelled or driven.
 /// Where the user asks the lines' loss to come from.
@@ -79,6 +96,8 @@ struct EvaluationChoice {
     LineLossChoice line_loss = LineLossChoice::automatic;
     double power_w = kDefaultPowerW;  ///< at the transmitter
     double ref_ohm = 50;  ///< what the shack SWR is against: the rig's and the analyser's reference
+    /// --elevation-deg: the elevations, whole degrees, of the system gain reported.
+    std::vector<double> gain_elevations_deg = kDefaultGainElevations;
 };
 
 /// The complete settings of an evaluation, each command's station and choice made
@@ -99,6 +118,11 @@ struct EvaluationSettings {
     const DipoleFeedTable* dipole_feed = nullptr;
     double power_w = kDefaultPowerW;  ///< at the transmitter, for the power report
     double ref_ohm = 50;  ///< the reference of the shack SWR and return loss
+    /// The listed chain, from the transmitter; empty for the classic one.
+    std::span<const PartSpec> parts{};
+    /// Each listed part's published attenuation (empty: the model), one per part.
+    std::vector<std::span<const LossPoint>> part_datasheets{};
+    std::vector<double> gain_elevations_deg = kDefaultGainElevations;  ///< of the system gain
 };
 
 /// True for the inputs the dipole's model reads (its length, height, wire and soil);

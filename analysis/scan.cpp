@@ -18,15 +18,10 @@ std::string shortest(double v) {
     return std::string(buf, ec == std::errc() ? end : buf);
 }
 
-std::string range_text(const InputSpec& in) {
-    const std::string low = "at least " + shortest(in.lower);
-    return in.upper ? low + " and at most " + shortest(*in.upper) : low;
-}
-
-void check_value(const InputSpec& in, double v) {
-    if (!within_entry_limits(in, v))
-        throw std::invalid_argument("--vary " + std::string(in.file_key) + ": " + shortest(v) +
-                                    " is outside the range (" + range_text(in) + ")");
+void check_value(const VaryTarget& target, double v) {
+    if (const std::string range = target.refusal(v); !range.empty())
+        throw std::invalid_argument("--vary " + std::string(target.key) + ": " + shortest(v) +
+                                    " is outside the range (" + range + ")");
 }
 
 }  // namespace
@@ -35,15 +30,15 @@ double VaryAxis::at(std::size_t i) const {
     return grid_point(from, to, step, i, count);
 }
 
-VaryAxis parse_vary(std::string_view text) {
+VaryAxis parse_vary(std::string_view text, const VaryLookup& lookup) {
     const std::size_t eq = text.find('=');
     if (eq == std::string_view::npos)
         throw std::invalid_argument("--vary \"" + std::string(text) +
                                     "\": expected KEY=FROM:TO:STEP");
     const std::string_view key = text.substr(0, eq);
-    const InputSpec* in = find_input(key);
-    if (!in) throw std::invalid_argument("--vary: unknown key \"" + std::string(key) + "\"");
-    if (in->member == &SystemState::FREQ)
+    const VaryTarget* target = lookup(key);
+    if (!target) throw std::invalid_argument("--vary: unknown key \"" + std::string(key) + "\"");
+    if (target->input == &SystemState::FREQ)
         throw std::invalid_argument(
             "--vary: the frequency is chosen by --bands or --mhz, not varied");
     std::string_view rest = text.substr(eq + 1);
@@ -56,13 +51,13 @@ VaryAxis parse_vary(std::string_view text) {
         parts.push_back(parse_number(rest.substr(0, colon), "--vary " + std::string(key)));
         rest = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
     }
-    VaryAxis axis{in, parts[0], parts[1], parts[2], 0};
+    VaryAxis axis{target, parts[0], parts[1], parts[2], 0};
     if (axis.from > axis.to)
         throw std::invalid_argument("--vary " + std::string(key) + ": FROM is above TO");
     if (!(axis.step > 0))
         throw std::invalid_argument("--vary " + std::string(key) + ": STEP must be above zero");
-    check_value(*in, axis.from);
-    check_value(*in, axis.to);
+    check_value(*target, axis.from);
+    check_value(*target, axis.to);
     const double steps = grid_steps(axis.from, axis.to, axis.step);
     if (steps >= kMaxEvaluations * 100)
         throw std::invalid_argument("--vary " + std::string(key) + ": STEP is too small");
@@ -73,8 +68,8 @@ VaryAxis parse_vary(std::string_view text) {
 ScanGrid::ScanGrid(std::vector<VaryAxis> axes) : axes_(std::move(axes)) {
     for (std::size_t i = 0; i < axes_.size(); ++i)
         for (std::size_t j = 0; j < i; ++j)
-            if (axes_[i].input == axes_[j].input)
-                throw std::invalid_argument("--vary " + std::string(axes_[i].input->file_key) +
+            if (axes_[i].target == axes_[j].target)
+                throw std::invalid_argument("--vary " + std::string(axes_[i].key()) +
                                             " is given twice");
     double estimate = 1;  // only for the message: the exact count is what overflowed
     bool overflowed = false;
@@ -101,10 +96,28 @@ std::vector<double> ScanGrid::values(std::size_t index) const {
 SystemState ScanGrid::apply(const SystemState& inputs, std::size_t index) const {
     SystemState s = inputs;
     for (std::size_t k = axes_.size(); k-- > 0;) {
-        s.*axes_[k].input->member = axes_[k].at(index % axes_[k].count);
+        if (axes_[k].target->input) s.*axes_[k].target->input = axes_[k].at(index % axes_[k].count);
         index /= axes_[k].count;
     }
     return s;
+}
+
+void ScanGrid::apply(std::size_t index, TunerSpec& tuner, DipoleGeometry& geometry) const {
+    for (std::size_t k = axes_.size(); k-- > 0;) {
+        const VaryTarget& t = *axes_[k].target;
+        const double v = axes_[k].at(index % axes_[k].count);
+        if (t.tuner) tuner.*t.tuner = v;
+        if (t.geometry) geometry.*t.geometry = v;
+        index /= axes_[k].count;
+    }
+}
+
+bool ScanGrid::varies_tuner() const {
+    return std::any_of(axes_.begin(), axes_.end(), [](const VaryAxis& a) { return a.target->tuner != nullptr; });
+}
+
+bool ScanGrid::varies_geometry() const {
+    return std::any_of(axes_.begin(), axes_.end(), [](const VaryAxis& a) { return a.target->geometry != nullptr; });
 }
 
 double objective_score(const std::vector<double>& efficiencies, Objective objective) {

@@ -11,19 +11,42 @@
 #include <string_view>
 #include <vector>
 
+#include <optional>
+#include <string>
+
+#include "models/tuner.h"
+#include "state/dipole_shape.h"
 #include "state/inputs.h"
 
-/// One varied input: FROM, FROM + STEP, ... up to TO within rounding.
+/// What one numeric station key changes in a combination: one of the fourteen inputs,
+/// a figure of the user's tuner, or how the dipole hangs (exactly one member is set).
+/// The station's table of keys (station/station.h) holds one for each numeric key.
+struct VaryTarget {
+    std::string key;                                     ///< the station file's key
+    double SystemState::*input = nullptr;                ///< an input of the state
+    std::optional<double> TunerSpec::*tuner = nullptr;   ///< a [tuner] figure
+    double DipoleGeometry::*geometry = nullptr;          ///< [dipole] apex angle or feed offset
+    /// "" when a value may be taken, else the range a value must lie in, as "at least 0".
+    std::function<std::string(double)> refusal;
+};
+
+/// Finds the target of a key (nullptr for none); it may throw std::invalid_argument
+/// for a key that is known but cannot be varied.
+using VaryLookup = std::function<const VaryTarget*(std::string_view key)>;
+
+/// One varied key: FROM, FROM + STEP, ... up to TO within rounding.
 struct VaryAxis {
-    const InputSpec* input;
+    const VaryTarget* target;
     double from, to, step;
     std::size_t count;
     double at(std::size_t i) const;
+    std::string_view key() const { return target->key; }
 };
 
-/// Reads "coax.length_m=5:20:0.5"; every value must lie within the input's entry
-/// limits. Throws std::invalid_argument naming the key, value and range otherwise.
-VaryAxis parse_vary(std::string_view text);
+/// Reads "coax.length_m=5:20:0.5", the key found by `lookup`; every value must lie
+/// within the key's range. Throws std::invalid_argument naming the key, value and range
+/// otherwise.
+VaryAxis parse_vary(std::string_view text, const VaryLookup& lookup);
 
 /// The combinations of several axes; the first axis varies slowest, as nested loops
 /// written in the order the options were given.
@@ -37,8 +60,14 @@ public:
     std::size_t combinations() const { return combinations_; }
     /// The value of each axis in combination `index`.
     std::vector<double> values(std::size_t index) const;
-    /// `inputs` with combination `index` applied.
+    /// `inputs` with combination `index`'s inputs applied (the other axes left out).
     SystemState apply(const SystemState& inputs, std::size_t index) const;
+    /// `tuner` and `geometry` with combination `index`'s values of those axes applied.
+    void apply(std::size_t index, TunerSpec& tuner, DipoleGeometry& geometry) const;
+    /// True when some axis is a figure of the tuner.
+    bool varies_tuner() const;
+    /// True when some axis is how the dipole hangs.
+    bool varies_geometry() const;
 
 private:
     std::vector<VaryAxis> axes_;

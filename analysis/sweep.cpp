@@ -1,18 +1,19 @@
 #include "analysis/sweep.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
 bool varies_dipole(const ScanGrid& grid) {
     return std::any_of(grid.axes().begin(), grid.axes().end(),
-                       [](const VaryAxis& a) { return is_dipole_input(a.input->member); });
+                       [](const VaryAxis& a) { return a.target->input && is_dipole_input(a.target->input); });
 }
 
 }  // namespace
 
 ScanScorer::ScanScorer(const SystemState& inputs, const ScanSpec& spec) : inputs_(inputs), spec_(spec) {
-    if (varies_dipole(spec.grid)) return;
+    if (varies_dipole(spec.grid) || spec.grid.varies_geometry()) return;
     at_mhz_.reserve(spec.mhz.size());
     for (double f : spec.mhz) at_mhz_.push_back(evaluate(inputs, f, spec.settings));
 }
@@ -20,13 +21,22 @@ ScanScorer::ScanScorer(const SystemState& inputs, const ScanSpec& spec) : inputs
 ScanResult ScanScorer::operator()(std::size_t index) const {
     ScanResult r{index, 0, {}};
     r.efficiencies.reserve(spec_.mhz.size());
+    // A combination of the tuner's figures or the dipole's hang has settings of its own.
+    std::optional<EvaluationSettings> own;
+    if (spec_.grid.varies_tuner() || spec_.grid.varies_geometry()) {
+        own = spec_.settings;
+        DipoleGeometry geometry;
+        spec_.grid.apply(index, own->tuner, geometry);
+        if (spec_.feeds_of) own->dipole_feed = spec_.feeds_of(index);
+    }
+    const EvaluationSettings& settings = own ? *own : spec_.settings;
     if (reuses_dipole()) {
         for (std::size_t k = 0; k < spec_.mhz.size(); ++k)
             r.efficiencies.push_back(spec_.score(
-                evaluate_from_twin_line(spec_.grid.apply(at_mhz_[k], index), spec_.settings)));
+                evaluate_from_twin_line(spec_.grid.apply(at_mhz_[k], index), settings)));
     } else {
         const SystemState varied = spec_.grid.apply(inputs_, index);
-        for (double f : spec_.mhz) r.efficiencies.push_back(spec_.score(evaluate(varied, f, spec_.settings)));
+        for (double f : spec_.mhz) r.efficiencies.push_back(spec_.score(evaluate(varied, f, settings)));
     }
     r.score = objective_score(r.efficiencies, spec_.objective);
     return r;

@@ -34,6 +34,8 @@ struct ScanSpec {
     PointScore score;
     Objective objective;
     EvaluationSettings settings;
+    /// When the dipole's hang is varied, NEC-2's feeds for combination `index`'s hang.
+    std::function<const DipoleFeedTable*(std::size_t index)> feeds_of = {};
 };
 
 /// Scores combinations of a scan. When no varied input is the dipole's, the dipole

@@ -6,10 +6,15 @@
 
 #include "cli/antenna_option.h"
 #include "cli/band_views.h"
+#include "cli/listed_views.h"
+#include "analysis/part_walk.h"
 #include "cli/evaluation_options.h"
 #include "station/evaluation.h"
 #include "cli/commands.h"
 #include "cli/run_options.h"
+#include "station/cables.h"
+#include "text/number_text.h"
+#include "text/printable_text.h"
 
 namespace {
 
@@ -21,6 +26,38 @@ struct BandsOptions {
     std::string each;   ///< --each KEY=V1,V2,..., "" for none
     EvaluationChoice choice;
 };
+
+// A figure stated for every station (by --set, or by the file) stands over the figure
+// each type of --each coax.type=... would fill: the comparison is then not of the
+// cables as sold, and one line per such key says so.
+void warn_figures_kept(const BandsOptions& o, const std::string& key, const std::vector<std::string>& types,
+                       const Station& station, CliIo& io) {
+    if (key != "coax.type" && key != "twinline.type") return;
+    const std::string table = key.substr(0, key.find('.'));
+    for (const InputSpec& in : kInputs) {
+        if (std::string_view(in.file_key).substr(0, table.size() + 1) != table + ".") continue;
+        std::string said;
+        for (const std::string& set : o.station.sets)
+            if (set.substr(0, set.find('=')) == in.file_key) said = "--set " + set;
+        const auto index = static_cast<std::size_t>(&in - kInputs.data());
+        if (said.empty() && station.origin[index] == InputOrigin::file)
+            said = "the station file's " + std::string(in.file_key) + " = " + shortest_decimal(station.inputs.*in.member);
+        if (said.empty()) continue;
+        std::vector<std::string> overridden;
+        std::string_view what;
+        for (const std::string& type : types)
+            if (const std::optional<TypeFigure> figure = type_figure(in.file_key, type)) {
+                overridden.push_back(std::string(find_cable(type)->name) + " (" + shortest_decimal(figure->value) + ")");
+                what = figure->what;
+            }
+        if (overridden.empty()) continue;
+        std::string list;
+        for (std::size_t k = 0; k < overridden.size(); ++k)
+            list += (k == 0 ? "" : k + 1 == overridden.size() ? " and " : ", ") + overridden[k];
+        io.err << "hfchain: warning: " << printable_text(said) << " stands for every --each " << key << ", over the "
+               << what << " of " << printable_text(list) << "\n";
+    }
+}
 
 // --each KEY=V1,V2,...: the one station once per value, each as if its file said it.
 std::vector<Station> each_stations(const BandsOptions& o, CliIo& io, std::vector<std::string>& labels) {
@@ -36,6 +73,7 @@ std::vector<Station> each_stations(const BandsOptions& o, CliIo& io, std::vector
         if (set.substr(0, set.find('=')) == key)
             throw UsageError("--each " + key + " and --set " + set + ": give the key once");
     std::vector<Station> stations;
+    std::vector<std::string> values;
     std::string rest = o.each.substr(equals + 1) + ",";
     for (std::size_t at = 0, comma; (comma = rest.find(',', at)) != std::string::npos; at = comma + 1) {
         const std::string value = rest.substr(at, comma - at);
@@ -44,7 +82,9 @@ std::vector<Station> each_stations(const BandsOptions& o, CliIo& io, std::vector
         one.each = key + "=" + value;
         stations.push_back(load_station(one, io));
         labels.push_back(station_label(o.station, stations.back(), 0) + " with " + one.each);
+        values.push_back(value);
     }
+    warn_figures_kept(o, key, values, stations.front(), io);
     return stations;
 }
 
@@ -60,6 +100,37 @@ std::vector<FrequencyPoint> chosen_points(const BandsOptions& o, CliIo& io) {
     if (!o.mhz.empty())
         for (const FrequencyPoint& p : mhz_points(checked_mhz_list(o.mhz, io))) points.push_back(p);
     return points;
+}
+
+// A listed station across the bands, part by part; several stations (one listed at
+// least) by their overall loss side by side.
+void listed_bands(const BandsOptions& o, const std::vector<Station>& stations, const std::vector<FrequencyPoint>& points,
+                  const std::vector<EvaluationSettings>& settings, const std::vector<std::string>& labels,
+                  AntennaModel antenna, double soil_eps, CliIo& io) {
+    const std::string antenna_line = antenna_model_line(antenna, soil_eps);
+    const std::string antenna_name(antenna_model_name(antenna));
+    if (stations.size() == 1) {
+        ListedTable table{labels[0], antenna_line, antenna_name, o.choice.ref_ohm, true, {}};
+        for (const FrequencyPoint& p : points)
+            table.rows.push_back(listed_row(stations[0].inputs, p.mhz, settings[0], std::string(p.band) + "m"));
+        if (o.format == "text") io.out << listed_text(table);
+        if (o.format == "markdown") io.out << listed_text(table, true);
+        if (o.format == "csv") io.out << listed_csv(table);
+        if (o.format == "json") io.out << listed_json(table);
+        return;
+    }
+    LossComparison c{labels, antenna_line, antenna_name, {}};
+    for (const FrequencyPoint& p : points) {
+        FrequencyPointRow& row = c.rows.emplace_back(FrequencyPointRow{std::string(p.band) + "m", p.mhz, {}});
+        for (std::size_t k = 0; k < stations.size(); ++k) {
+            const SystemState s = evaluate(stations[k].inputs, p.mhz, settings[k]);
+            row.loss_db.push_back(is_listed(stations[k]) ? settings_walk(s, settings[k]).loss_db : s.DBTOT);
+        }
+    }
+    if (o.format == "text") io.out << comparison_text(c);
+    if (o.format == "markdown") io.out << comparison_text(c, true);
+    if (o.format == "csv") io.out << comparison_csv(c);
+    if (o.format == "json") io.out << comparison_json(c);
 }
 
 void run_bands(const BandsOptions& o, CliIo& io) {
@@ -96,6 +167,8 @@ void run_bands(const BandsOptions& o, CliIo& io) {
         table.coax_types.push_back(stations[k].coax_type);
         table.twinline_types.push_back(stations[k].twinline_type);
     }
+    if (std::any_of(stations.begin(), stations.end(), is_listed))
+        return listed_bands(o, stations, points, settings, table.labels, antenna, run.soil_eps, io);
     table.rows = band_table(inputs, points, settings);
     for (const BandRow& row : table.rows) {
         std::vector<PointReport>& reports = table.reports.emplace_back();
@@ -117,6 +190,7 @@ void add_bands_command(CLI::App& app, CliIo& io) {
     CLI::App* sub = app.add_subcommand(
         "bands", "One row per band edge and centre; several stations are compared");
     add_station_options(*sub, o->station, StationCount::Many, false);
+    o->station.takes_list = true;
     sub->add_option("--bands", o->bands, "Bands to show, as 160,80,40 (default: every band)")
         ->type_name("LIST");
     sub->add_option("--mhz", o->mhz, "Frequencies to show, as 3.6,7.1")->type_name("LIST");
@@ -127,5 +201,6 @@ void add_bands_command(CLI::App& app, CliIo& io) {
         ->multi_option_policy(CLI::MultiOptionPolicy::Throw);
     add_format_option(*sub, o->format, {"text", "csv", "json", "markdown"});
     add_evaluation_options(*sub, o->choice);
+    add_elevation_option(*sub, o->choice);
     sub->callback([o, &io] { run_bands(*o, io); });
 }

@@ -66,7 +66,8 @@ std::string cables_text() {
            << ", " << (c.kind == LineKind::coax ? "inner " : "wire ") << or_none(c.conductor_mm, " mm");
         if (c.spacing_mm)
             os << ", spacing " << shortest_decimal(*c.spacing_mm) << " mm (Zo "
-               << significant_text(two_wire_zo_ohm(*c.spacing_mm, *c.conductor_mm), 4) << " ohm from them)";
+               << significant_text(two_wire_zo_ohm(*c.spacing_mm, *c.conductor_mm), 4)
+               << " ohm from them in air; a station's is that times its velocity factor)";
         os << "\n  loss ";
         if (c.loss.empty()) os << "not published: the model's conductor loss\n";
         for (const LossPoint& p : c.loss)

@@ -1,5 +1,9 @@
 #include "cli/cli.h"
 
+#include <unistd.h>
+
+#include "files/line_writer.h"
+
 #include <iostream>
 
 #include "cli/commands.h"
@@ -136,6 +140,11 @@ int run_cli(int argc, const char* const* argv, CliIo io) {
 }
 
 int run_cli(int argc, const char* const* argv) {
-    CliIo io{std::cout, std::cerr};
-    return run_cli(argc, argv, io);
+    // Each message line in one write: none is ever seen cut, however the program ends.
+    LineWriter lines(STDERR_FILENO);
+    std::ostream err(&lines);
+    CliIo io{std::cout, err};
+    const int status = run_cli(argc, argv, io);
+    err.flush();
+    return status;
 }

@@ -74,6 +74,9 @@ struct StationOptions {
     std::vector<std::string> sets;    ///< --set KEY=VALUE, in the order given
     std::string each;                 ///< one value of bands' --each, as KEY=VALUE, or ""
     std::optional<double> mhz;        ///< --mhz F (commands registered with_mhz)
+    /// The command reads a listed chain (ChainWalk); the others refuse a listed station.
+    bool takes_list = false;
+    std::string command;              ///< its name, for that refusal
 };
 
 enum class StationCount { One, Many };
@@ -91,17 +94,9 @@ Station load_station(const StationOptions& options, CliIo& io);
 /// --mhz applied; none at all is a UsageError.
 std::vector<Station> load_stations(const StationOptions& options, CliIo& io);
 
-/// Applies one `KEY=VALUE` override to a station; StationError when wrong. KEY is an
-/// input's file key, or coax.type / twinline.type with a cable of the library, which
-/// fills that line's inputs except the explicit ones.
-void apply_set(Station& station, const std::string& assignment,
-               std::vector<std::string>& warnings, std::string_view option = "--set");
-
-/// Applies every override, the numbers before the types, so that an explicit number
-/// wins over a type's figure in whichever order they are given. `each`, when not empty,
-/// is one more `KEY=VALUE` that bands' --each gives, named so in messages.
-void apply_sets(Station& station, const std::vector<std::string>& assignments,
-                std::vector<std::string>& warnings, const std::string& each = "");
+/// The overrides the options give, in the order applied: every --set, bands' --each
+/// value, then --mhz. StationError for an assignment without `=`.
+std::vector<StationOverride> station_overrides(const StationOptions& options);
 
 /// Adds --format with its choices, the first the default.
 void add_format_option(CLI::App& sub, std::string& format, std::vector<std::string> choices);

@@ -107,7 +107,9 @@ std::string compare_readable(const Comparison& c, const std::string& label, cons
     out += heading("SWR minima") + (c.swr_minima.empty() ? "  none\n" : table(pairs_table(c.swr_minima))) + "\n";
     out += heading("Reactance zeros") +
            (c.reactance_zeros.empty() ? "  none\n" : table(pairs_table(c.reactance_zeros))) + "\n";
-    out += std::string(markdown ? "**" : "") + "RMS |dGamma|: " + fixed_text(c.rms_delta_gamma, 6) +
+    // "***" (no number) inside Markdown's bold would be read as more stars of it.
+    const std::string rms = fixed_text(c.rms_delta_gamma, 6);
+    out += std::string(markdown ? "**" : "") + "RMS |dGamma|: " + (markdown ? markdown_escaped(rms) : rms) +
            (markdown ? "**" : "") + "\n";
     return out;
 }

@@ -15,6 +15,7 @@
 #include "cli/run_options.h"
 #include "cli/scan_shards.h"
 #include "cli/scan_views.h"
+#include "files/bounded_read.h"
 #include "files/file_error.h"
 
 namespace {
@@ -25,21 +26,31 @@ struct MergeOptions {
     std::size_t top = 10;
 };
 
+// A shard is a regular file of bounded size: a name linked to /dev/zero or a FIFO is
+// refused at once, and a scan too large for one file is split into more shards.
+constexpr std::size_t kMaxShardBytes = std::size_t{1} << 30;
+
 std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw FileError(path + ": cannot read: " + std::strerror(errno));
-    std::string text;
-    char buf[1 << 16];
-    while (in.read(buf, sizeof buf) || in.gcount() > 0) text.append(buf, static_cast<std::size_t>(in.gcount()));
-    if (in.bad()) throw FileError(path + ": cannot read: " + std::strerror(errno ? errno : EIO));
-    return text;
+    try {
+        return read_regular_file(path, kMaxShardBytes, Links::Follow);
+    } catch (const FileError& e) {
+        const std::string why = e.what();
+        if (why.find("larger than") == std::string::npos) throw;
+        throw FileError(why + "; split the scan into more shards (--shard K/N)");
+    }
 }
 
 void run_merge_command(const MergeOptions& o, CliIo& io) {
-    for (const std::string& path : o.files) {
+    for (std::size_t k = 0; k < o.files.size(); ++k) {
+        const std::string& path = o.files[k];
         std::error_code ec;
         if (!o.output.empty() && std::filesystem::equivalent(o.output, path, ec))
             throw UsageError("-o " + o.output + " is one of the shards read; give the ranking its own file");
+        // One file named twice (or by two spellings) is one shard, not two.
+        for (std::size_t j = 0; j < k; ++j)
+            if (o.files[j] == path || std::filesystem::equivalent(o.files[j], path, ec))
+                throw UsageError(o.files[j] == path ? path + " is given twice"
+                                                    : o.files[j] + " and " + path + " are one file, given twice");
     }
     std::vector<ShardFile> shards;
     for (const std::string& path : o.files) {
@@ -52,7 +63,7 @@ void run_merge_command(const MergeOptions& o, CliIo& io) {
     try {
         const ShardMeta& meta = shards.front().meta;
         std::vector<VaryAxis> axes;
-        for (const std::string& v : meta.vary) axes.push_back(parse_vary(v));
+        for (const std::string& v : meta.vary) axes.push_back(parse_vary(v, find_vary_target));
         const ScanGrid grid(std::move(axes));
         if (static_cast<std::size_t>(grid.combinations()) != meta.combinations)
             throw std::invalid_argument(o.files.front() + ": its --vary gives " +

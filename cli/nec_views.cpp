@@ -62,7 +62,8 @@ std::string shape_line(const NecView& v) {
                           : "a straight wire " + readable_text(v.inputs.LX) + " m long, " +
                                 readable_text(v.inputs.D1) + " mm copper, " + readable_text(v.inputs.H1) + " m high";
     out += g.feed_offset == 0 ? ", fed at its centre"
-                              : ", fed " + readable_text(g.feed_offset) + " of the half-length off centre";
+                              : ", fed " + readable_text(g.feed_offset) + " of the half-length off centre, " +
+                                    readable_text(feed_place_m(nec_antenna(v.inputs, {}, g))) + " m from one end";
     return out;
 }
 

@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
+#include <map>
 #include <stdexcept>
+
+#include "text/number_text.h"
 
 namespace {
 
@@ -21,6 +25,15 @@ double number(std::string_view text) {
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
     if (text.empty() || ec != std::errc() || end != text.data() + text.size())
         throw std::invalid_argument("\"" + std::string(text) + "\" is not a number");
+    return v;
+}
+
+// A shard's scores are overall efficiencies: a percentage, never NaN.
+double efficiency(double v, std::size_t record) {
+    if (!(v >= 0 && v <= 100))
+        throw std::invalid_argument("record " + std::to_string(record) + " has an efficiency of " +
+                                    (std::isnan(v) ? std::string("NaN") : readable_text(v)) +
+                                    " %, outside 0-100 %");
     return v;
 }
 
@@ -69,7 +82,7 @@ ShardFile read_csv(std::string_view text) {
                                         std::to_string(keys + freqs + 2));
         std::vector<double> values, effs;
         for (std::size_t i = 0; i < keys; ++i) values.push_back(number(fields[i]));
-        for (std::size_t i = 0; i < freqs; ++i) effs.push_back(number(fields[keys + 1 + i]));
+        for (std::size_t i = 0; i < freqs; ++i) effs.push_back(efficiency(number(fields[keys + 1 + i]), k - 1));
         f.values.push_back(std::move(values));
         f.efficiencies.push_back(std::move(effs));
     }
@@ -84,7 +97,9 @@ ShardFile read_json(std::string_view text) {
         std::vector<double> values;
         for (const auto& [key, v] : r.at("values").items()) values.push_back(v.get<double>());
         f.values.push_back(std::move(values));
-        f.efficiencies.push_back(r.at("eff_pct").get<std::vector<double>>());
+        std::vector<double> effs = r.at("eff_pct").get<std::vector<double>>();
+        for (double v : effs) efficiency(v, f.efficiencies.size() + 1);
+        f.efficiencies.push_back(std::move(effs));
     }
     return f;
 }
@@ -96,12 +111,29 @@ bool same_scan(const ShardMeta& a, const ShardMeta& b) {
            a.soil_eps == b.soil_eps;
 }
 
-std::string missing_text(const std::vector<std::size_t>& missing, std::size_t count) {
+// The shards missing among 1..count, runs of three or more said as one ("2 to 7, 9 and
+// 11"): a scan of a billion shards given one file is a few words, never a billion numbers.
+std::string missing_text(const std::map<std::size_t, const std::string*>& given, std::size_t count) {
+    std::vector<std::string> items;
+    std::size_t next = 1, shards = 0;
+    const auto gap_to = [&](std::size_t end) {  // [next, end) is missing
+        if (end <= next) return;
+        shards += end - next;
+        if (end - next >= 3) items.push_back(std::to_string(next) + " to " + std::to_string(end - 1));
+        else
+            for (std::size_t k = next; k < end; ++k) items.push_back(std::to_string(k));
+    };
+    for (const auto& [index, name] : given) {
+        gap_to(index);
+        next = index + 1;
+    }
+    gap_to(count + 1);
+    if (items.empty()) return "";
     std::string list;
-    for (std::size_t k = 0; k < missing.size(); ++k)
-        list += (k == 0 ? "" : k + 1 == missing.size() ? " and " : ", ") + std::to_string(missing[k]);
-    return (missing.size() == 1 ? "shard " + list + " of " + std::to_string(count) + " is missing"
-                                : "shards " + list + " of " + std::to_string(count) + " are missing");
+    for (std::size_t k = 0; k < items.size(); ++k)
+        list += (k == 0 ? "" : k + 1 == items.size() ? " and " : ", ") + items[k];
+    return (shards == 1 ? "shard " + list + " of " + std::to_string(count) + " is missing"
+                        : "shards " + list + " of " + std::to_string(count) + " are missing");
 }
 
 }  // namespace
@@ -164,19 +196,20 @@ std::vector<ScanResult> merge_shards(const std::vector<ShardFile>& shards,
                                      Objective objective, std::size_t top) {
     if (shards.empty()) throw std::invalid_argument("merge needs the files of a scan's shards");
     const ShardMeta& first = shards.front().meta;
-    std::vector<const std::string*> by_index(first.id.count + 1, nullptr);
+    // Only the shards given are held: the count is the file's word, checked, not trusted.
+    std::map<std::size_t, const std::string*> by_index;
     for (std::size_t s = 0; s < shards.size(); ++s) {
         const ShardMeta& m = shards[s].meta;
         if (!same_scan(m, first))
             throw std::invalid_argument(names[s] + " is a shard of another scan than " + names[0]);
-        if (m.id.index == 0 || m.id.index > m.id.count ||
+        if (m.id.index == 0 || m.id.index > m.id.count || m.id.count > m.combinations ||
             shard_range(m.combinations, m.id).first != m.range.first ||
             shard_range(m.combinations, m.id).last != m.range.last)
             throw std::invalid_argument(names[s] + ": its shard and its combinations disagree");
-        if (by_index[m.id.index])
-            throw std::invalid_argument(names[s] + " and " + *by_index[m.id.index] + " are both shard " +
+        if (const auto seen = by_index.find(m.id.index); seen != by_index.end())
+            throw std::invalid_argument(names[s] + " and " + *seen->second + " are both shard " +
                                         std::to_string(m.id.index) + " of " + std::to_string(m.id.count));
-        by_index[m.id.index] = &names[s];
+        by_index.emplace(m.id.index, &names[s]);
         const std::size_t expected = m.range.last - m.range.first;
         if (shards[s].efficiencies.size() != expected)
             throw std::invalid_argument(names[s] + ": shard " + std::to_string(m.id.index) + " of " +
@@ -184,10 +217,8 @@ std::vector<ScanResult> merge_shards(const std::vector<ShardFile>& shards,
                                         std::to_string(shards[s].efficiencies.size()) + " of its " +
                                         std::to_string(expected) + " combinations");
     }
-    std::vector<std::size_t> missing;
-    for (std::size_t k = 1; k <= first.id.count; ++k)
-        if (!by_index[k]) missing.push_back(k);
-    if (!missing.empty()) throw std::invalid_argument(missing_text(missing, first.id.count));
+    if (const std::string missing = missing_text(by_index, first.id.count); !missing.empty())
+        throw std::invalid_argument(missing);
     TopResults best(top);
     for (std::size_t s = 0; s < shards.size(); ++s) {
         const ShardFile& f = shards[s];

@@ -31,7 +31,7 @@ std::string objective_name(Objective o) {
 std::vector<std::string> csv_names(const ScanHeading& h, bool ranked) {
     std::vector<std::string> names;
     if (ranked) names.emplace_back("rank");
-    for (const VaryAxis& a : h.grid.axes()) names.emplace_back(a.input->file_key);
+    for (const VaryAxis& a : h.grid.axes()) names.emplace_back(a.key());
     names.push_back(score_name(h.objective));
     for (double f : h.mhz) names.push_back(point_name(h) + "_" + shortest_decimal(f) + "_mhz");
     names.emplace_back("antenna_model");
@@ -53,7 +53,7 @@ nlohmann::ordered_json json_result(const ScanHeading& h, const ScanResult& r, st
     if (rank) j["rank"] = rank;
     nlohmann::ordered_json values = nlohmann::ordered_json::object();
     const std::vector<double> v = h.grid.values(r.index);
-    for (std::size_t k = 0; k < v.size(); ++k) values[std::string(h.grid.axes()[k].input->file_key)] = v[k];
+    for (std::size_t k = 0; k < v.size(); ++k) values[std::string(h.grid.axes()[k].key())] = v[k];
     j["values"] = values;
     j[score_name(h.objective)] = json_cell(number_cell(shown(h, r.score)));
     nlohmann::ordered_json points = nlohmann::ordered_json::array();
@@ -111,7 +111,7 @@ std::vector<EfficiencyColumn> efficiency_columns(const ScanHeading& h, bool by_b
 TextTable ranked_table(const ScanHeading& h, const std::vector<ScanResult>& ranked, bool by_band) {
     TextTable t{{"Rank"}, {false}, {}};
     for (const VaryAxis& a : h.grid.axes()) {
-        t.header.emplace_back(a.input->file_key);
+        t.header.emplace_back(a.key());
         t.left.push_back(false);
     }
     t.header.push_back(by_swr(h) ? "Mean SWR" : h.objective == Objective::Mean ? "Mean %" : "Worst %");
@@ -192,7 +192,7 @@ ScanStream::ScanStream(std::ostream& out, const ScanHeading& heading, bool json,
                        const nlohmann::ordered_json* shard, const std::string& csv_preface)
     : out_(out), heading_(heading), json_(json) {
     std::vector<std::string> names;
-    for (const VaryAxis& a : heading.grid.axes()) names.emplace_back(a.input->file_key);
+    for (const VaryAxis& a : heading.grid.axes()) names.emplace_back(a.key());
     value_keys_ = json_keys(names);
     score_key_ = json_keys({score_name(heading.objective)}).front();
     if (!json_) {

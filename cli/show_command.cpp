@@ -45,7 +45,9 @@ void add_show_command(CLI::App& app, CliIo& io) {
     CLI::App* sub = app.add_subcommand(
         "show", "Every input and every result of one installation at one frequency");
     add_station_options(*sub, options->station);
+    options->station.takes_list = true;
     add_evaluation_options(*sub, options->choice);
+    add_elevation_option(*sub, options->choice);
     add_format_option(*sub, options->format, {"text", "csv", "json", "toml", "markdown"});
     sub->callback([options, &io] { run_show(*options, io); });
 }

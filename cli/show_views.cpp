@@ -6,9 +6,11 @@
 #include "analysis/evaluate.h"
 #include "cli/antenna_option.h"
 #include "cli/text_table.h"
+#include "export/part_fields.h"
 #include "export/report_fields.h"
 #include "export/result_fields.h"
 #include "export/table_writers.h"
+#include "models/tuner_network.h"
 #include "nec/output.h"
 #include "state/inputs.h"
 #include "station/evaluation.h"
@@ -152,16 +154,172 @@ std::string padded(std::string text, std::size_t width) {
     return text;
 }
 
+// ---- A listed chain's views ----------------------------------------------------------
+
+bool is_antenna_table(std::string_view table) {
+    return table == "dipole" || table == "ground" || table == "operating";
+}
+
+nlohmann::ordered_json entry_json(const PartEntry& e) {
+    nlohmann::ordered_json one;
+    one["kind"] = e.kind;
+    one["name"] = e.name;
+    for (const PartValue& v : e.keys) {
+        if (const auto* d = std::get_if<double>(&v.value)) one[v.key] = json_cell(number_cell(*d));
+        else if (const auto* i = std::get_if<long long>(&v.value)) one[v.key] = *i;
+        else one[v.key] = std::get<std::string>(v.value);
+    }
+    return one;
+}
+
+const PartFigures* listed_tuner(const ChainWalk& walk) {
+    return walk.has_tuner ? &walk.parts[walk.tuner_index] : nullptr;
+}
+
+nlohmann::ordered_json listed_json(const ShownStation& shown) {
+    const ChainWalk& walk = *shown.walk;
+    nlohmann::ordered_json doc;
+    doc["name"] = shown.station.name;
+    doc["antenna_model"] = std::string(antenna_model_name(shown.antenna));
+    nlohmann::ordered_json inputs = nlohmann::ordered_json::object();
+    nlohmann::ordered_json list = nlohmann::ordered_json::array();
+    for (const PartEntry& e : shown.station.part_entries) list.push_back(entry_json(e));
+    inputs["parts"] = list;
+    for (const InputSpec& in : kInputs) {
+        const std::string table(table_of(in.file_key));
+        if (is_antenna_table(table))
+            inputs[table][std::string(in.file_key.substr(table.size() + 1))] = shown.station.inputs.*in.member;
+    }
+    doc["inputs"] = inputs;
+    nlohmann::ordered_json results = nlohmann::ordered_json::object();
+    const std::vector<std::string> names = result_names();
+    const std::vector<Cell> cells = result_cells(shown.s);
+    for (std::size_t k = 0; k < names.size(); ++k)
+        if (names[k].starts_with("dipole_")) results[names[k]] = json_cell(cells[k]);
+    const std::vector<std::string> own = listed_result_names();
+    const std::vector<Cell> own_cells = listed_result_cells(walk, shown.report.ref_ohm);
+    for (std::size_t k = 0; k < own.size(); ++k) results[own[k]] = json_cell(own_cells[k]);
+    doc["results"] = results;
+    doc["power"] = {{"transmitter_w", json_cell(number_cell(walk.transmitter_w))},
+                    {"dipole_in_w", json_cell(number_cell(walk.dipole_in_w))},
+                    {"dipole_lost_w", json_cell(number_cell(walk.dipole_lost_w))},
+                    {"radiated_w", json_cell(number_cell(walk.radiated_w))}};
+    if (const PartFigures* t = listed_tuner(walk)) {
+        nlohmann::ordered_json tuner;
+        tuner["name"] = t->name;
+        tuner["network"] = std::string(network_name(t->step.tuner.network.network));
+        tuner["matched"] = walk.matched;
+        tuner["parts"] = walk.matched ? nlohmann::ordered_json(network_parts_text(t->step.tuner)) : nullptr;
+        tuner["no_match_reason"] = walk.matched ? nlohmann::ordered_json(nullptr)
+                                                : nlohmann::ordered_json(t->step.tuner.network.no_match_reason);
+        doc["tuner"] = tuner;
+    } else {
+        doc["tuner"] = nullptr;
+    }
+    doc["parts"] = parts_json(walk);
+    doc["gain"] = report_json(shown.report).at("gain");
+    doc["warnings"] = walk.warnings;
+    return doc;
+}
+
+std::string listed_csv(const ShownStation& shown) {
+    const ChainWalk& walk = *shown.walk;
+    std::vector<std::string> names{"name", "antenna_model"};
+    std::vector<Cell> cells{shown.station.name, std::string(antenna_model_name(shown.antenna))};
+    for (const InputSpec& in : kInputs) {
+        if (!is_antenna_table(table_of(in.file_key))) continue;
+        names.emplace_back(in.file_key);
+        cells.push_back(number_cell(shown.station.inputs.*in.member));
+    }
+    const std::vector<std::string> results = result_names();
+    std::vector<Cell> result = result_cells(shown.s);
+    for (std::size_t k = 0; k < results.size(); ++k)
+        if (results[k].starts_with("dipole_")) {
+            names.push_back(results[k]);
+            cells.push_back(std::move(result[k]));
+        }
+    for (const std::string& n : listed_result_names()) names.push_back(n);
+    for (Cell& c : listed_result_cells(walk, shown.report.ref_ohm)) cells.push_back(std::move(c));
+    append_part_columns(walk, names, cells);
+    for (std::string& n : gain_names(ReportFormat::csv, shown.report.gain.elevations_deg)) names.push_back(std::move(n));
+    for (Cell& c : gain_cells(shown.report, ReportFormat::csv)) cells.push_back(std::move(c));
+    std::ostringstream os;
+    write_csv_header(os, names);
+    write_csv_record(os, cells);
+    return os.str();
+}
+
+std::string part_title(const PartSpec& p) {
+    std::string title = printable_text(p.name) + " (" + std::string(part_kind_name(p.kind));
+    if (!p.type.empty()) title += ", " + p.type;
+    if (p.kind == PartKind::balun) {
+        title += ", " + readable_text(p.ratio) + ":1 " + std::string(balun_model_name(p.balun));
+        if (p.core) title += ", " + readable_text(p.core->turns) + " turns on " +
+                             (p.core->stack > 1 ? readable_text(p.core->stack) + " x " : std::string()) +
+                             p.core->size + " mix " + p.core->mix;
+    }
+    if (p.kind == PartKind::choke && p.core)
+        title += ", " + readable_text(p.core->turns) + " turns on " + p.core->size + " mix " + p.core->mix;
+    if (p.kind == PartKind::tuner) title += ", " + std::string(network_name(p.tuner.network));
+    return title + ")";
+}
+
+std::vector<ViewRow> listed_rows(const ShownStation& shown) {
+    const ChainWalk& walk = *shown.walk;
+    std::vector<ViewRow> rows;
+    for (std::size_t k = 0; k < walk.parts.size(); ++k) {
+        const PartFigures& p = walk.parts[k];
+        const std::string title = std::to_string(k + 1) + ". " + part_title(shown.station.parts[k]);
+        if (p.kind == PartKind::coax || p.kind == PartKind::twinline)
+            rows.push_back({title, "length", readable_text(shown.station.parts[k].line.length_m), "m"});
+        for (const PartField& f : kPartFields) {
+            if (!carries(f, p)) continue;
+            const double v = f.number(p);
+            if (!std::isfinite(v) && (f.name == "swr" || f.name.starts_with("core") || f.name.starts_with("flux")))
+                continue;
+            rows.push_back({title, std::string(f.label), readable_text(v), std::string(f.unit)});
+        }
+        if (std::isfinite(p.flux_limit_mt))
+            rows.push_back({title, "usual flux limit", readable_text(p.flux_limit_mt), "mT"});
+        if (std::isfinite(p.core_z.real()))
+            rows.push_back({title, p.kind == PartKind::balun && shown.station.parts[k].balun == BalunModel::voltage
+                                       ? "magnetising impedance" : "choking impedance",
+                            readable_text(p.core_z.real()) + (p.core_z.imag() < 0 ? " - j" : " + j") +
+                                readable_text(std::abs(p.core_z.imag())),
+                            "ohm"});
+        if (p.kind == PartKind::tuner && walk.matched)
+            rows.push_back({title, "parts", network_parts_text(p.step.tuner), ""});
+    }
+    for (const Part& part : kParts)
+        if (part.title == "Dipole") add_part_rows(part, shown, rows);
+    const std::string whole = "Whole installation";
+    const ShackMatch shack = shack_match(walk.z_in, shown.report.ref_ohm);
+    rows.push_back({whole, "transmitter sees", readable_text(walk.z_in.real()) + (walk.z_in.imag() < 0 ? " - j" : " + j") +
+                                                   readable_text(std::abs(walk.z_in.imag())), "ohm"});
+    rows.push_back({whole, "SWR at the transmitter", readable_text(shack.swr), ""});
+    rows.push_back({whole, "efficiency", readable_text(walk.eff_pct), "%"});
+    rows.push_back({whole, "loss", readable_text(walk.loss_db), "dB"});
+    rows.push_back({whole, "S-units", readable_text(walk.loss_db / kDecibelsPerSUnit), ""});
+    rows.push_back({whole, "radiated", readable_text(walk.radiated_w), "W"});
+    return rows;
+}
+
 }  // namespace
 
 ShownStation compute_shown(const Station& station, const EvaluationChoice& choice,
                            const DipoleFeedTable* nec_feeds) {
     const EvaluationSettings settings = evaluation_settings(station, choice, nec_feeds);
     const SystemState s = evaluate(station.inputs, station.inputs.FREQ, settings);
-    return {station, s, settings.antenna, point_report(s, settings)};
+    if (!is_listed(station)) return {station, s, settings.antenna, point_report(s, settings)};
+    PointReport report{};
+    report.ref_ohm = settings.ref_ohm;
+    report.transmitter_w = settings.power_w;
+    report.gain = system_gain(s, settings, settings.power_w);
+    return {station, s, settings.antenna, report, settings_walk(s, settings)};
 }
 
 nlohmann::ordered_json show_json(const ShownStation& shown) {
+    if (shown.walk) return listed_json(shown);
     nlohmann::ordered_json doc;
     doc["name"] = shown.station.name;
     doc["antenna_model"] = std::string(antenna_model_name(shown.antenna));
@@ -179,6 +337,7 @@ nlohmann::ordered_json show_json(const ShownStation& shown) {
 }
 
 std::string show_csv(const ShownStation& shown) {
+    if (shown.walk) return listed_csv(shown);
     std::vector<std::string> names{"name", "antenna_model"};
     std::vector<Cell> cells{shown.station.name, std::string(antenna_model_name(shown.antenna))};
     for (const InputSpec& in : kInputs) {
@@ -187,7 +346,7 @@ std::string show_csv(const ShownStation& shown) {
     }
     for (const std::string& n : result_names()) names.push_back(n);
     for (Cell& c : result_cells(shown.s)) cells.push_back(std::move(c));
-    for (const std::string& n : report_names()) names.push_back(n);
+    for (const std::string& n : report_names(ReportFormat::csv, shown.report.gain.elevations_deg)) names.push_back(n);
     for (Cell& c : report_cells(shown.report)) cells.push_back(std::move(c));
     std::ostringstream os;
     write_csv_header(os, names);
@@ -198,6 +357,18 @@ std::string show_csv(const ShownStation& shown) {
 std::string show_text(const ShownStation& shown) {
     std::ostringstream os;
     os << heading(shown) << "\n" << antenna_model_line(shown.antenna, soil_eps_of(shown.station)) << "\n";
+    if (shown.walk) {
+        std::string part;
+        for (const ViewRow& row : listed_rows(shown)) {
+            if (row.part != part) os << "\n" << (part = row.part) << "\n";
+            os << "  " << padded(row.quantity, 24)
+               << (row.unit.empty() ? row.value : padded(row.value, 14) + row.unit) << "\n";
+        }
+        if (!shown.walk->matched) os << "\nThe tuner finds no match at this frequency.\n";
+        for (const std::string& w : shown.walk->warnings) os << "\nWarning: " << printable_text(w) << "\n";
+        os << gain_text(shown.report);
+        return os.str();
+    }
     std::string part;
     for (const ViewRow& row : view_rows(shown)) {
         if (row.part != part) os << "\n" << (part = row.part) << "\n";
@@ -210,12 +381,22 @@ std::string show_text(const ShownStation& shown) {
                    ? printable_text(shown.s.network.no_match_reason) + "."
                    : std::string("The tuner finds no match at this frequency."))
            << "\n";
-    os << report_text(shown.report, shown.s, shown.station.coax_type, shown.station.twinline_type);
+    os << report_text(shown.report, shown.s, shown.station.coax_type, shown.station.twinline_type)
+       << gain_text(shown.report);
     return os.str();
 }
 
 std::string show_markdown(const ShownStation& shown) {
     std::ostringstream os;
+    if (shown.walk) {
+        os << "**" << markdown_escaped(heading(shown)) << "**\n\n" << antenna_model_line(shown.antenna, soil_eps_of(shown.station))
+           << "\n\n| Part | Quantity | Value | Unit |\n|---|---|---:|---|\n";
+        for (const ViewRow& row : listed_rows(shown))
+            os << "| " << markdown_escaped(row.part) << " | " << row.quantity << " | " << row.value << " | "
+               << row.unit << " |\n";
+        os << "\n```" << gain_text(shown.report) << "```\n";
+        return os.str();
+    }
     os << "**" << markdown_escaped(heading(shown)) << "**\n\n" << antenna_model_line(shown.antenna, soil_eps_of(shown.station))
        << "\n\n| Part | Quantity | Value | Unit |\n|---|---|---:|---|\n";
     for (const ViewRow& row : view_rows(shown))
@@ -223,6 +404,6 @@ std::string show_markdown(const ShownStation& shown) {
            << " |\n";
     // The line-loss sources, power and tuner parts as the text view gives them.
     os << "\n```" << report_text(shown.report, shown.s, shown.station.coax_type, shown.station.twinline_type)
-       << "```\n";
+       << gain_text(shown.report) << "```\n";
     return os.str();
 }

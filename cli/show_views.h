@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "analysis/part_walk.h"
 #include "analysis/point_report.h"
 #include "analysis/evaluate.h"
 #include "analysis/evaluate.h"
@@ -17,6 +18,8 @@ struct ShownStation {
     SystemState s;       ///< after the whole chain
     AntennaModel antenna = AntennaModel::Model;  ///< what the dipole's values came from
     PointReport report;  ///< line-loss sources, power, tuner parts and limits
+    /// A listed chain's walk; none for the classic chain (whose views stay as they are).
+    std::optional<ChainWalk> walk = std::nullopt;
 };
 
 /// The chain as the command line chose (on the feed table's dipole for NEC-2).

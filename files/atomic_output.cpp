@@ -139,6 +139,25 @@ FileTarget FileTarget::resolve(const std::string& path) {
     return t;
 }
 
+FileTarget FileTarget::resolve_own(const std::string& path) {
+    FileTarget t;
+    t.named_ = t.path_ = path;
+    t.own_ = true;
+    t.base_ = base_of(path);
+    t.folder_ = ::open(folder_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (t.folder_ < 0) t.folder_errno_ = errno;
+    struct stat st;
+    if (::lstat(path.c_str(), &st) == 0) {
+        t.existed_ = true;  // replaced, whatever it is; the new file gets a new file's mode
+        t.dev_ = st.st_dev;
+        t.ino_ = st.st_ino;
+    }
+    t.mode_ = 0666 & ~umask_now();
+    t.uid_ = ::geteuid();
+    t.gid_ = ::getegid();
+    return t;
+}
+
 FileTarget::FileTarget(FileTarget&& other) noexcept { *this = std::move(other); }
 
 FileTarget& FileTarget::operator=(FileTarget&& other) noexcept {
@@ -152,6 +171,7 @@ FileTarget& FileTarget::operator=(FileTarget&& other) noexcept {
     link_ = other.link_;
     existed_ = other.existed_;
     regular_ = other.regular_;
+    own_ = other.own_;
     dev_ = other.dev_;
     ino_ = other.ino_;
     mode_ = other.mode_;
@@ -260,7 +280,7 @@ struct AtomicOutput::Impl {
         const int err = errno;
         ::close(now);
         if (got != 0) fail(err);
-        if (S_ISLNK(st.st_mode)) refuse("it became a symbolic link after the command started");
+        if (S_ISLNK(st.st_mode) && !target.own_) refuse("it became a symbolic link after the command started");
         if (!target.existed_ || st.st_dev != target.dev_ || st.st_ino != target.ino_)
             refuse("it changed to another file after the command started");
     }

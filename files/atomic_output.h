@@ -14,6 +14,9 @@
 //   opened again by its name; a signal removes it (files/temp_guard.h).
 // - A target that is not a regular file (/dev/null, a pipe, a terminal) is written
 //   into: renaming over it would replace the device or the pipe with a plain file.
+// - The program's own files (a cache entry) are the exception: whatever stands at such
+//   a name, a link or a pipe included, is replaced by the new file and never written
+//   through (resolve_own).
 
 #include <sys/types.h>
 
@@ -32,6 +35,9 @@ public:
     /// What `path` names now: the file at the end of any links, and what is there.
     /// Never throws: a folder that cannot be opened is reported by the writer.
     static FileTarget resolve(const std::string& path);
+    /// A file of the program's own at `path`: the name itself, never what a link there
+    /// names; a link, a pipe or a device at it is replaced like a file.
+    static FileTarget resolve_own(const std::string& path);
 
     FileTarget(FileTarget&&) noexcept;
     FileTarget& operator=(FileTarget&&) noexcept;
@@ -53,6 +59,7 @@ private:
     bool link_ = false;     ///< `named_` was a symbolic link
     bool existed_ = false;  ///< a file was there at the start
     bool regular_ = true;   ///< false: a device or a pipe, written into
+    bool own_ = false;      ///< resolve_own: replaced whatever it is
     dev_t dev_ = 0;
     ino_t ino_ = 0;
     mode_t mode_ = 0;

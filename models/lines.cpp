@@ -143,8 +143,18 @@ void store(SystemState& s, const LineFields& f, const LineZin& z) {
 
 }  // namespace
 
+double twin_line_rw(double length, double FREQ, double wire_mm) {
+    return length * std::sqrt(FREQ) / 6 / wire_mm;  // two equal wires in the loop
+}
+
+double coax_line_rw(double length, double FREQ, double inner_mm, double zo, double velocity) {
+    // 1/Dout straight from the exponent: Dout itself overflows for a huge Zo.
+    const double inverse_dout = std::exp(-zo / 60 / velocity) / inner_mm;
+    return length * std::sqrt(FREQ) * (1 / inner_mm + inverse_dout) / 12;
+}
+
 void CALCULATETWINLINEZIN(SystemState& s, double matched_db_per_100m) {
-    s.RW2 = s.L2 * std::sqrt(s.FREQ) / 6 / s.D2;  // two equal wires in the loop
+    s.RW2 = twin_line_rw(s.L2, s.FREQ, s.D2);
     const LineZin z = line_zin({.length = s.L2, .zo = s.ZO2, .velocity = s.V2, .rw = s.RW2,
                                 .load_r = s.RIN1, .load_x = s.XIN1,
                                 .matched_db_per_100m = matched_db_per_100m},
@@ -159,9 +169,7 @@ void CALCULATETWINLINEEFFCY(SystemState& s) {
 }
 
 void CALCULATECOAXZIN(SystemState& s, double matched_db_per_100m) {
-    // 1/Dout straight from the exponent: Dout itself overflows for a huge ZO3.
-    const double inverse_dout = std::exp(-s.ZO3 / 60 / s.V3) / s.D3;
-    s.RW3 = s.L3 * std::sqrt(s.FREQ) * (1 / s.D3 + inverse_dout) / 12;
+    s.RW3 = coax_line_rw(s.L3, s.FREQ, s.D3, s.ZO3, s.V3);
     const LineZin z = line_zin({.length = s.L3, .zo = s.ZO3, .velocity = s.V3, .rw = s.RW3,
                                 .load_r = s.RIN2 / s.ZR, .load_x = s.XIN2 / s.ZR,
                                 .matched_db_per_100m = matched_db_per_100m},

@@ -51,6 +51,12 @@ struct ShackMatch {
 };
 ShackMatch shack_match(std::complex<double> z, double ref_ohm);
 
+/// Conductor resistance of a whole line (ohms) at FREQ MHz: a twin line of two wires of
+/// `wire_mm`, and a coax of inner conductor `inner_mm` whose outer follows from its Zo
+/// and velocity factor.
+double twin_line_rw(double length, double FREQ, double wire_mm);
+double coax_line_rw(double length, double FREQ, double inner_mm, double zo, double velocity);
+
 /// The balanced twin line loaded by the dipole (suffix 2); a matched attenuation in dB
 /// per 100 m replaces the conductor-only model's (the screen never passes one).
 void CALCULATETWINLINEZIN(SystemState& s, double matched_db_per_100m = kModelLineLoss);

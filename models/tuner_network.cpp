@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <limits>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -81,7 +82,7 @@ double residual(Complex needed, const PartLosses& eps) {
 using LDesigns = std::array<LDesign, 2>;
 
 // tx - shunt - series - load: the series part's reactance is the unknown.
-LDesigns shunt_at_transmitter(Complex zl, bool series_coil, const PartLosses& eps) {
+LDesigns shunt_at_transmitter(Complex zl, bool series_coil, const PartLosses& eps, int only = -1) {
     LDesigns out{};
     const double rl = zl.real(), xl = zl.imag();
     if (!(rl > 0) || !(rl < kR0)) return out;
@@ -95,6 +96,7 @@ LDesigns shunt_at_transmitter(Complex zl, bool series_coil, const PartLosses& ep
         return y.real() - std::fabs(y.imag()) * eps.of(-y.imag());
     };
     for (int n = 0; n < 2; ++n) {
+        if (only >= 0 && n != only) continue;
         double xs = (n == 0 ? root : -root) * (series_coil ? 1 : -1) - xl;
         if (series_coil ? !(xs > 0) : !(xs < 0)) continue;
         if (!settle(g, xs, 1e-13 / kR0)) continue;
@@ -106,7 +108,7 @@ LDesigns shunt_at_transmitter(Complex zl, bool series_coil, const PartLosses& ep
 }
 
 // tx - series - shunt - load: the shunt part's reactance is the unknown.
-LDesigns shunt_at_antenna(Complex zl, bool series_coil, const PartLosses& eps) {
+LDesigns shunt_at_antenna(Complex zl, bool series_coil, const PartLosses& eps, int only = -1) {
     LDesigns out{};
     const Complex yl = inverse(zl);
     const double g = yl.real(), bl = yl.imag();
@@ -114,6 +116,7 @@ LDesigns shunt_at_antenna(Complex zl, bool series_coil, const PartLosses& eps) {
     const double root = std::sqrt(g / kR0 - g * g);
     const auto needed = [&](double u) { return kR0 - inverse(yl + inverse(impedance(u, eps))); };
     for (int n = 0; n < 2; ++n) {
+        if (only >= 0 && n != only) continue;
         const double bp = (n == 0 ? root : -root) * (series_coil ? 1 : -1) - bl;
         if (series_coil ? !(bp > 0) : !(bp < 0)) continue;  // a capacitor's susceptance is positive
         double xp = -1 / bp;
@@ -148,14 +151,21 @@ std::string range_text(const Range& r, const char* unit) {
     return "at least " + number(r.min) + " " + unit;
 }
 
-// How far a part's value lies outside its range: 0 inside, else the log of the ratio.
-double violation(double x, double omega, const PartRanges& ranges) {
+// How far a part's value lies outside its range, signed: the log of the ratio to the
+// nearer end, negative inside (minus infinity where both ends are open), infinite for
+// a value that cannot be set. A search follows it toward a range it has not reached.
+double margin(double x, double omega, const PartRanges& ranges) {
     const PartSetting p = part_setting(x, omega);
     const Range& r = ranges.of(x);
-    if (!std::isfinite(p.value) || p.value <= 0) return p.value >= r.min && p.value <= r.max ? 0 : kInf;
-    if (p.value > r.max) return std::log(p.value / r.max);
-    if (p.value < r.min) return std::log(r.min / p.value);
-    return 0;
+    if (!std::isfinite(p.value) || !(p.value > 0)) return kInf;
+    return std::max(std::log(p.value / r.max), std::log(r.min / p.value));
+}
+
+// Whether a part's margin is measured from the top of its range (else from the bottom).
+bool nearer_top(double x, double omega, const PartRanges& ranges) {
+    const PartSetting p = part_setting(x, omega);
+    const Range& r = ranges.of(x);
+    return p.value / r.max >= r.min / p.value;
 }
 
 // ---- A design: its parts, its efficiency, its worst part ------------------------------
@@ -165,8 +175,10 @@ struct Candidate {
     NetworkParts parts;
     TunerOutcome outcome = TunerOutcome::no_match;
     double efficiency = -kInf;
-    double worst = kInf;      // the largest violation of any part
+    double margin = kInf;     // the largest signed margin of any part: at most 0 inside
+    double worst = kInf;      // the largest violation of any part, 0 inside
     int worst_part = -1;
+    int worst_limit = -1;     // which end of which part's range sets the margin: 2 part + top
 };
 
 const char* part_name(TunerNetwork network, int position, const NetworkPart& p) {
@@ -192,13 +204,16 @@ Candidate candidate(TunerNetwork network, TunerOutcome outcome, std::array<Netwo
     c.parts.network = network;
     c.parts.count = static_cast<std::uint8_t>(count);
     c.parts.part = list;
-    c.worst = 0;
+    c.margin = -kInf;
     for (int k = 0; k < count; ++k) {
         NetworkPart& p = c.parts.part[std::size_t(k)];
         p.r_ohm = std::fabs(p.x_ohm) * eps.of(p.x_ohm);
-        const double v = violation(p.x_ohm, omega, ranges);
-        if (v > c.worst) c.worst = v, c.worst_part = k;
+        const double m = margin(p.x_ohm, omega, ranges);
+        if (m > c.margin || c.worst_part < 0) c.margin = std::max(c.margin, m), c.worst_part = k;
     }
+    c.worst = c.margin > 0 ? c.margin : 0;
+    if (c.worst_part >= 0)
+        c.worst_limit = 2 * c.worst_part + nearer_top(c.parts.part[std::size_t(c.worst_part)].x_ohm, omega, ranges);
     // A setting outside the ranges is a match all the same (the solver settled on it);
     // only one inside them is worked for its loss and checked for its reflection.
     c.ok = true;
@@ -237,32 +252,246 @@ Candidate l_design(TunerNetwork network, ShuntEnd end, bool series_coil, Complex
 
 // T with its antenna-side capacitor of reactance x2: the rest is a cl with its shunt
 // coil across that capacitor and the load. Pi with its antenna-side shunt capacitor:
-// the rest is an lc with its shunt capacitor at the transmitter.
-Candidate three_part(TunerNetwork network, double x2, Complex zl, double omega,
-                     const PartRanges& ranges, const PartLosses& eps) {
+// the rest is an lc with its shunt capacitor at the transmitter. The rest has two
+// roots, each followed on its own as x2 moves.
+using RootCandidates = std::array<Candidate, 2>;
+
+RootCandidates three_part(TunerNetwork network, double x2, Complex zl, double omega,
+                          const PartRanges& ranges, const PartLosses& eps, int only = -1) {
     const Complex z2 = impedance(x2, eps);
     const bool tee = network == TunerNetwork::t;
-    const LDesigns designs = tee ? shunt_at_antenna(zl + z2, false, eps)
-                                 : shunt_at_transmitter(inverse(inverse(zl) + inverse(z2)), true, eps);
-    Candidate best;
-    for (const LDesign& d : designs) {
+    const LDesigns designs = tee ? shunt_at_antenna(zl + z2, false, eps, only)
+                                 : shunt_at_transmitter(inverse(inverse(zl) + inverse(z2)), true, eps, only);
+    RootCandidates out{};
+    for (std::size_t n = 0; n < 2; ++n) {
+        const LDesign& d = designs[n];
         if (!d.ok) continue;
-        const Candidate c =
-            tee ? candidate(network, TunerOutcome::tee,
-                            {NetworkPart{PartRole::series, d.xs, 0}, NetworkPart{PartRole::shunt, d.xp, 0},
-                             NetworkPart{PartRole::series, x2, 0}},
-                            3, zl, omega, ranges, eps)
-                : candidate(network, TunerOutcome::pi,
-                            {NetworkPart{PartRole::shunt, d.xp, 0}, NetworkPart{PartRole::series, d.xs, 0},
-                             NetworkPart{PartRole::shunt, x2, 0}},
-                            3, zl, omega, ranges, eps);
-        if (&better(best, c) == &c) best = c;
+        out[n] = tee ? candidate(network, TunerOutcome::tee,
+                                 {NetworkPart{PartRole::series, d.xs, 0}, NetworkPart{PartRole::shunt, d.xp, 0},
+                                  NetworkPart{PartRole::series, x2, 0}},
+                                 3, zl, omega, ranges, eps)
+                     : candidate(network, TunerOutcome::pi,
+                                 {NetworkPart{PartRole::shunt, d.xp, 0}, NetworkPart{PartRole::series, d.xs, 0},
+                                  NetworkPart{PartRole::shunt, x2, 0}},
+                                 3, zl, omega, ranges, eps);
+    }
+    return out;
+}
+
+bool fits(const Candidate& c) { return c.efficiency > -kInf; }
+
+// The free capacitor of a T or pi as the log of its pF, on one root of the rest.
+struct FreeSetting {
+    TunerNetwork network;
+    Complex zl;
+    double omega;
+    const PartRanges& ranges;
+    const PartLosses& eps;
+
+    Candidate at(double t, int root) const {
+        return three_part(network, capacitor_reactance(std::exp(t), omega), zl, omega, ranges, eps,
+                          root)[std::size_t(root)];
+    }
+    RootCandidates both_at(double t) const {
+        return three_part(network, capacitor_reactance(std::exp(t), omega), zl, omega, ranges, eps);
+    }
+};
+
+struct Probe {
+    double t;
+    Candidate c;
+};
+
+// One limit's signed margin (`limit` as Candidate::worst_limit counts them): the log of
+// the part's value over the top of its range, or of the bottom over the value.
+double limit_margin(const FreeSetting& f, const Candidate& c, int limit) {
+    const double x = c.parts.part[std::size_t(limit / 2)].x_ohm;
+    const PartSetting p = part_setting(x, f.omega);
+    const Range& r = f.ranges.of(x);
+    if (!std::isfinite(p.value) || !(p.value > 0)) return kInf;
+    return limit % 2 ? std::log(p.value / r.max) : std::log(r.min / p.value);
+}
+
+// The end of a stretch that fits, between `in` (fits) and `out` (does not). Where
+// `out` breaks one range, that limit's margin crosses zero smoothly and regula falsi
+// (the Illinois form) finds the crossing in a few steps; elsewhere, and where another
+// limit breaks on the way, bisection goes on. The loss often falls fastest right at
+// such an end, so it is found to about 1e-13.
+Probe edge(const FreeSetting& f, int root, Probe in, Probe out) {
+    const int limit = out.c.worst_limit;
+    bool secant = out.c.ok && out.c.margin > 0 && std::isfinite(out.c.margin) && limit >= 0;
+    double m_in = secant ? limit_margin(f, in.c, limit) : 0, m_out = out.c.margin;
+    secant = secant && std::isfinite(m_in) && m_in <= 0;
+    for (int n = 0; n < 48 && std::fabs(out.t - in.t) > 1e-13 * std::max(1.0, std::fabs(in.t)); ++n) {
+        double t = (in.t + out.t) / 2;
+        if (secant && m_out > m_in) {
+            t = (in.t * m_out - out.t * m_in) / (m_out - m_in);
+            if (!(t > std::min(in.t, out.t) && t < std::max(in.t, out.t))) t = (in.t + out.t) / 2;
+        }
+        if (t == in.t || t == out.t) break;
+        const Probe p{t, f.at(t, root)};
+        const double m = secant && p.c.ok ? limit_margin(f, p.c, limit) : kInf;
+        if (fits(p.c)) {
+            in = p, m_in = m;
+            if (secant && m_in > -1e-12) break;  // on that range's end to rounding
+            if (secant) m_out /= 2;  // Illinois: the end that stays has its weight halved
+        } else {
+            secant = secant && p.c.ok && m > 0 && std::isfinite(m);
+            out = p, m_out = m;
+            if (secant) m_in /= 2;
+        }
+    }
+    return in;
+}
+
+// Golden-section search on [a, b] for the largest `score`; the best design seen by
+// `better` is kept, so a search for the least margin also returns any setting that fits.
+template <class Score>
+Probe golden(const FreeSetting& f, int root, double a, double b, Score score, int steps) {
+    constexpr double kInvPhi = 0.6180339887498949;
+    const auto probe = [&](double t) { return Probe{t, f.at(t, root)}; };
+    Probe pc = probe(b - kInvPhi * (b - a)), pd = probe(a + kInvPhi * (b - a));
+    Probe best = &better(pc.c, pd.c) == &pd.c ? pd : pc;
+    for (int n = 0; n < steps; ++n) {
+        if (score(pc.c) >= score(pd.c)) {
+            b = pd.t, pd = pc, pc = probe(b - kInvPhi * (b - a));
+            if (&better(best.c, pc.c) == &pc.c) best = pc;
+        } else {
+            a = pc.t, pc = pd, pd = probe(a + kInvPhi * (b - a));
+            if (&better(best.c, pd.c) == &pd.c) best = pd;
+        }
     }
     return best;
 }
 
-// The free capacitor's least-loss setting: samples over its span, log-spaced, then a
-// golden-section search between the neighbours of the best.
+double efficiency_score(const Candidate& c) { return c.efficiency; }
+double margin_score(const Candidate& c) { return c.ok ? -c.margin : -kInf; }
+
+// The end of the stretch where the rest has a design at all, between `in` (has one)
+// and `out` (has none): there the other capacitor runs to its end (T: C1 to infinity,
+// pi: C1 to 0), where the least loss often lies.
+Probe existence_edge(const FreeSetting& f, int root, Probe in, double out) {
+    for (int n = 0; n < 48; ++n) {
+        const double mid = (in.t + out) / 2;
+        if (mid == in.t || mid == out) break;
+        const Candidate c = f.at(mid, root);
+        if (c.ok)
+            in = {mid, c};
+        else
+            out = mid;
+    }
+    return in;
+}
+
+// How far the parts move between two designs: the largest change of a reactance's log.
+double part_movement(const Candidate& a, const Candidate& b) {
+    double most = 0;
+    for (std::size_t k = 0; k < 3; ++k)
+        most = std::max(most, std::fabs(std::log(std::fabs(a.parts.part[k].x_ohm) / std::fabs(b.parts.part[k].x_ohm))));
+    return most;
+}
+
+// Places added where a part moves by more than a factor 1.5 between neighbours, halving
+// the step up to 8 times: the transmitter-side capacitor can peak sharply where the rest
+// is nearly resistive, and between places so close each part moves one way only.
+void follow_between(const FreeSetting& f, int root, const Probe& a, const Probe& b, int depth,
+                    std::vector<Probe>& out) {
+    if (depth >= 8 || !a.c.ok || !b.c.ok || !(part_movement(a.c, b.c) > std::log(1.5))) return;
+    const double mid = (a.t + b.t) / 2;
+    const Probe m{mid, f.at(mid, root)};
+    follow_between(f, root, a, m, depth + 1, out);
+    out.push_back(m);
+    follow_between(f, root, m, b, depth + 1, out);
+}
+
+std::vector<Probe> followed(const FreeSetting& f, int root, const std::vector<Probe>& probe) {
+    std::vector<Probe> out;
+    for (std::size_t k = 0; k < probe.size(); ++k) {
+        if (k > 0) follow_between(f, root, probe[k - 1], probe[k], 0, out);
+        out.push_back(probe[k]);
+    }
+    return out;
+}
+
+// A stretch that fits narrower than the places about it, if one lies between `low` and
+// `high`: found where the margin is least, then its ends and its peak.
+void narrow_stretch(const FreeSetting& f, int root, double low, double high, Candidate& best) {
+    const auto keep = [&](const Candidate& c) {
+        if (&better(best, c) == &c) best = c;
+    };
+    const Probe found = golden(f, root, low, high, margin_score, 40);
+    if (!fits(found.c)) return;
+    const Probe a = edge(f, root, found, {low, f.at(low, root)}), b = edge(f, root, found, {high, f.at(high, root)});
+    keep(a.c), keep(b.c);
+    if (a.t < b.t) keep(golden(f, root, a.t, b.t, efficiency_score, 26).c);
+}
+
+// One root's samples refined. The places where the rest stops having a design join
+// the samples; then the ends of every stretch that fits, the peak between neighbours
+// where the efficiency is largest inside one, and a stretch narrower than a sample
+// step where the margin dips toward the ranges between places that do not fit.
+void refine_root(const FreeSetting& f, int root, const std::vector<Probe>& samples, Candidate& best) {
+    const auto keep = [&](const Candidate& c) {
+        if (&better(best, c) == &c) best = c;
+    };
+    std::vector<Probe> probe;
+    for (std::size_t k = 0; k < samples.size(); ++k) {
+        probe.push_back(samples[k]);
+        if (k == 0 || samples[k - 1].c.ok == samples[k].c.ok) continue;
+        // Toward that end the parts move as the square root of the distance to it, so
+        // a coil may turn back into its range there: places spaced as squares follow it.
+        const Probe& inside = samples[k].c.ok ? samples[k] : samples[k - 1];
+        const Probe e = existence_edge(f, root, inside, samples[k].c.ok ? samples[k - 1].t : samples[k].t);
+        probe.push_back(e);
+        constexpr int kNearEdge = 10;
+        for (int j = 1; j < kNearEdge; ++j) {
+            const double t = e.t + (inside.t - e.t) * (j * j) / double(kNearEdge * kNearEdge);
+            probe.push_back({t, f.at(t, root)});
+        }
+    }
+    // An edge found from the later sample lies before it: keep the places in order.
+    std::stable_sort(probe.begin(), probe.end(), [](const Probe& a, const Probe& b) { return a.t < b.t; });
+    probe = followed(f, root, probe);
+    const std::size_t n = probe.size();
+    // About each place: the stretch to its neighbours, or to the ends of the stretch
+    // that fits.
+    std::vector<double> low(n), high(n);
+    for (std::size_t k = 0; k < n; ++k) {
+        low[k] = k > 0 ? probe[k - 1].t : probe[k].t, high[k] = k + 1 < n ? probe[k + 1].t : probe[k].t;
+        if (!fits(probe[k].c)) continue;
+        keep(probe[k].c);
+        if (k > 0 && !fits(probe[k - 1].c)) {
+            const Probe e = edge(f, root, probe[k], probe[k - 1]);
+            keep(e.c), low[k] = e.t;
+        }
+        if (k + 1 < n && !fits(probe[k + 1].c)) {
+            const Probe e = edge(f, root, probe[k], probe[k + 1]);
+            keep(e.c), high[k] = e.t;
+        }
+    }
+    const auto score_of = [&](std::size_t k, auto score) { return k < n ? score(probe[k].c) : -kInf; };
+    for (std::size_t k = 0; k < n; ++k) {
+        // The best of its neighbours: the peak lies between them (or at an end that fits,
+        // already kept; the search then runs toward it).
+        const bool peak = score_of(k, efficiency_score) >= score_of(k - 1, efficiency_score) &&
+                          score_of(k, efficiency_score) >= score_of(k + 1, efficiency_score);
+        if (fits(probe[k].c) && peak && low[k] < high[k])
+            keep(golden(f, root, low[k], high[k], efficiency_score, 26).c);
+        const bool dip = score_of(k, margin_score) > -kInf &&
+                         score_of(k, margin_score) >= score_of(k - 1, margin_score) &&
+                         score_of(k, margin_score) >= score_of(k + 1, margin_score);
+        if (!fits(probe[k].c) && dip && low[k] < high[k]) narrow_stretch(f, root, low[k], high[k], best);
+        // Two places outside the ranges for different reasons (one part too large at one,
+        // another too small or too large at the other): the parts may all be inside
+        // between them, where the larger of the two margins is least.
+        if (k + 1 < n && probe[k].c.ok && probe[k + 1].c.ok && !fits(probe[k].c) && !fits(probe[k + 1].c) &&
+            probe[k].c.worst_limit != probe[k + 1].c.worst_limit)
+            narrow_stretch(f, root, probe[k].t, probe[k + 1].t, best);
+    }
+}
+
+// The free capacitor's least-loss setting over its span: log-spaced samples of both
+// roots, each root then refined on its own.
 Candidate search_free(TunerNetwork network, Complex zl, double omega, const PartRanges& ranges,
                       const PartLosses& eps) {
     // A range the user gives is searched whole; an open end stops at the reactance span.
@@ -270,43 +499,34 @@ Candidate search_free(TunerNetwork network, Complex zl, double omega, const Part
                                                : 1e6 / (kFreeReactanceMax * omega);
     const double hi = std::isfinite(ranges.capacitor.max) ? ranges.capacitor.max
                                                           : 1e6 / (kFreeReactanceMin * omega);
-    const auto at = [&](double pf) {
-        return three_part(network, capacitor_reactance(pf, omega), zl, omega, ranges, eps);
+    const FreeSetting f{network, zl, omega, ranges, eps};
+    Candidate best;
+    const auto keep = [&](const Candidate& c) {
+        if (&better(best, c) == &c) best = c;
     };
-    if (!(lo <= hi)) return at(std::isfinite(ranges.capacitor.max) ? ranges.capacitor.max : lo);
-    constexpr int kSamples = 20;
-    const double ratio = std::pow(hi / lo, 1.0 / (kSamples - 1));
-    Candidate best = at(lo);
-    int best_k = 0;
-    for (int k = 1; k < kSamples; ++k) {
-        const Candidate c = at(k == kSamples - 1 ? hi : lo * std::pow(ratio, k));
-        if (&better(best, c) == &c) best = c, best_k = k;
+    if (!(lo <= hi)) {
+        for (const Candidate& c : f.both_at(std::log(std::isfinite(ranges.capacitor.max) ? ranges.capacitor.max : lo)))
+            keep(c);
+        return best;
     }
+    constexpr int kSamples = 24;
+    const double t_lo = std::log(lo), t_hi = std::log(hi);
+    std::array<std::vector<Probe>, 2> probes;
+    for (int k = 0; k < kSamples; ++k) {
+        const double t = k == kSamples - 1 ? t_hi : t_lo + (t_hi - t_lo) * k / (kSamples - 1);
+        const RootCandidates c = f.both_at(t);
+        for (std::size_t r = 0; r < 2; ++r) probes[r].push_back({t, c[r]}), keep(c[r]);
+        if (lo == hi) break;
+    }
+    for (int r = 0; r < 2; ++r) refine_root(f, r, probes[std::size_t(r)], best);
     if (!best.ok) {
         // Nothing in its range matches: the nearest setting over the whole span says
         // what the free capacitor would need.
         const double open_lo = 1e6 / (kFreeReactanceMax * omega), open_hi = 1e6 / (kFreeReactanceMin * omega);
         constexpr int kOpenSamples = 12;  // only for the reason's figure
         const double step = std::pow(open_hi / open_lo, 1.0 / (kOpenSamples - 1));
-        for (int k = 0; k < kOpenSamples; ++k) {
-            const Candidate c = at(open_lo * std::pow(step, k));
-            if (&better(best, c) == &c) best = c;
-        }
-    }
-    if (!(best.efficiency > -kInf)) return best;
-    // Finer samples between the neighbours of the best, three times over: the loss may
-    // fall steeply toward a setting where another part reaches its range, so no
-    // assumption of one smooth minimum between samples is made.
-    double centre = std::log(lo) + best_k * std::log(ratio), half = std::log(ratio);
-    for (int level = 0; level < 3; ++level) {
-        constexpr int kFine = 6;
-        double best_at = centre;
-        for (int k = 0; k <= kFine; ++k) {
-            const double at_log = std::clamp(centre - half + 2 * half * k / kFine, std::log(lo), std::log(hi));
-            const Candidate c = at(std::exp(at_log));
-            if (&better(best, c) == &c) best = c, best_at = at_log;
-        }
-        centre = best_at, half = 2 * half / kFine;
+        for (int k = 0; k < kOpenSamples; ++k)
+            for (const Candidate& c : f.both_at(std::log(open_lo * std::pow(step, k)))) keep(c);
     }
     return best;
 }

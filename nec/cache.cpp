@@ -1,6 +1,8 @@
 #include "nec/cache.h"
 
 #include "files/atomic_output.h"
+#include "files/bounded_read.h"
+#include "text/printable_text.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -18,6 +20,8 @@ namespace {
 
 constexpr std::string_view kMagic = "hfchain NEC-2 result 1";
 constexpr std::string_view kVersionsMagic = "hfchain NEC-2 engines 1";
+constexpr std::size_t kMaxEntryBytes = 4u << 20;
+constexpr std::size_t kMaxEnginesBytes = 1u << 20;
 
 std::string hex64(std::uint64_t v) {
     char buf[17];
@@ -58,21 +62,26 @@ bool make_folder(const std::string& path) {
     return make_folder(path.substr(0, slash)) && (::mkdir(path.c_str(), 0755) == 0 || errno == EEXIST);
 }
 
-std::string read_small(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return {};
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
+// The cache's files are the program's own: only a regular file at the name itself is
+// read (a link is never followed, a FIFO never waited on), and only up to a bound far
+// above any entry's size (a few tens of KiB), so /dev/zero behind a name cannot fill
+// the memory. Anything else reads as no entry.
+std::string read_small(const std::string& path, std::size_t max_bytes) {
+    try {
+        return read_regular_file(path, max_bytes, Links::Refuse);
+    } catch (const std::exception&) {
+        return {};
+    }
 }
 
 // Through the one atomic writer: a reader sees the old entry or the new one, never
-// half of one. A cache that cannot be written costs time, not the run.
+// half of one. Whatever stands at the name (a link to a user's file included) is
+// replaced, never written through. A cache that cannot be written costs time, not the run.
 void write_atomically(const std::string& path, const std::string& text) {
     const std::size_t slash = path.rfind('/');
     if (slash == std::string::npos || !make_folder(path.substr(0, slash))) return;
     try {
-        write_file_atomically(path, text);
+        write_file_atomically(FileTarget::resolve_own(path), text);
     } catch (const std::exception&) {
     }
 }
@@ -126,7 +135,8 @@ std::optional<NecResult> parse_cache_entry(const std::string& text, const std::s
     }
     in.ignore(1);
     if (!std::getline(in, line) || line.rfind("cannot ", 0) != 0) return {};
-    r.cannot_model = line.substr(7);
+    // Printed as people read it, whatever was written into the file.
+    r.cannot_model = printable_text(line.substr(7));
     std::size_t count = 0;
     if (!(in >> word) || word != "pattern" || !(in >> count) || count > 100000) return {};
     r.pattern.resize(count);
@@ -145,7 +155,11 @@ std::string cache_entry_path(const NecCache& cache, const std::string& cards) {
 
 std::optional<NecResult> cache_load(const NecCache& cache, const std::string& cards) {
     if (cache.dir.empty() || cache.engine.empty()) return {};
-    return parse_cache_entry(read_small(cache_entry_path(cache, cards)), cache.engine, cards);
+    auto r = parse_cache_entry(read_small(cache_entry_path(cache, cards), kMaxEntryBytes), cache.engine, cards);
+    // Checked as the engine's own output is: an entry outside physics (edited by hand,
+    // or damaged) is not used, and the point runs again and replaces it.
+    if (r && !implausible_result(*r).empty()) return {};
+    return r;
 }
 
 void cache_store(const NecCache& cache, const std::string& cards, const NecResult& result) {
@@ -164,7 +178,7 @@ std::string engine_identity(const std::string& program) {
 
 std::string remembered_version(const std::string& cache_dir, const std::string& identity) {
     if (cache_dir.empty() || identity.empty()) return {};
-    std::istringstream in(read_small(cache_dir + "/nec/engines"));
+    std::istringstream in(read_small(cache_dir + "/nec/engines", kMaxEnginesBytes));
     std::string line;
     if (!std::getline(in, line) || line != kVersionsMagic) return {};
     while (std::getline(in, line))
@@ -178,7 +192,7 @@ void remember_version(const std::string& cache_dir, const std::string& identity,
                       const std::string& version) {
     if (cache_dir.empty() || identity.empty() || version.empty()) return;
     const std::string path = cache_dir + "/nec/engines";
-    std::string text = read_small(path);
+    std::string text = read_small(path, kMaxEnginesBytes);
     if (text.rfind(std::string(kVersionsMagic) + "\n", 0) != 0) text = std::string(kVersionsMagic) + "\n";
     write_atomically(path, text + identity + '\t' + version + '\n');
 }

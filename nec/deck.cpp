@@ -57,7 +57,8 @@ std::string shape_text(const NecAntenna& a) {
                           ? "inverted-V dipole, legs " + value(g.apex_angle_deg) + " degrees apart"
                           : std::string("horizontal dipole");
     if (g.feed_offset == 0) return out + ", fed at its centre";
-    return out + ", fed " + value(g.feed_offset) + " of the half-length off centre";
+    return out + ", fed " + value(g.feed_offset) + " of the half-length off centre, " +
+           num(feed_place_m(a), 6) + " m from one end";
 }
 
 std::string comments(const NecAntenna& a, double mhz, const DeckOptions& o) {
@@ -77,7 +78,7 @@ std::string comments(const NecAntenna& a, double mhz, const DeckOptions& o) {
         case NecGround::Free: out += "CM ground: none, free space\n"; break;
     }
     const Segmentation seg = segmentation(a.length_m, mhz);
-    out += comment_cards(std::to_string(seg.segments) + " segments" +
+    out += comment_cards(std::to_string(plan_segments(wire_plan(a, mhz))) + " segments" +
                          (seg.bounded ? " (bounded: fewer than 20 per half wavelength)" : ""));
     out += o.lossless ? "CM perfect conductor\n" : "CM copper conductor\n";
     return out + "CE\n";
@@ -88,6 +89,8 @@ double half_angle_rad(const DipoleGeometry& g) {
 }
 
 }  // namespace
+
+double feed_place_m(const NecAntenna& a) { return a.length_m / 2 * (1 - a.geometry.feed_offset); }
 
 std::string_view ground_name(NecGround ground) {
     switch (ground) {
@@ -141,18 +144,79 @@ std::string geometry_problem(const NecAntenna& a, const DeckOptions& o) {
            num(lowest, 4) + " m high";
 }
 
+namespace {
+
+// The point `t` metres along the wire from its -y end: on the level wire, or on the V's
+// legs, which meet at the apex (t = L/2) at the station's height.
+struct WirePoint {
+    double y = 0, z = 0;
+};
+
+WirePoint point_along(const NecAntenna& a, double t) {
+    const double half = a.length_m / 2;
+    if (a.geometry.shape == DipoleShape::Flat) return {t - half, a.height_m};
+    const double beta = half_angle_rad(a.geometry);
+    const double from_apex = t - half;
+    return {from_apex * std::sin(beta), a.height_m - std::fabs(from_apex) * std::cos(beta)};
+}
+
+// Straight pieces of the wire between places along it, each of about `step` long
+// segments; the piece marked `feed` is one segment, the source's, centred on the feed.
+struct Piece {
+    double from = 0, to = 0;
+    bool feed = false;
+};
+
+WirePlan plan_of(const NecAntenna& a, const std::vector<Piece>& pieces, double step) {
+    WirePlan plan;
+    for (const Piece& p : pieces) {
+        const int tag = static_cast<int>(plan.wires.size()) + 1;
+        const int n = p.feed ? 1 : std::max(1, static_cast<int>(std::lround((p.to - p.from) / step)));
+        const WirePoint from = point_along(a, p.from), to = point_along(a, p.to);
+        plan.wires.push_back({tag, n, from.y, from.z, to.y, to.z});
+        if (p.feed) {
+            plan.feed_tag = tag;
+            plan.feed_segment = 1;
+            plan.feed_along_m = (p.from + p.to) / 2;
+        }
+    }
+    return plan;
+}
+
+// A source segment shorter than this share of the others would cost NEC-2 accuracy;
+// a feed that close to the V's apex is fed on the apex segment, within half of that.
+constexpr double kShortestFeedShare = 0.1;
+
+}  // namespace
+
 WirePlan wire_plan(const NecAntenna& a, double mhz) {
     const int n = segmentation(a.length_m, mhz).segments;
     const double length = a.length_m;
     const double h = a.height_m;
-    WirePlan plan;
-    // The feed's segment counted along the wire from the -y end.
     const double step = length / n;
+    // The feed's place along the wire from the -y end, exactly where the station says:
+    // an off-centre feed is a one-segment wire of its own centred there, between the
+    // wire's other pieces, so it stays put as the segment count changes with frequency.
     const double along = length / 2 * (1 + a.geometry.feed_offset);
-    const int feed = std::clamp(static_cast<int>(std::floor(along / step)) + 1, 1, n);
-    if (a.geometry.shape == DipoleShape::Flat) {
+    const double off = along - length / 2;
+    const bool flat = a.geometry.shape == DipoleShape::Flat;
+    if (flat && off != 0)
+        return plan_of(a, {{0, along - step / 2}, {along - step / 2, along + step / 2, true}, {along + step / 2, length}},
+                       step);
+    if (!flat && off > kShortestFeedShare * step) {
+        // The legs meet at the apex; the feed's segment lies on the +y leg.
+        if (off >= step)
+            return plan_of(a, {{0, length / 2}, {length / 2, along - step / 2},
+                               {along - step / 2, along + step / 2, true}, {along + step / 2, length}},
+                           step);
+        return plan_of(a, {{0, length / 2}, {length / 2, length / 2 + 2 * off, true}, {length / 2 + 2 * off, length}},
+                       step);
+    }
+    WirePlan plan;
+    plan.feed_along_m = length / 2;
+    if (flat) {
         plan.wires.push_back({1, n, -length / 2, h, length / 2, h});
-        plan.feed_segment = feed;
+        plan.feed_segment = (n + 1) / 2;
         return plan;
     }
     // Two legs from a one-segment apex, so a centre feed has a segment of its own.
@@ -164,17 +228,15 @@ WirePlan wire_plan(const NecAntenna& a, double mhz) {
     plan.wires.push_back({1, leg_segments, -step / 2 - dy, h - dz, -step / 2, h});
     plan.wires.push_back({2, 1, -step / 2, h, step / 2, h});
     plan.wires.push_back({3, leg_segments, step / 2, h, step / 2 + dy, h - dz});
-    if (feed <= leg_segments) {
-        plan.feed_tag = 1;
-        plan.feed_segment = feed;
-    } else if (feed == leg_segments + 1) {
-        plan.feed_tag = 2;
-        plan.feed_segment = 1;
-    } else {
-        plan.feed_tag = 3;
-        plan.feed_segment = feed - leg_segments - 1;
-    }
+    plan.feed_tag = 2;
+    plan.feed_segment = 1;
     return plan;
+}
+
+int plan_segments(const WirePlan& plan) {
+    int total = 0;
+    for (const DeckWire& w : plan.wires) total += w.segments;
+    return total;
 }
 
 std::string deck_body(const NecAntenna& a, double mhz, const DeckOptions& o) {

@@ -64,9 +64,20 @@ struct WirePlan {
     std::vector<DeckWire> wires;
     int feed_tag = 1;
     int feed_segment = 1;
+    double feed_along_m = 0;  ///< the source segment's centre, along the wire from the -y end
 };
 
+/// The wire in straight pieces of about equal segments. A centre feed is the middle
+/// segment; an off-centre feed is a one-segment piece of its own centred exactly where
+/// the station says, whatever the frequency (on an inverted V, a feed within a tenth of
+/// a segment of the apex is fed at the apex).
 WirePlan wire_plan(const NecAntenna& antenna, double mhz);
+
+/// The segments of all the plan's wires.
+int plan_segments(const WirePlan& plan);
+
+/// The feed's distance from the nearer end of the wire, metres, as the station says.
+double feed_place_m(const NecAntenna& antenna);
 
 /// Segments of the wire: odd, so one segment sits at the centre for the source; at
 /// least 20 per half wavelength; bounded so a very long wire still runs in seconds.

@@ -198,6 +198,36 @@ ParsedOutput parse_nec_output(std::string_view text, double expected_solid_angle
     return {res, {}};
 }
 
+std::string implausible_result(const NecResult& r) {
+    const auto finite = [](double v) { return std::isfinite(v); };
+    if (!r.cannot_model.empty()) {
+        const bool none = std::isnan(r.r_in_ohm) && std::isnan(r.x_in_ohm) && std::isnan(r.eff_pct) &&
+                          std::isnan(r.conductor_loss_pct) && std::isnan(r.ground_loss_pct);
+        return none ? "" : "a point that cannot be modelled has figures";
+    }
+    if (!finite(r.r_in_ohm) || !finite(r.x_in_ohm) || !finite(r.average_gain) || !finite(r.eff_pct) ||
+        !finite(r.conductor_loss_pct) || !finite(r.ground_loss_pct) || !finite(r.max_gain_dbi) ||
+        !finite(r.takeoff_deg) || !finite(r.max_azimuth_deg))
+        return "a figure is not a finite number";
+    // The input power is positive, so is the feed resistance.
+    if (!(r.r_in_ohm > 0)) return "a feed resistance that is not positive";
+    if (r.solid_angle_pi != 2 && r.solid_angle_pi != 4) return "an average over a space no deck asks for";
+    if (std::fabs(100 * r.average_gain * r.solid_angle_pi / 4 - r.eff_pct) > 1e-9 * 100)
+        return "an efficiency that is not its average gain's";
+    NecResult check = r;
+    check.cannot_model.clear();
+    if (!unphysical(1, check).empty()) return "an efficiency or a loss outside 0-100 %";
+    if (r.eff_pct < 0 || r.conductor_loss_pct > 100 ||
+        std::fabs(r.eff_pct + r.conductor_loss_pct + r.ground_loss_pct - 100) > 1e-6)
+        return "losses that do not add up to the input power";
+    if (r.takeoff_deg < -90 || r.takeoff_deg > 90) return "a take-off angle beyond the zenith";
+    for (const PatternPoint& p : r.pattern)
+        if (!finite(p.theta_deg) || !finite(p.phi_deg) || !finite(p.gain_dbi) || p.theta_deg < 0 ||
+            p.theta_deg > 180 || p.gain_dbi > 100)
+            return "a pattern point outside the sphere or above any gain a wire has";
+    return {};
+}
+
 NecResult unmodelled(std::string reason) {
     NecResult r;
     r.r_in_ohm = r.x_in_ohm = r.eff_pct = r.conductor_loss_pct = r.ground_loss_pct = kNoFigure;

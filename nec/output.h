@@ -64,6 +64,12 @@ struct ParsedOutput {
 /// modelled, not an error: the run goes on without that point.
 ParsedOutput parse_nec_output(std::string_view text, double expected_solid_angle_pi);
 
+/// Why `result` is not an answer a run of nec2c could have given once read as
+/// parse_nec_output reads it (a figure not finite, an efficiency outside 0-100 %, losses
+/// that do not add up, a point that cannot be modelled yet has figures), or "" when it
+/// could. For results that come back from elsewhere than the engine: the cache.
+std::string implausible_result(const NecResult& result);
+
 /// The last `count` non-blank lines of `text`, each trimmed, joined by newlines: what
 /// an error quotes of a failed run.
 std::string last_lines(std::string_view text, int count);

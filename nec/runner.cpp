@@ -15,6 +15,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -25,6 +26,7 @@
 #include <mutex>
 #include <thread>
 
+#include "files/bounded_read.h"
 #include "files/signals.h"
 #include "nec/cache.h"
 #include "text/number_text.h"
@@ -65,8 +67,9 @@ extern "C" void on_signal(int sig, siginfo_t* info, void*) {
 
 constexpr auto kSignals = kCleanupSignals;
 
-// Handlers for the life of one batch of runs; the previous ones come back after, and
-// a signal that came meanwhile is raised again with them.
+// Handlers for the life of one batch of runs (the engine's version query included); the
+// previous ones come back after, and a signal that came meanwhile is raised again with
+// them. A signal the user ignores (nohup, a background job's SIGINT) stays ignored.
 class SignalGuard {
   public:
     SignalGuard() {
@@ -75,10 +78,15 @@ class SignalGuard {
         sa.sa_sigaction = on_signal;
         sa.sa_flags = SA_SIGINFO;
         sigemptyset(&sa.sa_mask);
-        for (std::size_t i = 0; i < kSignals.size(); ++i) sigaction(kSignals[i], &sa, &old_[i]);
+        for (std::size_t i = 0; i < kSignals.size(); ++i) {
+            if (sigaction(kSignals[i], nullptr, &old_[i]) != 0) continue;
+            if (!(old_[i].sa_flags & SA_SIGINFO) && old_[i].sa_handler == SIG_IGN) continue;
+            installed_[i] = sigaction(kSignals[i], &sa, nullptr) == 0;
+        }
     }
     ~SignalGuard() {
-        for (std::size_t i = 0; i < kSignals.size(); ++i) sigaction(kSignals[i], &old_[i], nullptr);
+        for (std::size_t i = 0; i < kSignals.size(); ++i)
+            if (installed_[i]) sigaction(kSignals[i], &old_[i], nullptr);
         if (g_signal != 0) raise(g_signal);
     }
     SignalGuard(const SignalGuard&) = delete;
@@ -86,6 +94,7 @@ class SignalGuard {
 
   private:
     std::array<struct sigaction, kSignals.size()> old_{};
+    std::array<bool, kSignals.size()> installed_{};
 };
 
 void end_child(pid_t pid) {
@@ -104,35 +113,26 @@ std::string temp_base() {
 
 constexpr std::array<const char*, 3> kFileNames = {"deck.nec", "nec.out", "nec.log"};
 
-// One private folder and the slot its child is known by, both gone when it goes.
-class RunFolder {
+// The slot a child is known by to the signal handler, free again when it goes (and
+// the child ended with it).
+class ChildSlot {
   public:
-    RunFolder() {
+    ChildSlot() {
         for (std::size_t i = 0; i < kSlots && slot_ == kSlots; ++i) {
             bool expected = false;
             if (g_slot_used[i].compare_exchange_strong(expected, true)) slot_ = i;
         }
         if (slot_ == kSlots) throw NecError("too many nec2c runs at once");
-        std::string pattern = temp_base() + "/hfchain-nec-XXXXXX";
-        if (!mkdtemp(pattern.data())) {
-            const int err = errno;
-            g_slot_used[slot_] = false;
-            throw NecError("cannot make a temporary folder in " + temp_base() + ": " +
-                           std::strerror(err));
-        }
-        dir_ = pattern;
     }
-    ~RunFolder() {
-        end_child(g_children[slot_].exchange(0));
-        for (const char* name : kFileNames) unlink(path(name).c_str());
-        rmdir(dir_.c_str());
+    ~ChildSlot() {
+        end_now();
         g_slot_used[slot_] = false;
     }
-    RunFolder(const RunFolder&) = delete;
-    RunFolder& operator=(const RunFolder&) = delete;
+    /// Ends the child, if one is still known here, and waits for it.
+    void end_now() { end_child(g_children[slot_].exchange(0)); }
+    ChildSlot(const ChildSlot&) = delete;
+    ChildSlot& operator=(const ChildSlot&) = delete;
 
-    std::string path(const char* name) const { return dir_ + "/" + name; }
-    const std::string& dir() const { return dir_; }
     void set_child(pid_t pid) {
         g_children[slot_] = pid;
         if (g_signal != 0) kill_group(pid);  // the handler ran before it knew this one
@@ -141,6 +141,35 @@ class RunFolder {
 
   private:
     std::size_t slot_ = kSlots;
+};
+
+// One private folder and the slot its child is known by, both gone when it goes.
+class RunFolder {
+  public:
+    RunFolder() {
+        std::string pattern = temp_base() + "/hfchain-nec-XXXXXX";
+        if (!mkdtemp(pattern.data())) {
+            const int err = errno;
+            throw NecError("cannot make a temporary folder in " + temp_base() + ": " +
+                           std::strerror(err));
+        }
+        dir_ = pattern;
+    }
+    ~RunFolder() {
+        slot_.end_now();  // before its files go: a running engine could make them again
+        for (const char* name : kFileNames) unlink(path(name).c_str());
+        rmdir(dir_.c_str());
+    }
+    RunFolder(const RunFolder&) = delete;
+    RunFolder& operator=(const RunFolder&) = delete;
+
+    std::string path(const char* name) const { return dir_ + "/" + name; }
+    const std::string& dir() const { return dir_; }
+    void set_child(pid_t pid) { slot_.set_child(pid); }
+    void child_ended() { slot_.child_ended(); }
+
+  private:
+    ChildSlot slot_;  // first: taken before the folder is made, given back after it goes
     std::string dir_;
 };
 
@@ -309,8 +338,10 @@ std::size_t distinct_runs(std::span<const NecJob> jobs) {
 
 namespace {
 
-// The engine's own answer to -v, its first line; "" when it gives none in time.
-std::string ask_version(const std::string& program, double timeout_s) {
+// The engine's own answer to -v, its first line; "" when it gives none in time. The
+// query is a run like any other: a signal ends it at once, engine and all.
+std::string ask_version(const std::string& program, double wait_s) {
+    ChildSlot slot;
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) return {};
     posix_spawn_file_actions_t actions;
@@ -333,16 +364,19 @@ std::string ask_version(const std::string& program, double timeout_s) {
         close(fds[0]);
         return {};
     }
+    slot.set_child(pid);
     const auto deadline = std::chrono::steady_clock::now() +
                           std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                              std::chrono::duration<double>(std::min(timeout_s, 10.0)));
+                              std::chrono::duration<double>(wait_s));
     std::string text;
-    for (;;) {
+    // The handler ends the engine on a signal, which ends its output: the loop never
+    // outlasts a signal by more than one short poll.
+    while (g_signal == 0) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0 || text.size() > 4096) break;
         pollfd p{fds[0], POLLIN, 0};
-        if (poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
+        if (poll(&p, 1, static_cast<int>(std::min<long long>(left.count(), 100))) <= 0) continue;
         char buf[512];
         const ssize_t n = read(fds[0], buf, sizeof buf);
         if (n < 0 && errno == EINTR) continue;
@@ -351,22 +385,48 @@ std::string ask_version(const std::string& program, double timeout_s) {
     }
     close(fds[0]);
     int status = 0;
-    const bool ended = wait_until(pid, deadline, status);
-    if (!ended) end_child(pid);
+    const bool ended = g_signal == 0 && wait_until(pid, deadline, status);
+    if (!ended) slot.end_now();
+    else slot.child_ended();
+    if (g_signal != 0) throw NecError("interrupted");
     if (!ended || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return {};
     std::string first = text.substr(0, text.find('\n'));
     while (!first.empty() && (first.back() == '\r' || first.back() == ' ')) first.pop_back();
     for (char c : first)
-        if (static_cast<unsigned char>(c) < 0x20) return {};
+        if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) == 0x7f) return {};
     return first;
 }
 
-// The version to key the cache by: remembered for this build of the engine, else asked.
+// How long the engine has to answer -v: nec2c answers in a millisecond, and one that
+// does not answer is known by its file's contents instead, once for that file.
+constexpr double kVersionWaitS = 3;
+
+// An engine that gives no version is keyed by what its file holds: the same build
+// finds its entries again, a rebuilt one does not.
+std::string unanswered_version(const std::string& program) {
+    try {
+        const std::string bytes = read_regular_file(program, std::size_t{1} << 28, Links::Follow);
+        std::uint64_t h = 1469598103934665603ull;
+        for (unsigned char c : bytes) {
+            h ^= c;
+            h *= 1099511628211ull;
+        }
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "no answer to -v; file %016llx", static_cast<unsigned long long>(h));
+        return buf;
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+// The version to key the cache by: remembered for this build of the engine, else asked
+// (and remembered, answer or none, so no later run waits on it).
 std::string version_of(const std::string& program, const std::string& cache_dir, double timeout_s) {
     const std::string identity = engine_identity(program);
     std::string version = remembered_version(cache_dir, identity);
     if (!version.empty()) return version;
-    version = ask_version(program, timeout_s);
+    version = ask_version(program, std::min(timeout_s, kVersionWaitS));
+    if (version.empty()) version = unanswered_version(program);
     remember_version(cache_dir, identity, version);
     return version;
 }
@@ -411,6 +471,8 @@ std::vector<NecResult> run_nec(std::span<const NecJob> jobs, const NecRunOptions
 
     // What needs no engine: wires it cannot be given, and decks already in the cache.
     std::vector<std::optional<NecResult>> results(first_job.size());
+    // From the version query on, a signal ends every engine started here.
+    SignalGuard guard;
     NecCache cache;
     if (options.use_cache) {
         cache.dir = options.cache_dir.empty() ? default_cache_dir() : options.cache_dir;
@@ -465,7 +527,6 @@ std::vector<NecResult> run_nec(std::span<const NecJob> jobs, const NecRunOptions
         }
     };
     if (!to_run.empty()) {
-        SignalGuard guard;
         // The threads only wait on their processes; the work itself is nec2c's.
         std::vector<std::thread> pool;
         for (unsigned w = 1; w < workers; ++w) pool.emplace_back(work);

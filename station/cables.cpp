@@ -116,7 +116,9 @@ bool same_name(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-double two_wire_zo_ohm(double spacing, double wire) { return 120 * std::acosh(spacing / wire); }
+double two_wire_zo_ohm(double spacing, double wire, double velocity) {
+    return 120 * velocity * std::acosh(spacing / wire);
+}
 
 const Cable* find_cable(std::string_view name) {
     for (const Cable& c : kCables)

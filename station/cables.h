@@ -30,9 +30,11 @@ struct Cable {
     std::optional<double> spacing_mm = std::nullopt;
 };
 
-/// Zo of an air-spaced two-wire line, ohm: 120 acosh(D/d) for centre-to-centre spacing
-/// D and wire diameter d (any one unit).
-double two_wire_zo_ohm(double spacing, double wire);
+/// Zo of a two-wire line, ohm: 120 v acosh(D/d) for centre-to-centre spacing D and
+/// wire diameter d (any one unit), v the line's velocity factor. The dielectric around
+/// the wires (a window line's web, the spreaders) lowers Zo and velocity alike, since
+/// Zo = 1/(v c C); v is 1 for a line in air.
+double two_wire_zo_ohm(double spacing, double wire, double velocity = 1);
 
 /// Every entry, coaxial cables first.
 extern const std::array<Cable, 13> kCables;

@@ -1,5 +1,7 @@
 #include "station/evaluation.h"
 
+#include <algorithm>
+
 #include "station/cables.h"
 
 namespace {
@@ -16,6 +18,8 @@ AntennaRequest station_antenna(const Station& station, const EvaluationChoice& c
 }
 
 bool has_line_type(const Station& station) {
+    if (is_listed(station))
+        return std::any_of(station.parts.begin(), station.parts.end(), [](const PartSpec& p) { return !p.type.empty(); });
     return !station.coax_type.empty() || !station.twinline_type.empty();
 }
 
@@ -31,6 +35,10 @@ EvaluationSettings evaluation_settings(const Station& station, const EvaluationC
     const LineLossSource source = choice.line_loss == LineLossChoice::model
                                       ? LineLossSource::model
                                       : LineLossSource::datasheet;
+    std::vector<std::span<const LossPoint>> part_datasheets;
+    for (const PartSpec& p : station.parts)
+        part_datasheets.push_back(source == LineLossSource::datasheet ? datasheet_of(p.type)
+                                                                      : std::span<const LossPoint>{});
     return {.line_loss = source,
             .coax_datasheet = datasheet_of(station.coax_type),
             .twinline_datasheet = datasheet_of(station.twinline_type),
@@ -38,5 +46,8 @@ EvaluationSettings evaluation_settings(const Station& station, const EvaluationC
             .antenna = nec ? AntennaModel::Nec : AntennaModel::Model,
             .dipole_feed = feeds,
             .power_w = choice.power_w,
-            .ref_ohm = choice.ref_ohm};
+            .ref_ohm = choice.ref_ohm,
+            .parts = station.parts,
+            .part_datasheets = std::move(part_datasheets),
+            .gain_elevations_deg = choice.gain_elevations_deg};
 }

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cerrno>
 #include <cstring>
+#include <map>
+#include <memory>
 #include <sstream>
 
 #include <fcntl.h>
@@ -19,6 +21,7 @@
 #include "models/tuner_network.h"
 #include "text/printable_text.h"
 #include "text/number_text.h"
+#include "analysis/frequency_points.h"
 
 namespace {
 
@@ -57,6 +60,8 @@ std::string number_as_read(double value) {
 
 std::string at(std::string_view source, const toml::source_region& where) {
     std::ostringstream os;
+    // A table made from a listed part's keys (after --set) has no place in a file.
+    if (where.begin.line == 0) return std::string(source);
     os << source << ':' << where.begin.line << ':' << where.begin.column;
     return os.str();
 }
@@ -117,56 +122,53 @@ std::string file_real(double value) {
 
 bool takes_type(std::string_view table) { return table == "coax" || table == "twinline"; }
 
-// The keys of [dipole] beyond the inputs: how the wire hangs and where it is fed.
-constexpr std::string_view kShapeKeys = "shape, apex_angle_deg, feed_offset";
-
-bool read_shape_key(std::string_view key, const toml::node& node, const std::string& where,
-                    Station& station) {
-    DipoleGeometry& g = station.geometry;
-    if (key == "shape") {
-        const auto* text = node.as_string();
-        const std::string said = text ? text->get() : std::string();
-        if (said == "flat") g.shape = DipoleShape::Flat;
-        else if (said == "inverted-v") g.shape = DipoleShape::InvertedV;
-        else
-            throw StationError(where + ": dipole.shape " + (text ? "\"" + said + "\"" : std::string("must be a string")) +
-                               (text ? " is not a shape" : "") + " (shapes: \"flat\", \"inverted-v\")");
-        return true;
-    }
-    const bool apex = key == "apex_angle_deg";
-    if (!apex && key != "feed_offset") return false;
-    const std::string name = "dipole." + std::string(key);
-    double value = 0;
-    if (const auto* f = node.as_floating_point()) value = f->get();
-    else if (const auto* i = node.as_integer()) value = static_cast<double>(i->get());
-    else throw StationError(where + ": " + name + " must be a number");
-    const double low = apex ? kMinApexAngleDeg : 0;
-    const double high = apex ? kMaxApexAngleDeg : kMaxFeedOffset;
-    if (!std::isfinite(value) || value < low || value > high)
-        throw StationError(where + ": " + name + " = " + shortest_decimal(value) + " is out of range (from " +
-                           shortest_decimal(low) + " to " + shortest_decimal(high) +
-                           (apex ? " degrees, the included angle between the legs)"
-                                 : ", the feed's distance from the centre over the half-length)"));
-    (apex ? g.apex_angle_deg : g.feed_offset) = value;
-    return true;
+void read_shape(const toml::node& node, const std::string& where, Station& station) {
+    const auto* text = node.as_string();
+    const std::string said = text ? text->get() : std::string();
+    if (said == "flat") station.geometry.shape = DipoleShape::Flat;
+    else if (said == "inverted-v") station.geometry.shape = DipoleShape::InvertedV;
+    else
+        throw StationError(where + ": dipole.shape " +
+                           (text ? "\"" + printable_text(said) + "\"" : std::string("must be a string")) +
+                           (text ? " is not a shape" : "") + " (shapes: \"flat\", \"inverted-v\")");
 }
 
-void read_antenna(const toml::table& table, std::string_view source, Station& station) {
-    for (auto&& [key, node] : table) {
-        const std::string where = at(source, key.source());
-        if (key.str() != "model")
-            throw StationError(where + ": unknown key antenna." + std::string(key.str()) +
-                               " (keys of [antenna]: model)");
-        const auto* text = node.as_string();
-        const std::string said = text ? text->get() : std::string();
-        if (said == "nec") station.antenna_model = AntennaRequest::nec;
-        else if (said == "model") station.antenna_model = AntennaRequest::model;
-        else if (said == "auto") station.antenna_model = AntennaRequest::automatic;
-        else
-            throw StationError(where + ": antenna.model " + (text ? "\"" + said + "\" is not a model" : std::string("must be a string")) +
-                               " (models: \"auto\", NEC-2 where nec2c is installed, else ours; \"model\", our "
-                               "dipole model; \"nec\", NEC-2)");
-    }
+/// The range of dipole.apex_angle_deg or dipole.feed_offset, as a message says it.
+std::string geometry_range(bool apex) {
+    return "from " + shortest_decimal(apex ? kMinApexAngleDeg : 0) + " to " +
+           shortest_decimal(apex ? kMaxApexAngleDeg : kMaxFeedOffset) +
+           (apex ? " degrees, the included angle between the legs"
+                 : ", the feed's distance from the centre over the half-length");
+}
+
+bool within_geometry(bool apex, double value) {
+    return std::isfinite(value) && value >= (apex ? kMinApexAngleDeg : 0) &&
+           value <= (apex ? kMaxApexAngleDeg : kMaxFeedOffset);
+}
+
+double number_of(const toml::node& node, std::string_view key, std::string_view where);
+
+void read_geometry_number(bool apex, const toml::node& node, const std::string& where, Station& station) {
+    const std::string name = apex ? "dipole.apex_angle_deg" : "dipole.feed_offset";
+    const double value = number_of(node, name, where);
+    if (!within_geometry(apex, value))
+        throw StationError(where + ": " + name + " = " + number_as_read(value) + " is out of range (" +
+                           geometry_range(apex) + ")");
+    (apex ? station.geometry.apex_angle_deg : station.geometry.feed_offset) = value;
+    if (apex) station.apex_angle_given = true;
+}
+
+void read_antenna_model(const toml::node& node, const std::string& where, Station& station) {
+    const auto* text = node.as_string();
+    const std::string said = text ? text->get() : std::string();
+    if (said == "nec") station.antenna_model = AntennaRequest::nec;
+    else if (said == "model") station.antenna_model = AntennaRequest::model;
+    else if (said == "auto") station.antenna_model = AntennaRequest::automatic;
+    else
+        throw StationError(where + ": antenna.model " +
+                           (text ? "\"" + printable_text(said) + "\" is not a model" : std::string("must be a string")) +
+                           " (models: \"auto\", NEC-2 where nec2c is installed, else ours; \"model\", our "
+                           "dipole model; \"nec\", NEC-2)");
 }
 
 std::string& type_of(Station& station, std::string_view table) {
@@ -175,28 +177,23 @@ std::string& type_of(Station& station, std::string_view table) {
 
 std::string known_keys_of(std::string_view table) {
     std::string keys;
-    for (const InputSpec& in : kInputs)
-        if (table_of(in.file_key) == table)
-            keys += (keys.empty() ? "" : ", ") + std::string(key_in_table(in.file_key));
-    if (table == "dipole") return keys + ", " + std::string(kShapeKeys);
-    if (table == "twinline") keys += ", spacing_mm";
-    if (table == "ground") keys += ", relative_permittivity";
-    return takes_type(table) ? keys + ", type" : keys;
+    for (const StationKey& k : station_keys())
+        if (table_of(k.name) == table) keys += (keys.empty() ? "" : ", ") + std::string(key_in_table(k.name));
+    return keys;
 }
 
 std::string known_tables() {
     std::string tables;
-    for (const InputSpec& in : kInputs) {
-        const std::string t(table_of(in.file_key));
-        if (tables.find("[" + t + "]") == std::string::npos)
-            tables += (tables.empty() ? "" : ", ") + ("[" + t + "]");
+    for (const StationKey& k : station_keys()) {
+        const std::string t = "[" + std::string(table_of(k.name)) + "]";
+        if (tables.find(t) == std::string::npos) tables += (tables.empty() ? "" : ", ") + t;
     }
-    return tables + ", [tuner], [antenna]";
+    return tables + ", [[part]]";
 }
 
-bool is_input_table(std::string_view name) {
-    return std::any_of(kInputs.begin(), kInputs.end(),
-                       [&](const InputSpec& in) { return table_of(in.file_key) == name; });
+bool is_station_table(std::string_view name) {
+    return std::any_of(station_keys().begin(), station_keys().end(),
+                       [&](const StationKey& k) { return table_of(k.name) == name; });
 }
 
 void read_name(const toml::node& node, std::string_view source, Station& station) {
@@ -269,38 +266,28 @@ TunerNetwork network_of(const toml::node& node, const std::string& name, const s
     return *network;
 }
 
-void read_tuner(const toml::table& table, std::string_view source, Station& station) {
-    TunerSpec tuner;
-    for (auto&& [key, node] : table) {
-        const std::string where = at(source, key.source());
-        const std::string name = "tuner." + std::string(key.str());
-        if (key.str() == kNetworkKey) {
-            tuner.network = network_of(node, name, where);
-            continue;
-        }
-        const TunerKey* found = nullptr;
-        std::string keys(kNetworkKey);
-        for (const TunerKey& k : kTunerKeys) {
-            if (k.key == key.str()) found = &k;
-            keys += ", " + std::string(k.key);
-        }
-        if (!found) throw StationError(where + ": unknown key " + name + " (keys of [tuner]: " + keys + ")");
-        const double value = number_of(node, name, where);
-        if (!std::isfinite(value) || !(value > 0))
-            throw StationError(where + ": " + name + " = " + number_as_read(value) +
-                               " must be a number above 0");
-        tuner.*found->member = value;
-    }
+void read_tuner_number(const TunerKey& k, const toml::node& node, const std::string& where, Station& station) {
+    const std::string name = "tuner." + std::string(k.key);
+    const double value = number_of(node, name, where);
+    if (!std::isfinite(value) || !(value > 0))
+        throw StationError(where + ": " + name + " = " + number_as_read(value) + " must be a number above 0");
+    if (!station.tuner) station.tuner.emplace();
+    (*station.tuner).*k.member = value;
+}
+
+// The limits of one tuner, once all its keys are known (the file's and the options').
+void check_tuner(const Station& station, const std::string& where) {
+    if (!station.tuner) return;
+    const TunerSpec& tuner = *station.tuner;
     if (tuner.capacitor_pf_min && tuner.capacitor_pf_max &&
         *tuner.capacitor_pf_min > *tuner.capacitor_pf_max)
-        throw StationError(std::string(source) + ": tuner.capacitor_pf_min " +
+        throw StationError(where + ": tuner.capacitor_pf_min " +
                            shortest_decimal(*tuner.capacitor_pf_min) + " is above tuner.capacitor_pf_max " +
                            shortest_decimal(*tuner.capacitor_pf_max));
     if (tuner.inductor_uh_min && tuner.inductor_uh_max && *tuner.inductor_uh_min > *tuner.inductor_uh_max)
-        throw StationError(std::string(source) + ": tuner.inductor_uh_min " +
+        throw StationError(where + ": tuner.inductor_uh_min " +
                            shortest_decimal(*tuner.inductor_uh_min) + " is above tuner.inductor_uh_max " +
                            shortest_decimal(*tuner.inductor_uh_max));
-    station.tuner = tuner;
 }
 
 void write_tuner(std::ostream& os, const TunerSpec& tuner) {
@@ -324,50 +311,119 @@ double soil_permittivity(const toml::node& node, const std::string& where) {
     return value;
 }
 
+void read_key(const StationKey& k, const toml::node& node, const std::string& where, Station& station,
+              std::vector<std::string>& warnings, InputOrigin origin) {
+    const std::string_view table = table_of(k.name);
+    switch (k.kind) {
+    case KeyKind::input: {
+        const InputSpec& in = kInputs[k.index];
+        const double value = number_of(node, in.file_key, where);
+        station.inputs.*in.member = checked_input(in.file_key, value, where, warnings);
+        station.origin[k.index] = origin;
+        return;
+    }
+    case KeyKind::line_type: read_type(node, table, where, station); return;
+    case KeyKind::spacing: {
+        const double value = number_of(node, "twinline.spacing_mm", where);
+        if (!std::isfinite(value) || !(value > 0))
+            throw StationError(where + ": twinline.spacing_mm = " + number_as_read(value) +
+                               " must be a number above 0");
+        station.twinline_spacing_mm = value;
+        return;
+    }
+    case KeyKind::shape: read_shape(node, where, station); return;
+    case KeyKind::geometry_number: read_geometry_number(k.index == 0, node, where, station); return;
+    case KeyKind::antenna_model: read_antenna_model(node, where, station); return;
+    case KeyKind::tuner_network:
+        if (!station.tuner) station.tuner.emplace();
+        station.tuner->network = network_of(node, k.name, where);
+        return;
+    case KeyKind::tuner_number: read_tuner_number(kTunerKeys[k.index], node, where, station); return;
+    case KeyKind::soil_permittivity: station.soil_permittivity = soil_permittivity(node, where); return;
+    }
+}
+
 void read_table(const toml::table& table, std::string_view name, std::string_view source,
-                Station& station, std::vector<std::string>& warnings, bool& seen_apex) {
+                Station& station, std::vector<std::string>& warnings) {
+    if (name == "tuner" && !station.tuner) station.tuner.emplace();  // an empty [tuner] is a tuner
     for (auto&& [key, node] : table) {
         const std::string file_key = std::string(name) + "." + std::string(key.str());
-        const InputSpec* in = find_input(file_key);
+        const StationKey* k = find_station_key(file_key);
         const std::string where = at(source, key.source());
-        if (key.str() == "type" && takes_type(name)) {
-            read_type(node, name, where, station);
-            continue;
-        }
-        if (name == "dipole" && read_shape_key(key.str(), node, where, station)) {
-            if (key.str() == "apex_angle_deg") seen_apex = true;
-            continue;
-        }
-        if (name == "ground" && key.str() == "relative_permittivity") {
-            station.soil_permittivity = soil_permittivity(node, where);
-            continue;
-        }
-        if (name == "twinline" && key.str() == "spacing_mm") {
-            const double value = number_of(node, "twinline.spacing_mm", where);
-            if (!std::isfinite(value) || !(value > 0))
-                throw StationError(where + ": twinline.spacing_mm = " + shortest_decimal(value) +
-                                   " must be a number above 0");
-            station.twinline_spacing_mm = value;
-            continue;
-        }
-        if (!in)
-            throw StationError(where + ": unknown key " + file_key + " (keys of [" +
+        if (!k)
+            throw StationError(where + ": unknown key " + printable_text(file_key) + " (keys of [" +
                                std::string(name) + "]: " + known_keys_of(name) + ")");
-        const double value = number_of(node, file_key, where);
-        station.inputs.*in->member = checked_input(file_key, value, where, warnings);
-        station.origin[static_cast<std::size_t>(in - kInputs.data())] = InputOrigin::file;
+        read_key(*k, node, where, station, warnings, InputOrigin::file);
     }
 }
 
 // The included angle belongs to an inverted V, and an inverted V needs one.
-void check_shape(const Station& station, bool seen_apex, std::string_view source) {
+void check_shape(const Station& station, const std::string& where) {
     const bool v = station.geometry.shape == DipoleShape::InvertedV;
-    if (v && !seen_apex)
-        throw StationError(std::string(source) + ": dipole.shape = \"inverted-v\" needs " +
+    if (v && !station.apex_angle_given)
+        throw StationError(where + ": dipole.shape = \"inverted-v\" needs " +
                            "dipole.apex_angle_deg, the included angle between the legs");
-    if (!v && seen_apex)
-        throw StationError(std::string(source) + ": dipole.apex_angle_deg is for dipole.shape = " +
+    if (!v && station.apex_angle_given)
+        throw StationError(where + ": dipole.apex_angle_deg is for dipole.shape = " +
                            "\"inverted-v\"; this dipole is flat");
+}
+
+/// Where each line's type was given by an option ("--set coax.type=RG-58"), by table.
+using TypeWhere = std::map<std::string, std::string, std::less<>>;
+
+// What holds between keys, checked once every key is in: the file's and the options'.
+void settle_station(Station& station, const std::string& where, bool whole, const TypeWhere& types = {}) {
+    check_shape(station, where);
+    check_tuner(station, where);
+    for (const std::string_view table : {"coax", "twinline"}) {
+        const auto said = types.find(table);
+        fill_from_type(station, table, said == types.end() ? where : said->second);
+    }
+    // A file's twin line without its velocity factor has no Zo to follow from its
+    // spacing; the missing key is said instead.
+    const bool velocity_missing =
+        station.origin[static_cast<std::size_t>(input_index(&SystemState::V2))] == InputOrigin::built_in;
+    if (!(whole && velocity_missing)) settle_twinline(station, where);
+    if (!whole) return;
+    const bool zo_by_spacing = station.twinline_spacing_mm ||
+                               (!station.twinline_type.empty() && find_cable(station.twinline_type)->spacing_mm);
+    for (std::size_t i = 0; i < kInputs.size(); ++i)
+        if (station.origin[i] == InputOrigin::built_in &&
+            !(zo_by_spacing && kInputs[i].member == &SystemState::ZO2))  // it waits for the velocity
+            throw StationError(where + ": missing " + std::string(kInputs[i].file_key));
+}
+
+/// How messages name the options beside a station: "--set", "--each", "--set/--each".
+std::string options_named(std::span<const StationOverride> overrides) {
+    std::vector<std::string> names;
+    for (const StationOverride& o : overrides)
+        if (std::find(names.begin(), names.end(), o.option) == names.end()) names.push_back(o.option);
+    std::string text;
+    for (const std::string& n : names) text += (text.empty() ? "" : "/") + n;
+    return text;
+}
+
+// A listed station has no classic coax, balun, twin line or tuner to set.
+void refuse_classic_key(const Station& station, const StationOverride& o) {
+    if (!is_listed(station)) return;
+    const std::string_view table = table_of(o.key);
+    if (table == "coax" || table == "balun" || table == "twinline" || table == "tuner")
+        throw StationError(o.option + " " + printable_text(o.key) + ": this station lists its parts; set a part's key "
+                           "by its name, as " + station.parts.front().name + "." +
+                           std::string(o.key.substr(o.key.find('.') + 1)));
+}
+
+TypeWhere apply_each(Station& station, std::span<const StationOverride> overrides,
+                     std::vector<std::string>& warnings) {
+    TypeWhere types;
+    for (const StationOverride& o : overrides) {
+        if (set_part_key(station, o.key, o.value, o.option, warnings)) continue;
+        refuse_classic_key(station, o);
+        set_station_key(station, o, warnings);
+        if (const StationKey* k = find_station_key(o.key); k && k->kind == KeyKind::line_type)
+            types[std::string(table_of(k->name))] = o.option + " " + o.key + "=" + o.value;
+    }
+    return types;
 }
 
 // A station file is a few hundred bytes; a device or a stray large file is refused
@@ -399,7 +455,372 @@ std::string read_whole_file(const std::string& path) {
     return text;
 }
 
+// ---- The chain as a list of parts ---------------------------------------------------
+
+// Each kind's keys beyond kind and name, in the order a station file writes them.
+constexpr std::string_view kCoaxPartKeys = "type, length_m, zo_ohm, inner_mm, velocity";
+constexpr std::string_view kTwinPartKeys = "type, length_m, zo_ohm, wire_mm, velocity, spacing_mm";
+constexpr std::string_view kBalunPartKeys =
+    "ratio, balun, core, size, stack, turns, winding_zo_ohm, winding_velocity, winding_wire_mm";
+constexpr std::string_view kChokePartKeys = "core, size, stack, turns, type, length_m, zo_ohm, inner_mm, velocity";
+constexpr std::string_view kCoreKeys[] = {"core", "size", "stack", "turns"};
+constexpr std::string_view kNameKeys[] = {"type", "balun", "core", "size", "network"};
+constexpr std::string_view kKindList = "\"tuner\", \"coax\", \"twinline\", \"balun\", \"choke\"";
+
+std::string_view part_keys_of(PartKind kind) {
+    switch (kind) {
+        case PartKind::coax: return kCoaxPartKeys;
+        case PartKind::twinline: return kTwinPartKeys;
+        case PartKind::balun: return kBalunPartKeys;
+        case PartKind::choke: return kChokePartKeys;
+        case PartKind::tuner: break;
+    }
+    return "network, coil_q, capacitor_q, inductor_uh_min, inductor_uh_max, capacitor_pf_min, "
+           "capacitor_pf_max, voltage_max_v, current_max_a";
+}
+
+bool is_core_key(std::string_view key) {
+    return std::find(std::begin(kCoreKeys), std::end(kCoreKeys), key) != std::end(kCoreKeys);
+}
+
+bool is_name_key(std::string_view key) {
+    return std::find(std::begin(kNameKeys), std::end(kNameKeys), key) != std::end(kNameKeys);
+}
+
+toml::table entry_table(const PartEntry& e, bool (*keep)(std::string_view) = nullptr) {
+    toml::table t;
+    for (const PartValue& v : e.keys) {
+        if (keep && !keep(v.key)) continue;
+        if (const auto* d = std::get_if<double>(&v.value)) t.insert(v.key, *d);
+        else if (const auto* i = std::get_if<long long>(&v.value)) t.insert(v.key, static_cast<int64_t>(*i));
+        else t.insert(v.key, std::get<std::string>(v.value));
+    }
+    return t;
+}
+
+const PartValue* entry_key(const PartEntry& e, std::string_view key) {
+    for (const PartValue& v : e.keys)
+        if (v.key == key) return &v;
+    return nullptr;
+}
+
+double entry_number(const PartValue& v, const std::string& where) {
+    if (const auto* d = std::get_if<double>(&v.value)) return *d;
+    if (const auto* i = std::get_if<long long>(&v.value)) return static_cast<double>(*i);
+    throw StationError(where + ": " + v.key + " must be a number");
+}
+
+std::string entry_text(const PartValue& v, const std::string& where) {
+    if (const auto* t = std::get_if<std::string>(&v.value)) return *t;
+    throw StationError(where + ": " + v.key + " must be a string");
+}
+
+// The classic sections' inputs of one table, back to unset, so that a list can set them again.
+void reset_table(Station& station, std::string_view table) {
+    for (std::size_t i = 0; i < kInputs.size(); ++i)
+        if (table_of(kInputs[i].file_key) == table) station.origin[i] = InputOrigin::built_in;
+    if (takes_type(table)) type_of(station, table).clear();
+    if (table == "twinline") station.twinline_spacing_mm.reset();
+}
+
+// A line part read by the classic table's own checks, on a station of its own.
+Station line_station(const PartEntry& e, std::string_view table, const std::string& where,
+                     std::vector<std::string>& warnings, bool (*keep)(std::string_view) = nullptr) {
+    Station tmp;
+    read_table(entry_table(e, keep), table, where, tmp, warnings);
+    fill_from_type(tmp, table, where);
+    if (table == "twinline") settle_twinline(tmp, where);
+    return tmp;
+}
+
+double input_of(const Station& tmp, std::string_view file_key, const std::string& where, const std::string& name,
+                bool required = true) {
+    const InputSpec* in = find_input(file_key);
+    const auto index = static_cast<std::size_t>(in - kInputs.data());
+    if (tmp.origin[index] == InputOrigin::built_in) {
+        if (!required) return kNotGiven;
+        throw StationError(where + ": missing " + name + "." + std::string(key_in_table(file_key)) +
+                           " (or a type that gives it)");
+    }
+    return tmp.inputs.*in->member;
+}
+
+void read_line_part(const PartEntry& e, PartSpec& p, const std::string& where, std::vector<std::string>& warnings) {
+    const std::string_view table = p.kind == PartKind::twinline ? "twinline" : "coax";
+    Station tmp = line_station(e, table, where, warnings);
+    const std::string t(table);
+    p.line = {input_of(tmp, t + ".length_m", where, e.name), input_of(tmp, t + ".zo_ohm", where, e.name),
+              input_of(tmp, t + (p.kind == PartKind::twinline ? ".wire_mm" : ".inner_mm"), where, e.name),
+              input_of(tmp, t + ".velocity", where, e.name)};
+    p.type = type_of(tmp, table);
+    p.spacing_mm = tmp.twinline_spacing_mm;
+}
+
+void read_core(const PartEntry& e, PartSpec& p, const std::string& where) {
+    CoreInputs core;
+    const PartValue* mix = entry_key(e, "core");
+    const PartValue* size = entry_key(e, "size");
+    const PartValue* turns = entry_key(e, "turns");
+    if (!mix || !size || !turns)
+        throw StationError(where + ": " + e.name + " needs core (the mix: " + known_mixes() + "), size (" +
+                           known_sizes() + ") and turns");
+    core.mix = entry_text(*mix, where);
+    core.size = entry_text(*size, where);
+    if (!find_mix(core.mix))
+        throw StationError(where + ": " + e.name + ".core \"" + printable_text(core.mix) + "\" is not a mix (mixes: " +
+                           known_mixes() + ")");
+    if (!find_size(core.size))
+        throw StationError(where + ": " + e.name + ".size \"" + printable_text(core.size) +
+                           "\" is not a toroid size (sizes: " + known_sizes() + ")");
+    core.turns = entry_number(*turns, where);
+    if (!(core.turns >= 1) || !(core.turns <= 100) || core.turns != std::floor(core.turns))
+        throw StationError(where + ": " + e.name + ".turns = " + number_as_read(core.turns) +
+                           " must be a whole number from 1 to 100");
+    if (const PartValue* stack = entry_key(e, "stack")) {
+        core.stack = entry_number(*stack, where);
+        if (!(core.stack >= 1) || !(core.stack <= 10) || core.stack != std::floor(core.stack))
+            throw StationError(where + ": " + e.name + ".stack = " + number_as_read(core.stack) +
+                               " must be a whole number of cores from 1 to 10");
+    }
+    p.core = core;
+}
+
+double positive_key(const PartValue& v, const PartEntry& e, const std::string& where, double high) {
+    const double value = entry_number(v, where);
+    if (!(value > 0) || !(value <= high))
+        throw StationError(where + ": " + e.name + "." + v.key + " = " + number_as_read(value) +
+                           " must be above 0 and at most " + shortest_decimal(high));
+    return value;
+}
+
+void read_balun_part(const PartEntry& e, PartSpec& p, const std::string& where, std::vector<std::string>& warnings) {
+    for (const PartValue& v : e.keys) {
+        if (v.key == "ratio") p.ratio = checked_input("balun.ratio", entry_number(v, where), where, warnings);
+        else if (v.key == "balun") {
+            const std::string said = entry_text(v, where);
+            const std::optional<BalunModel> model = balun_model_by_name(said);
+            if (!model)
+                throw StationError(where + ": " + e.name + ".balun \"" + printable_text(said) +
+                                   "\" is not a balun model (models: \"ideal\", \"voltage\", \"current\")");
+            p.balun = *model;
+        } else if (v.key == "winding_zo_ohm") p.winding_zo_ohm = positive_key(v, e, where, 1000);
+        else if (v.key == "winding_velocity") p.winding_velocity = positive_key(v, e, where, 1);
+        else if (v.key == "winding_wire_mm") p.winding_wire_mm = positive_key(v, e, where, 10);
+        else if (!is_core_key(v.key))
+            throw StationError(where + ": unknown key " + e.name + "." + v.key + " (keys of a balun: " +
+                               std::string(kBalunPartKeys) + ")");
+    }
+    const bool has_core_key = std::any_of(e.keys.begin(), e.keys.end(), [](const PartValue& v) { return is_core_key(v.key); });
+    if (p.balun == BalunModel::ideal) {
+        if (has_core_key)
+            throw StationError(where + ": " + e.name + " is an ideal balun, which has no core: give balun = "
+                               "\"voltage\" or \"current\" with its core, or leave out core, size, stack and turns");
+        return;
+    }
+    read_core(e, p, where);
+    const bool current = p.balun == BalunModel::current;
+    const std::vector<double> ratios = current ? std::vector<double>{1, 4, 9} : std::vector<double>{1, 4, 9, 49};
+    if (std::find(ratios.begin(), ratios.end(), p.ratio) == ratios.end())
+        throw StationError(where + ": " + e.name + ".ratio = " + shortest_decimal(p.ratio) + " is not a ratio a " +
+                           (current ? "current balun winds (1, 4 or 9)" : "voltage balun winds (1, 4, 9 or 49)"));
+}
+
+void read_choke_part(const PartEntry& e, PartSpec& p, const std::string& where, std::vector<std::string>& warnings) {
+    const Station tmp = line_station(e, "coax", where, warnings, [](std::string_view key) { return !is_core_key(key); });
+    p.line = {0, input_of(tmp, "coax.zo_ohm", where, e.name), input_of(tmp, "coax.inner_mm", where, e.name),
+              input_of(tmp, "coax.velocity", where, e.name)};
+    p.choke_length_m = input_of(tmp, "coax.length_m", where, e.name, false);
+    p.type = tmp.coax_type;
+    read_core(e, p, where);
+}
+
+void read_tuner_part(const PartEntry& e, PartSpec& p, const std::string& where, std::vector<std::string>& warnings) {
+    Station tmp;
+    read_table(entry_table(e), "tuner", where, tmp, warnings);
+    check_tuner(tmp, where);
+    p.tuner = *tmp.tuner;
+}
+
+PartSpec part_spec(const PartEntry& e, const std::string& where, std::vector<std::string>& warnings) {
+    PartSpec p;
+    p.kind = *part_kind_by_name(e.kind);
+    p.name = e.name;
+    switch (p.kind) {
+        case PartKind::coax:
+        case PartKind::twinline: read_line_part(e, p, where, warnings); break;
+        case PartKind::balun: read_balun_part(e, p, where, warnings); break;
+        case PartKind::choke: read_choke_part(e, p, where, warnings); break;
+        case PartKind::tuner: read_tuner_part(e, p, where, warnings); break;
+    }
+    return p;
+}
+
+// The classic chain's own parts in its order, the balun ideal: the classic routines
+// compute it, and every output is the classic file's.
+bool classic_shape(const std::vector<PartEntry>& entries) {
+    static constexpr std::string_view kClassic[] = {"tuner", "coax", "balun", "twinline"};
+    if (entries.size() != std::size(kClassic)) return false;
+    for (std::size_t k = 0; k < entries.size(); ++k)
+        if (entries[k].kind != kClassic[k]) return false;
+    const std::vector<PartValue>& balun = entries[2].keys;
+    return std::all_of(balun.begin(), balun.end(), [](const PartValue& v) { return v.key == "ratio"; });
+}
+
+void fold_classic(Station& station, const std::string& source, std::vector<std::string>& warnings) {
+    for (std::string_view table : {"coax", "balun", "twinline"}) reset_table(station, table);
+    station.tuner.reset();
+    for (const PartEntry& e : station.part_entries) {
+        const std::string where = source + ": part " + printable_text(e.name);
+        if (e.kind == "tuner") {
+            if (!e.keys.empty()) read_table(entry_table(e), "tuner", where, station, warnings);
+            continue;
+        }
+        read_table(entry_table(e), e.kind, where, station, warnings);
+        if (takes_type(e.kind)) fill_from_type(station, e.kind, where);
+    }
+    settle_twinline(station, source);
+    for (std::size_t i = 0; i < kInputs.size(); ++i)
+        if (station.origin[i] == InputOrigin::built_in && table_of(kInputs[i].file_key) != "dipole" &&
+            table_of(kInputs[i].file_key) != "ground" && table_of(kInputs[i].file_key) != "operating")
+            throw StationError(source + ": missing " + std::string(key_in_table(kInputs[i].file_key)) +
+                               " of the " + std::string(table_of(kInputs[i].file_key)) + " part");
+}
+
+// The classic line inputs of a listed station stand unused: the built-in station's.
+void fill_unused_classic(Station& station) {
+    SystemState preset;
+    G5RV(preset);
+    for (std::string_view table : {"coax", "balun", "twinline"}) reset_table(station, table);
+    station.tuner.reset();
+    for (std::size_t i = 0; i < kInputs.size(); ++i) {
+        const std::string_view table = table_of(kInputs[i].file_key);
+        if (table != "coax" && table != "balun" && table != "twinline") continue;
+        station.inputs.*kInputs[i].member = preset.*kInputs[i].member;
+        station.origin[i] = InputOrigin::type;
+    }
+}
+
+void check_entries(const std::vector<PartEntry>& entries, const std::string& source) {
+    std::size_t tuners = 0;
+    for (std::size_t k = 0; k < entries.size(); ++k) {
+        const PartEntry& e = entries[k];
+        const std::string where = source + ": part " + std::to_string(k + 1);
+        if (!part_kind_by_name(e.kind))
+            throw StationError(where + ": kind \"" + printable_text(e.kind) + "\" is not a kind of part (kinds: " +
+                               std::string(kKindList) + ")");
+        if (e.name.empty() || e.name.find_first_of(". \t\"") != std::string::npos)
+            throw StationError(where + ": name \"" + printable_text(e.name) +
+                               "\" must be a word without dots or spaces, as \"jumper\"");
+        for (std::size_t j = 0; j < k; ++j)
+            if (entries[j].name == e.name)
+                throw StationError(where + ": name \"" + printable_text(e.name) + "\" is already part " +
+                                   std::to_string(j + 1) + "'s: each part needs a name of its own");
+        if (e.kind == "tuner" && ++tuners > 1)
+            throw StationError(where + ": a second tuner; a list has at most one");
+    }
+}
+
+PartEntry read_entry(const toml::node& node, std::string_view source, std::size_t index) {
+    const toml::table* table = node.as_table();
+    const std::string where = std::string(source) + ": part " + std::to_string(index + 1);
+    if (!table) throw StationError(where + ": each [[part]] must be a table");
+    PartEntry e;
+    for (auto&& [key, value] : *table) {
+        const std::string k(key.str());
+        const std::string here = at(source, key.source());
+        if (k == "kind" || k == "name") {
+            const auto* text = value.as_string();
+            if (!text) throw StationError(here + ": part." + k + " must be a string");
+            (k == "kind" ? e.kind : e.name) = text->get();
+        } else if (const auto* f = value.as_floating_point()) e.keys.push_back({k, f->get()});
+        else if (const auto* i = value.as_integer()) e.keys.push_back({k, static_cast<long long>(i->get())});
+        else if (const auto* t = value.as_string()) e.keys.push_back({k, t->get()});
+        else throw StationError(here + ": part." + k + " must be a number or a string");
+    }
+    if (e.kind.empty()) throw StationError(where + ": needs kind (" + std::string(kKindList) + ")");
+    if (e.name.empty()) throw StationError(where + ": needs name, a word of its own, as \"jumper\"");
+    return e;
+}
+
+void read_part_array(const toml::node& node, std::string_view source, Station& station) {
+    const toml::array* list = node.as_array();
+    if (!list || list->empty())
+        throw StationError(at(source, node.source()) + ": part must be an array of tables, one [[part]] each");
+    for (std::size_t k = 0; k < list->size(); ++k) station.part_entries.push_back(read_entry((*list)[k], source, k));
+}
+
+// A name in double quotes, as a station file is usually written; toml++'s own form
+// where it needs escapes.
+std::string quoted(const std::string& text) {
+    const bool plain = std::none_of(text.begin(), text.end(), [](char c) {
+        return c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20 || c == 0x7f;
+    });
+    if (plain) return '"' + text + '"';
+    std::ostringstream os;
+    os << toml::value<std::string>(text);
+    return os.str();
+}
+
+void write_part(std::ostringstream& os, const PartEntry& e) {
+    os << (os.tellp() > 0 ? "\n" : "") << "[[part]]\nkind = " << quoted(e.kind) << "\nname = " << quoted(e.name) << "\n";
+    for (const PartValue& v : e.keys) {
+        os << v.key << " = ";
+        if (const auto* d = std::get_if<double>(&v.value)) {
+            std::string number = number_as_read(*d);
+            if (number.find_first_of(".en") == std::string::npos) number += ".0";
+            os << number << "\n";
+        } else if (const auto* i = std::get_if<long long>(&v.value)) os << *i << "\n";
+        else os << quoted(std::get<std::string>(v.value)) << "\n";
+    }
+}
+
+bool is_line_table(std::string_view table) { return table == "coax" || table == "balun" || table == "twinline"; }
+
 }  // namespace
+
+void settle_parts(Station& station, std::string_view where, std::vector<std::string>& warnings) {
+    if (station.part_entries.empty()) return;
+    const std::string source(where);
+    check_entries(station.part_entries, source);
+    station.parts.clear();
+    if (classic_shape(station.part_entries)) return fold_classic(station, source, warnings);
+    std::vector<PartSpec> parts;
+    for (const PartEntry& e : station.part_entries)
+        parts.push_back(part_spec(e, source + ": part " + printable_text(e.name), warnings));
+    fill_unused_classic(station);
+    station.parts = std::move(parts);
+}
+
+bool set_part_key(Station& station, std::string_view key, std::string_view text, std::string_view where,
+                  std::vector<std::string>& warnings) {
+    const std::size_t dot = key.find('.');
+    if (dot == std::string_view::npos) return false;
+    const std::string name(key.substr(0, dot)), part_key(key.substr(dot + 1));
+    const auto e = std::find_if(station.part_entries.begin(), station.part_entries.end(),
+                                [&](const PartEntry& p) { return p.name == name; });
+    if (e == station.part_entries.end()) return false;
+    const std::string said = std::string(where) + " " + std::string(key);
+    const std::string keys(part_keys_of(*part_kind_by_name(e->kind)));
+    const bool known = ("," + keys + ",").find(", " + part_key + ",") != std::string::npos ||
+                       keys.starts_with(part_key + ",") || keys.ends_with(", " + part_key);
+    if (!known) throw StationError(said + ": unknown key of the " + e->kind + " " + name + " (keys: " + keys + ")");
+    PartValue value{part_key, std::string(text)};
+    if (!is_name_key(part_key)) {
+        const std::string number(text);
+        char* end = nullptr;
+        const double v = std::strtod(number.c_str(), &end);
+        if (number.empty() || end != number.c_str() + number.size())
+            throw StationError(said + ": \"" + printable_text(number) + "\" is not a number");
+        const bool whole = (part_key == "turns" || part_key == "stack") && v == std::floor(v) && std::abs(v) < 1e15;
+        if (whole) value.value = static_cast<long long>(v);
+        else value.value = v;
+    }
+    const auto old = std::find_if(e->keys.begin(), e->keys.end(), [&](const PartValue& v) { return v.key == part_key; });
+    if (old != e->keys.end()) *old = value;
+    else e->keys.push_back(value);
+    settle_parts(station, where, warnings);
+    return true;
+}
 
 Station preset_station(std::string_view name) {
     Station station;
@@ -407,8 +828,11 @@ Station preset_station(std::string_view name) {
         G5RV(station.inputs);
     else if (name == "160m")
         TOPBAND(station.inputs);
+    else if (std::optional<Station> listed = listed_preset(name))
+        return *listed;
     else
-        throw StationError("unknown preset '" + std::string(name) + "' (presets: g5rv, 160m)");
+        throw StationError("unknown preset '" + std::string(name) +
+                           "' (presets: g5rv, 160m, remote-tuner, choke-dipole, g5rv-4to1)");
     station.antenna_model = AntennaRequest::model;
     station.as_read = station.inputs;
     return station;
@@ -436,7 +860,7 @@ double checked_input(std::string_view key, double value, std::string_view where,
 }
 
 Station parse_station(std::string_view text, std::string_view source,
-                      std::vector<std::string>& warnings) {
+                      std::vector<std::string>& warnings, std::span<const StationOverride> overrides) {
     refuse_deep_keys(text, source);
     toml::table doc;
     try {
@@ -445,46 +869,81 @@ Station parse_station(std::string_view text, std::string_view source,
         throw StationError(at(source, e.source()) + ": " + std::string(e.description()));
     }
     Station station;
-    bool seen_apex = false;
     for (auto&& [key, node] : doc) {
         const std::string name(key.str());
         if (name == "name") {
             read_name(node, source, station);
             continue;
         }
+        if (name == "part") {
+            read_part_array(node, source, station);
+            continue;
+        }
         const toml::table* table = node.as_table();
-        if (table && name == "tuner") {
-            read_tuner(*table, source, station);
-            continue;
-        }
-        if (table && name == "antenna") {
-            read_antenna(*table, source, station);
-            continue;
-        }
-        if (!table || !is_input_table(name))
+        if (!table || !is_station_table(name))
             throw StationError(at(source, key.source()) + ": unknown " +
-                               (table ? "table [" + name + "]" : "key " + name) +
+                               (table ? "table [" + printable_text(name) + "]" : "key " + printable_text(name)) +
                                " (tables: " + known_tables() + "; top-level key: name)");
-        read_table(*table, name, source, station, warnings, seen_apex);
+        read_table(*table, name, source, station, warnings);
     }
-    check_shape(station, seen_apex, source);
-    fill_from_type(station, "coax", source);
-    fill_from_type(station, "twinline", source);
-    settle_twinline(station, std::string(source));
-    for (std::size_t i = 0; i < kInputs.size(); ++i)
-        if (station.origin[i] == InputOrigin::built_in)
-            throw StationError(std::string(source) + ": missing " +
-                               std::string(kInputs[i].file_key));
+    if (!station.part_entries.empty()) {
+        for (std::string_view t : {"coax", "balun", "twinline", "tuner"})
+            if (doc.contains(t))
+                throw StationError(std::string(source) + ": [" + std::string(t) +
+                                   "] beside [[part]]: a station lists its parts or gives the classic sections, "
+                                   "not both");
+        settle_parts(station, source, warnings);
+    }
+    // The options count before the file is checked whole: --set may complete it.
+    const Station file_only = station;
+    const TypeWhere types = apply_each(station, overrides, warnings);
+    settle_station(station, std::string(source) + (overrides.empty() ? "" : " with " + options_named(overrides)),
+                   true, types);
     station.file_text = text;
+    // What the file said, so that a rewrite of it changes only what the options changed.
     station.as_read = station.inputs;
-    station.coax_type_as_read = station.coax_type;
-    station.twinline_type_as_read = station.twinline_type;
-    station.twinline_spacing_as_read = station.twinline_spacing_mm;
+    for (const StationOverride& o : overrides)
+        if (const StationKey* k = find_station_key(o.key); k && k->kind == KeyKind::input)
+            station.as_read.*kInputs[k->index].member = file_only.inputs.*kInputs[k->index].member;
+    station.coax_type_as_read = file_only.coax_type;
+    station.twinline_type_as_read = file_only.twinline_type;
+    station.twinline_spacing_as_read = file_only.twinline_spacing_mm;
+    station.part_entries_as_read = file_only.part_entries;
     return station;
 }
 
-Station read_station_file(const std::string& path, std::vector<std::string>& warnings) {
-    return parse_station(read_whole_file(path), path, warnings);
+Station read_station_file(const std::string& path, std::vector<std::string>& warnings,
+                          std::span<const StationOverride> overrides) {
+    return parse_station(read_whole_file(path), path, warnings, overrides);
+}
+
+void apply_overrides(Station& station, std::span<const StationOverride> overrides,
+                     std::vector<std::string>& warnings) {
+    if (overrides.empty()) return;
+    const TypeWhere types = apply_each(station, overrides, warnings);
+    settle_station(station, options_named(overrides), false, types);
+}
+
+void set_station_key(Station& station, const StationOverride& o, std::vector<std::string>& warnings) {
+    const StationKey* k = find_station_key(o.key);
+    if (!k) {
+        std::string keys;
+        for (const StationKey& each : station_keys()) keys += (keys.empty() ? "" : ", ") + each.name;
+        throw StationError(o.option + ": unknown key " + printable_text(o.key) + " (keys: " + keys + ")");
+    }
+    // The value as a file would hold it, so that it meets the file's own checks.
+    std::unique_ptr<toml::node> node;
+    if (k->vary || k->kind == KeyKind::spacing || k->kind == KeyKind::soil_permittivity) {
+        try {
+            node = std::make_unique<toml::value<double>>(parse_number(o.value, o.option + " " + o.key));
+        } catch (const std::invalid_argument& e) {
+            throw StationError(e.what());
+        }
+    } else {
+        node = std::make_unique<toml::value<std::string>>(o.value);
+    }
+    const std::string where = k->kind == KeyKind::line_type ? o.option + " " + o.key + "=" + o.value : o.option;
+    read_key(*k, *node, where, station, warnings, InputOrigin::set);
 }
 
 namespace {
@@ -524,7 +983,7 @@ void settle_twinline(Station& station, const std::string& where) {
         throw StationError(where + ": twinline.spacing_mm = " + shortest_decimal(*spacing) +
                            " must be above twinline.wire_mm = " + shortest_decimal(wire) +
                            " (the spacing is centre to centre)");
-    const double z = two_wire_zo_ohm(*spacing, wire);
+    const double z = two_wire_zo_ohm(*spacing, wire, station.inputs.V2);
     if (!within_entry_limits(kInputs[zo], z))
         throw StationError(where + ": twinline.spacing_mm = " + shortest_decimal(*spacing) +
                            " with twinline.wire_mm = " + shortest_decimal(wire) + " gives Zo " +
@@ -539,14 +998,17 @@ double spacing_to_write(const Station& station) {
     if (station.twinline_spacing_as_read && *station.twinline_spacing_as_read == spacing &&
         station.inputs.ZO2 == station.as_read.ZO2 && station.inputs.D2 == station.as_read.D2)
         return spacing;
-    return station.inputs.D2 * std::cosh(station.inputs.ZO2 / 120);
+    return station.inputs.D2 * std::cosh(station.inputs.ZO2 / (120 * station.inputs.V2));
 }
 
 std::string station_toml(const Station& station) {
     std::ostringstream os;
     if (!station.name.empty()) os << "name = " << toml::value<std::string>(station.name) << "\n";
     std::string_view table;
+    const bool listed = !station.part_entries.empty();
+    for (const PartEntry& e : station.part_entries) write_part(os, e);
     for (const InputSpec& in : kInputs) {
+        if (listed && is_line_table(table_of(in.file_key))) continue;
         if (table_of(in.file_key) != table) {
             table = table_of(in.file_key);
             os << (os.tellp() > 0 ? "\n" : "") << "[" << table << "]\n";
@@ -566,8 +1028,105 @@ std::string station_toml(const Station& station) {
         if (in.member == &SystemState::GRND && station.soil_permittivity)
             os << "relative_permittivity = " << file_real(*station.soil_permittivity) << "\n";
     }
-    if (station.tuner) write_tuner(os, *station.tuner);
+    if (station.tuner && !listed) write_tuner(os, *station.tuner);
     if (station.antenna_model)
         os << "\n[antenna]\nmodel = \"" << antenna_request_name(*station.antenna_model) << "\"\n";
     return os.str();
+}
+
+namespace {
+
+std::string vary_range(const InputSpec& in) {
+    const std::string low = "at least " + shortest_decimal(in.lower);
+    return in.upper ? low + " and at most " + shortest_decimal(*in.upper) : low;
+}
+
+// The table in the order a station file writes it: each table's inputs, then its other
+// keys; [tuner] and [antenna] last. Built from the table of inputs and the tuner's keys,
+// so that a key added to either is read, set and varied with no other change.
+std::vector<StationKey> build_station_keys() {
+    std::vector<StationKey> keys;
+    const auto add = [&](std::string name, KeyKind kind, std::size_t index, std::vector<std::string> words = {}) {
+        keys.push_back({std::move(name), kind, index, std::nullopt, std::move(words)});
+        return &keys.back();
+    };
+    std::vector<std::string> coax_types, twin_types;
+    for (const Cable& c : kCables) (c.kind == LineKind::coax ? coax_types : twin_types).emplace_back(c.name);
+    for (std::size_t i = 0; i < kInputs.size(); ++i) {
+        const InputSpec& in = kInputs[i];
+        const std::string_view table = table_of(in.file_key);
+        add(std::string(in.file_key), KeyKind::input, i)->vary =
+            VaryTarget{.key = {}, .input = in.member, .refusal = [&in](double v) {
+                           return within_entry_limits(in, v) ? std::string() : vary_range(in);
+                       }};
+        const bool last_of_table = i + 1 == kInputs.size() || table_of(kInputs[i + 1].file_key) != table;
+        if (!last_of_table) continue;
+        if (table == "twinline") add("twinline.spacing_mm", KeyKind::spacing, 0);
+        if (table == "ground") add("ground.relative_permittivity", KeyKind::soil_permittivity, 0);
+        if (table == "coax") add("coax.type", KeyKind::line_type, 0, coax_types);
+        if (table == "twinline") add("twinline.type", KeyKind::line_type, 0, twin_types);
+        if (table == "dipole") {
+            add("dipole.shape", KeyKind::shape, 0, {"flat", "inverted-v"});
+            for (const bool apex : {true, false})
+                add(apex ? "dipole.apex_angle_deg" : "dipole.feed_offset", KeyKind::geometry_number, apex ? 0 : 1)
+                    ->vary = VaryTarget{.key = {},
+                                        .geometry = apex ? &DipoleGeometry::apex_angle_deg : &DipoleGeometry::feed_offset,
+                                        .refusal = [apex](double v) {
+                                            return within_geometry(apex, v) ? std::string() : geometry_range(apex);
+                                        }};
+        }
+    }
+    std::vector<std::string> networks;
+    for (const TunerNetwork n : {TunerNetwork::any_l, TunerNetwork::lc, TunerNetwork::cl, TunerNetwork::t,
+                                 TunerNetwork::pi})
+        networks.emplace_back(network_name(n));
+    add("tuner." + std::string(kNetworkKey), KeyKind::tuner_network, 0, networks);
+    for (std::size_t i = 0; i < std::size(kTunerKeys); ++i)
+        add("tuner." + std::string(kTunerKeys[i].key), KeyKind::tuner_number, i)->vary =
+            VaryTarget{.key = {}, .tuner = kTunerKeys[i].member, .refusal = [](double v) {
+                           return std::isfinite(v) && v > 0 ? std::string() : std::string("above 0");
+                       }};
+    add("antenna.model", KeyKind::antenna_model, 0, {"auto", "model", "nec"});
+    for (StationKey& k : keys)
+        if (k.vary) k.vary->key = k.name;
+    return keys;
+}
+
+}  // namespace
+
+const std::vector<StationKey>& station_keys() {
+    static const std::vector<StationKey> keys = build_station_keys();
+    return keys;
+}
+
+const StationKey* find_station_key(std::string_view name) {
+    for (const StationKey& k : station_keys())
+        if (k.name == name) return &k;
+    return nullptr;
+}
+
+const VaryTarget* find_vary_target(std::string_view key) {
+    const StationKey* k = find_station_key(key);
+    if (!k) return nullptr;
+    if (k->kind == KeyKind::soil_permittivity)
+        throw std::invalid_argument("--vary ground.relative_permittivity: NEC-2's soil is one per scan; compare "
+                                    "soils with bands --each ground.relative_permittivity=5,13");
+    if (k->kind == KeyKind::spacing)
+        throw std::invalid_argument("--vary twinline.spacing_mm: the spacing fixes the twin line's Zo; vary "
+                                    "twinline.zo_ohm (or compare spacings with bands --each)");
+    if (!k->vary)
+        throw std::invalid_argument("--vary " + k->name + ": not a number; compare its values with bands --each " +
+                                    k->name + "=" + (k->words.size() >= 2 ? k->words[0] + "," + k->words[1] : "A,B"));
+    return &*k->vary;
+}
+
+std::optional<TypeFigure> type_figure(std::string_view file_key, std::string_view type) {
+    const Cable* cable = find_cable(type);
+    if (!cable) return std::nullopt;
+    for (const TypeFill& fill : kTypeFills)
+        if (fill.file_key == file_key) {
+            const std::optional<double> figure = fill.figure(*cable);
+            if (figure) return TypeFigure{*figure, fill.what};
+        }
+    return std::nullopt;
 }

@@ -217,6 +217,8 @@ bool reads_back(const std::string& text, const Station& st) {
 
 std::string station_file_text(const Station& st) {
     if (st.file_text.empty()) return station_toml(st);
+    // A list whose parts changed is written whole; the antenna's tables are edited in place.
+    if (st.part_entries != st.part_entries_as_read) return station_toml(st);
     std::string text;
     try {
         const toml::table doc = toml::parse(std::string_view(st.file_text), std::string_view("station"));

@@ -9,19 +9,20 @@
 #include "analysis/sweep.h"
 #include "export/result_fields.h"
 #include "state/presets.h"
+#include "station/station.h"
 
 namespace {
 
 TEST(Scan, VaryParsesAKeyAndItsValues) {
-    const VaryAxis a = parse_vary("twinline.length_m=5:6:0.1");
-    EXPECT_EQ(a.input->member, &SystemState::L2);
+    const VaryAxis a = parse_vary("twinline.length_m=5:6:0.1", find_vary_target);
+    EXPECT_EQ(a.target->input, &SystemState::L2);
     ASSERT_EQ(a.count, 11u);
     EXPECT_EQ(a.at(0), 5.0);
     EXPECT_EQ(a.at(10), 6.0);
-    EXPECT_EQ(parse_vary("balun.ratio=4:4:1").count, 1u);
-    EXPECT_EQ(parse_vary("balun.ratio=1:1:1e-86").count, 1u);  // once counted forever
+    EXPECT_EQ(parse_vary("balun.ratio=4:4:1", find_vary_target).count, 1u);
+    EXPECT_EQ(parse_vary("balun.ratio=1:1:1e-86", find_vary_target).count, 1u);  // once counted forever
     // Forty million steps: the count is where the points stop, not the quotient's rounding.
-    const VaryAxis wide = parse_vary("twinline.length_m=3:39999999951:999");
+    const VaryAxis wide = parse_vary("twinline.length_m=3:39999999951:999", find_vary_target);
     EXPECT_EQ(wide.count, 40040040u);
     EXPECT_LE(wide.at(wide.count - 1), 39999999951.0);
     EXPECT_GT(wide.at(wide.count - 1) + 999, 39999999951.0);
@@ -46,18 +47,18 @@ TEST(Scan, BadVaryIsRefusedNamingKeyValueAndRange) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         try {
-            parse_vary(c.text);
+            parse_vary(c.text, find_vary_target);
             ADD_FAILURE() << "accepted";
         } catch (const std::invalid_argument& e) {
             EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
         }
     }
-    EXPECT_THROW(ScanGrid({parse_vary("coax.length_m=1:2:1"), parse_vary("coax.length_m=3:4:1")}),
+    EXPECT_THROW(ScanGrid({parse_vary("coax.length_m=1:2:1", find_vary_target), parse_vary("coax.length_m=3:4:1", find_vary_target)}),
                  std::invalid_argument);
 }
 
 TEST(Scan, FirstAxisVariesSlowest) {
-    const ScanGrid grid({parse_vary("coax.length_m=1:2:1"), parse_vary("dipole.height_m=5:7:1")});
+    const ScanGrid grid({parse_vary("coax.length_m=1:2:1", find_vary_target), parse_vary("dipole.height_m=5:7:1", find_vary_target)});
     EXPECT_EQ(grid.combinations(), 6u);
     EXPECT_EQ(grid.values(0), (std::vector<double>{1, 5}));
     EXPECT_EQ(grid.values(2), (std::vector<double>{1, 7}));
@@ -80,8 +81,8 @@ TEST(Scan, TopResultsEqualABruteForceRankingForBothObjectives) {
     SystemState g5rv;
     G5RV(g5rv);
     // The 160 m point leaves some feeder lengths without a match: those score 0 there.
-    const ScanGrid feeders({parse_vary("twinline.length_m=4:16:1.5"), parse_vary("coax.length_m=5:25:5")});
-    const ScanGrid heights({parse_vary("twinline.length_m=4:16:1.5"), parse_vary("dipole.height_m=5:25:5")});
+    const ScanGrid feeders({parse_vary("twinline.length_m=4:16:1.5", find_vary_target), parse_vary("coax.length_m=5:25:5", find_vary_target)});
+    const ScanGrid heights({parse_vary("twinline.length_m=4:16:1.5", find_vary_target), parse_vary("dipole.height_m=5:25:5", find_vary_target)});
     const std::vector<double> mhz = {1.85, 3.6, 7.1, 14.2};
     for (const auto& [grid_in, objective] :
          {std::pair{&feeders, Objective::Mean}, {&feeders, Objective::Worst},

@@ -296,10 +296,11 @@ protected:
     }
 };
 
-// The 600-ohm open wire by its type (wire and spacing) is the same line as by its Zo.
+// The 600-ohm open wire by its type (wire and spacing) is the same line as by its Zo,
+// its velocity factor's share included: 120 x 0.97 x acosh(150 / 2).
 TEST_F(OpenWire, TheLineByItsGeometryGivesTheChainOfTheLineByItsZo) {
     const std::string by_type = doublet("type.toml", "type = \"Open-wire-600\"\nvelocity = 0.97");
-    const std::string zo = nlohmann::json(120 * std::acosh(150.0 / 2.0)).dump();
+    const std::string zo = nlohmann::json(120 * 0.97 * std::acosh(150.0 / 2.0)).dump();
     const std::string by_zo = doublet("zo.toml", "zo_ohm = " + zo + "\nwire_mm = 2.0\nvelocity = 0.97");
     for (const char* bands : {"80,40,20", "160,10"}) {
         const nlohmann::json a = json_of(run_command({"bands", by_type, "--bands", bands, "--format", "json"}));
@@ -320,7 +321,7 @@ TEST_F(OpenWire, TheLineByItsGeometryGivesTheChainOfTheLineByItsZo) {
     const nlohmann::json preset = json_of(run_command(
         {"show", "--preset", "g5rv", "--set", "twinline.spacing_mm=150", "--set", "twinline.wire_mm=2",
          "--format", "json"}));
-    EXPECT_NEAR(preset["inputs"]["twinline"]["zo_ohm"].get<double>(), 120 * std::acosh(75.0), 1e-9);
+    EXPECT_NEAR(preset["inputs"]["twinline"]["zo_ohm"].get<double>(), 120 * 0.98 * std::acosh(75.0), 1e-9);
 }
 
 }  // namespace

@@ -45,9 +45,9 @@ TEST(Options, StatusAndFirstLineOfEachKindOfCall) {
          "hfchain: unknown command 'frobnicate' (commands: show, edit, bands, sweep, scan, merge, nec, cables, compare, fit, deembed)"},
         {{"show", "--preset", "g5rv", "--colour"}, 2, nullptr,
          "hfchain show: The following argument was not expected: --colour"},
-        {{"show", "--preset"}, 2, nullptr, "hfchain show: --preset: 1 required TEXT:{g5rv,160m} missing"},
+        {{"show", "--preset"}, 2, nullptr, "hfchain show: --preset: 1 required TEXT:{g5rv,160m,remote-tuner,choke-dipole,g5rv-4to1} missing"},
         {{"show", "--preset", "g5rv", "--mhz"}, 2, nullptr, "hfchain show: --mhz: 1 required F missing"},
-        {{"show", "--preset", "yagi"}, 2, nullptr, "hfchain show: --preset: yagi not in {g5rv,160m}"},
+        {{"show", "--preset", "yagi"}, 2, nullptr, "hfchain show: --preset: yagi not in {g5rv,160m,remote-tuner,choke-dipole,g5rv-4to1}"},
         {{"show", "--preset", "g5rv", "--mhz", "fourteen"}, 2, nullptr,
          "hfchain show: --mhz: \"fourteen\" must be a decimal number of MHz"},
         {{"show", "--preset", "g5rv", "--format", "xml"}, 2, nullptr,
@@ -328,15 +328,22 @@ TEST(Show, CsvAndJsonAgree) {
                 const std::string group = i < first_report ? "results" : "tuner";
                 // The tuner's parts: columns tuner_partN_KEY in CSV, one list in JSON.
                 nlohmann::json v;
+                // The system gain at each elevation: columns system_gain_dbi_at_E in CSV, one object in JSON.
+                const std::string at = "system_gain_dbi_at_";
                 if (names[i].starts_with("tuner_part") && names[i] != "tuner_parts") {
                     const std::size_t k = std::size_t(names[i][10] - '1');
                     const nlohmann::json& parts = doc.at("tuner").at("tuner_parts");
                     v = k < parts.size() ? parts[k].at(names[i].substr(12)) : nlohmann::json();
+                } else if (names[i].starts_with(at)) {
+                    v = doc.at("gain").at("system_gain_dbi_at").at(names[i].substr(at.size()));
                 } else if (i < first_report) {
                     v = doc.at(group).at(names[i]);
                 } else {
-                    const auto* f = std::find_if(kReportFields.begin(), kReportFields.end(),
-                                                 [&](const ReportField& r) { return r.name == names[i]; });
+                    const auto named = [&](const ReportField& r) { return r.name == names[i]; };
+                    const auto* f = std::find_if(kReportFields.begin(), kReportFields.end(), named);
+                    const bool gain = f == kReportFields.end();
+                    if (gain) f = std::find_if(kGainFields.begin(), kGainFields.end(), named);
+                    ASSERT_TRUE(!gain || f != kGainFields.end()) << names[i];
                     v = doc.at(std::string(f->group)).at(names[i]);
                 }
                 if (v.is_null()) {

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <sys/stat.h>
 
 #include "analysis/evaluate.h"
 #include "command_run.h"
@@ -280,13 +281,32 @@ TEST_F(SweepScanFiles, FourShardsMergeToTheSingleScanByteForByte) {
                 EXPECT_GT(single.size(), 1000u);
                 EXPECT_TRUE(merged.out == single) << merged.out.substr(0, 400) << "\nvs\n" << single.substr(0, 400);
             }
-        // A missing shard is named, and so is a shard given twice.
+        // A missing shard is named, and so is a shard given twice: as two copies, one
+        // file named twice, or one file by two spellings.
         const CommandRun missing = run_command({"merge", shards[0], shards[1], shards[3]});
         EXPECT_EQ(missing.status, 2);
         EXPECT_NE(missing.err.find("shard 3 of 4 is missing"), std::string::npos) << missing.err;
-        const CommandRun twice = run_command({"merge", shards[0], shards[1], shards[1], shards[2], shards[3]});
+        const std::string copy = write("copy." + format, read(shards[1]));
+        const CommandRun twice = run_command({"merge", shards[0], shards[1], copy, shards[2], shards[3]});
         EXPECT_EQ(twice.status, 2);
         EXPECT_NE(twice.err.find("are both shard 2 of 4"), std::string::npos) << twice.err;
+        const std::string respelt = dir_.string() + "/./shard2." + format;
+        const struct {
+            std::vector<std::string> files;
+            std::string first_line;
+        } named_twice[] = {
+            {{shards[0], shards[1], shards[1], shards[2], shards[3]}, "hfchain merge: " + shards[1] + " is given twice"},
+            {{shards[0], shards[1], respelt, shards[2], shards[3]},
+             "hfchain merge: " + shards[1] + " and " + respelt + " are one file, given twice"},
+            {{shards[1]}, "hfchain merge: shards 1, 3 and 4 of 4 are missing"},
+        };
+        for (const auto& c : named_twice) {
+            std::vector<std::string> args = {"merge"};
+            args.insert(args.end(), c.files.begin(), c.files.end());
+            const CommandRun r = run_command(args);
+            EXPECT_EQ(r.status, 2);
+            EXPECT_EQ(r.err.substr(0, r.err.find('\n')), c.first_line);
+        }
     }
     // A file that is not a shard, a truncated shard, and shards of different scans.
     const std::string plain = write("plain.csv", with({"--format", "csv"}));
@@ -294,6 +314,19 @@ TEST_F(SweepScanFiles, FourShardsMergeToTheSingleScanByteForByte) {
     cut.resize(cut.size() - 40);
     cut.resize(cut.rfind("\r\n") + 2);
     const std::string truncated = write("cut.csv", cut);
+    // A shard's first record given an efficiency no station has at its first frequency
+    // (after the two varied values and the score).
+    const auto first_efficiency = [&](const std::string& name, const std::string& value) {
+        std::string text = read(path("shard1.csv"));
+        std::size_t field = text.find("\r\n", text.find("\r\n") + 2) + 2;
+        for (int skip = 0; skip < 3; ++skip) field = text.find(',', field) + 1;
+        text.replace(field, text.find(',', field) - field, value);
+        return write(name, text);
+    };
+    const std::string hot = first_efficiency("hot.csv", "200"), nan = first_efficiency("nan.csv", "nan");
+    const std::string fifo = path("fifo.csv"), zero = path("zero.csv");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", zero);
     const std::string other = path("other.csv");
     run_command({"scan", "--preset", "g5rv", "--vary", "twinline.length_m=4:16:1", "--mhz", "3.6",
                  "--shard", "2/4", "--format", "csv", "-o", other});
@@ -306,6 +339,10 @@ TEST_F(SweepScanFiles, FourShardsMergeToTheSingleScanByteForByte) {
          truncated + ": shard 1 of 4 holds"},
         {{path("shard1.csv"), other}, other + " is a shard of another scan than " + path("shard1.csv")},
         {{path("nowhere.csv")}, path("nowhere.csv") + ": cannot read"},
+        {{fifo}, fifo + ": cannot read: not a regular file"},
+        {{zero}, zero + ": cannot read: not a regular file"},
+        {{hot}, hot + ": record 1 has an efficiency of 200 %, outside 0-100 %"},
+        {{nan}, nan + ": record 1 has an efficiency of NaN %, outside 0-100 %"},
     };
     for (const auto& c : refused) {
         std::vector<std::string> args = {"merge"};
@@ -336,12 +373,12 @@ TEST_F(SweepScanFiles, BadShardsAreRefusedNamingTheValue) {
         EXPECT_EQ(r.status, 2) << ::testing::PrintToString(c.args);
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
     }
-    // More shards than combinations: the last ones are empty, and still merge.
+    // As many shards as combinations: one combination each, and they merge.
     std::vector<std::string> files;
-    for (int k = 1; k <= 6; ++k) {
+    for (int k = 1; k <= 4; ++k) {
         files.push_back(path("s" + std::to_string(k) + ".json"));
         const CommandRun r = run_command({"scan", "--preset", "g5rv", "--vary", "coax.length_m=1:4:1", "--mhz", "7",
-                                          "--shard", std::to_string(k) + "/6", "--format", "json", "-o", files.back()});
+                                          "--shard", std::to_string(k) + "/4", "--format", "json", "-o", files.back()});
         ASSERT_EQ(r.status, 0) << r.err;
     }
     std::vector<std::string> merge = {"merge"};

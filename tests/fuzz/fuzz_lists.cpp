@@ -19,6 +19,7 @@
 
 #include "analysis/frequency_points.h"
 #include "analysis/scan.h"
+#include "station/station.h"
 
 namespace {
 
@@ -38,12 +39,12 @@ void refused_or(std::string_view input, F check) {
 
 void check_vary(std::string_view line) {
     refused_or(line, [&] {
-        const VaryAxis a = parse_vary(line);
+        const VaryAxis a = parse_vary(line, find_vary_target);
         if (a.count < 1) fail("no values", line);
         if (a.at(0) != a.from) fail("the first value is not FROM", line);
         const std::size_t n = std::min<std::size_t>(a.count, 2000);
         for (std::size_t i = 0; i < n; ++i)
-            if (!within_entry_limits(*a.input, a.at(i))) fail("a value outside its limits", line);
+            if (!a.target->refusal(a.at(i)).empty()) fail("a value outside its limits", line);
         if (a.at(a.count - 1) > a.to) fail("beyond TO", line);
     });
 }
@@ -70,7 +71,7 @@ void check_grid(const std::vector<std::string_view>& lines) {
     std::vector<VaryAxis> axes;
     for (std::size_t k : {2, 4, 5, 6}) {
         try {
-            axes.push_back(parse_vary(lines[k]));
+            axes.push_back(parse_vary(lines[k], find_vary_target));
         } catch (const std::invalid_argument&) {
         }
     }

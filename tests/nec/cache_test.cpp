@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -106,4 +109,77 @@ TEST(NecCache, AnEntryReadsBackExactlyAndRefusesAnotherDeckOrEngine) {
     EXPECT_FALSE(parse_cache_entry(text, "nec2c 1.4", cards));
     EXPECT_FALSE(parse_cache_entry(text, "nec2c 1.3", "GW 1 21 0 -5 10 0 5 11 0.001\nEN\n"));
     EXPECT_FALSE(parse_cache_entry(text + "more", "nec2c 1.3", cards));
+}
+
+// What stands at an entry's name is the cache's own business: a link is replaced, never
+// written through; a device, a FIFO or a hand-edited answer outside physics is not
+// used, and the point runs again; a reason's control bytes never reach the terminal.
+TEST(NecCache, AnEntryThatIsALinkADeviceAFifoOrOutsidePhysicsRunsAgainAndTouchesNothingElse) {
+    Folder dir;
+    const std::string log = dir / "log";
+    dir.script("nec2c", "echo \"$1\" >> '" + log + "'\nexec /usr/bin/nec2c \"$@\"\n");
+    ScopedEnv path("PATH", dir.path() + ":/usr/bin:/bin");
+    ScopedEnv cache("XDG_CACHE_HOME", dir / "cache");
+    const std::vector<std::string> args = {"nec", "--preset", "g5rv", "--mhz", "7.1"};
+    const CommandRun first = run_command(args);
+    ASSERT_EQ(first.status, 0) << first.err;
+    const std::vector<std::string> kept = entries(dir / "cache/hfchain/nec");
+    ASSERT_EQ(kept.size(), 1u);
+    const std::string entry = kept[0], good = nec_test::read_text(entry);
+    const std::string engines = dir / "cache/hfchain/nec/engines";
+    const std::string users = dir.write("users-file.txt", "the user's own words\n");
+
+    // The entry's engine line and cards, to write entries of other contents for them.
+    std::istringstream in(good);
+    std::string magic, engine_line, cards_line;
+    std::getline(in, magic), std::getline(in, engine_line), std::getline(in, cards_line);
+    std::string cards(std::stoul(cards_line.substr(6)), '\0');
+    in.read(cards.data(), static_cast<std::streamsize>(cards.size()));
+    NecResult hot = *parse_cache_entry(good, engine_line.substr(7), cards);
+    hot.eff_pct = 200;
+    hot.average_gain *= 200 / parse_cache_entry(good, engine_line.substr(7), cards)->eff_pct;
+    hot.ground_loss_pct = 100 - hot.eff_pct - hot.conductor_loss_pct;
+    const std::string too_efficient = cache_entry_text(engine_line.substr(7), cards, hot);
+    const std::string escaping =
+        cache_entry_text(engine_line.substr(7), cards, unmodelled("NEC-2 gave \x1b[2J\x1b]0;owned\x07 nothing"));
+
+    const struct {
+        const char* what;
+        std::function<void()> make;
+        int solves;  // engine runs the second command makes
+        bool same_figures;
+    } cases[] = {
+        {"entry linked to a user's file", [&] { std::filesystem::create_symlink(users, entry); }, 1, true},
+        {"entry linked to /dev/zero", [&] { std::filesystem::create_symlink("/dev/zero", entry); }, 1, true},
+        {"entry a FIFO", [&] { ASSERT_EQ(mkfifo(entry.c_str(), 0600), 0); }, 1, true},
+        {"engines linked to /dev/zero",
+         [&] {
+             std::ofstream(entry, std::ios::binary) << good;
+             std::filesystem::remove(engines);
+             std::filesystem::create_symlink("/dev/zero", engines);
+         },
+         0, true},
+        {"entry with an efficiency of 200 %", [&] { std::ofstream(entry, std::ios::binary) << too_efficient; }, 1,
+         true},
+        {"entry whose reason holds escape bytes", [&] { std::ofstream(entry, std::ios::binary) << escaping; }, 0,
+         false},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove(entry);
+        c.make();
+        std::remove(log.c_str());
+        const CommandRun again = run_command(args);
+        ASSERT_EQ(again.status, 0) << c.what << ": " << again.err;
+        EXPECT_EQ(read_log(log).solves, c.solves) << c.what;
+        if (c.same_figures) {
+            EXPECT_EQ(again.out, first.out) << c.what;
+        }
+        EXPECT_EQ((again.out + again.err).find_first_of("\x1b\x07"), std::string::npos) << c.what << again.out;
+        EXPECT_EQ(nec_test::read_text(users), "the user's own words\n") << c.what;
+        if (c.solves > 0) {
+            EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(entry))) << c.what;
+            EXPECT_EQ(nec_test::read_text(entry), good) << c.what << ": the entry is replaced";
+        }
+        std::filesystem::remove(engines);  // asked again next time: the stand-in's answer
+    }
 }

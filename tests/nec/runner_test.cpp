@@ -191,7 +191,8 @@ TEST(NecRunner, AnInterruptEndsTheEngineAndRemovesItsFolders) {
         Folder tmp;
         Folder bin;
         const std::string pid_file = bin / "pids";
-        const std::string slow = bin.script("nec2c", "echo $$ >> '" + pid_file + "'\nexec sleep 30\n");
+        const std::string slow = bin.script("nec2c", "[ \"$1\" = -v ] && { echo 'nec2c 1.3'; exit 0; }\n"
+                                                     "echo $$ >> '" + pid_file + "'\nexec sleep 30\n");
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
@@ -205,10 +206,10 @@ TEST(NecRunner, AnInterruptEndsTheEngineAndRemovesItsFolders) {
             }
             _exit(0);
         }
-        // Wait until both engines have started, then interrupt the program.
-        for (int i = 0; i < 500; ++i) {
+        // Wait until both engines have started (however busy the machine), then interrupt.
+        for (int i = 0; i < 6000; ++i) {
             const std::string pids = nec_test::read_text(pid_file);
-            if (std::count(pids.begin(), pids.end(), '\n') == 2) break;
+            if (std::count(pids.begin(), pids.end(), '\n') >= 2) break;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         ASSERT_EQ(tmp.listing().size(), 2u);
@@ -220,6 +221,96 @@ TEST(NecRunner, AnInterruptEndsTheEngineAndRemovesItsFolders) {
         std::istringstream pids(nec_test::read_text(pid_file));
         for (int pid = 0; pids >> pid;) EXPECT_FALSE(nec_test::process_alive(pid)) << pid;
     }
+}
+
+namespace {
+
+// Polls for `done` for up to a minute: generous enough for the busiest machine.
+template <class Done>
+bool eventually(Done done) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+int lines_in(const std::string& path) {
+    const std::string text = nec_test::read_text(path);
+    return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+}
+
+// The way a signal came, what the program did with it, and what it left.
+struct SignalCase {
+    const char* what;
+    const char* engine;  // the stand-in's body; it notes its pid in $PIDS first
+    bool ignore_first;   // the signal ignored before the run, as nohup does
+    int signal;
+    bool ends_by_signal;  // else the run goes on to a result (status 0)
+};
+
+}  // namespace
+
+TEST(NecRunner, SignalsEndTheVersionQueryAndAnIgnoredSignalStaysIgnored) {
+    const SignalCase cases[] = {
+        {"Ctrl-C while the engine answers -v", "[ \"$1\" = -v ] && exec sleep 30\nexec /usr/bin/nec2c \"$@\"\n",
+         false, SIGINT, true},
+        {"SIGTERM while the engine answers -v", "[ \"$1\" = -v ] && exec sleep 30\nexec /usr/bin/nec2c \"$@\"\n",
+         false, SIGTERM, true},
+        {"SIGHUP under nohup during a run",
+         "[ \"$1\" = -v ] && { echo 'nec2c 1.3'; exit 0; }\nsleep 0.3\nexec /usr/bin/nec2c \"$@\"\n", true,
+         SIGHUP, false},
+    };
+    for (const SignalCase& c : cases) {
+        Folder tmp;
+        Folder bin;
+        const std::string pids = bin / "pids";
+        const std::string engine = bin.script("nec2c", "echo $$ >> '" + pids + "'\n" + c.engine);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            setenv("TMPDIR", tmp.path().c_str(), 1);
+            if (c.ignore_first) signal(c.signal, SIG_IGN);
+            NecRunOptions o;
+            o.program = engine;
+            o.cache_dir = bin / "cache";
+            try {
+                const auto r = run_nec(std::vector<NecJob>{job(20, 10, 7.1)}, o);
+                _exit(r.size() == 1 && r[0].r_in_ohm > 0 ? 0 : 3);
+            } catch (...) {
+                _exit(4);
+            }
+        }
+        ASSERT_TRUE(eventually([&] { return lines_in(pids) >= 1; })) << c.what;
+        kill(child, c.signal);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        if (c.ends_by_signal)
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal) << c.what << ": " << status;
+        else
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.what << ": " << status;
+        std::istringstream started(nec_test::read_text(pids));
+        for (int pid = 0; started >> pid;)
+            EXPECT_TRUE(eventually([&] { return !nec_test::process_alive(pid); })) << c.what << ": " << pid;
+        EXPECT_EQ(tmp.listing(), std::vector<std::string>{}) << c.what;
+    }
+}
+
+TEST(NecRunner, AnEngineThatNeverAnswersVersionIsAskedOnceAndItsResultsAreKept) {
+    Folder bin;
+    const std::string log = bin / "log";
+    const std::string engine = bin.script(
+        "nec2c", "echo \"$1\" >> '" + log + "'\n[ \"$1\" = -v ] && exec sleep 30\nexec /usr/bin/nec2c \"$@\"\n");
+    NecRunOptions o;
+    o.program = engine;
+    o.cache_dir = bin / "cache";
+    const std::vector<NecJob> jobs{job(20, 10, 7.1)};
+    const NecResult first = run_nec(jobs, o).front();
+    const NecResult second = run_nec(jobs, o).front();
+    EXPECT_EQ(second.r_in_ohm, first.r_in_ohm);
+    // One question, one run: the second answer came from the cache.
+    EXPECT_EQ(nec_test::read_text(log), "-v\n-i\n");
 }
 
 TEST(NecRunner, RunsInParallelUpToTheLimitAndNeverMoreThanOnePerCore) {

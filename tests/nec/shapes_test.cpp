@@ -73,11 +73,77 @@ TEST(Shapes, TheWiresKeepTheirLengthTheirAngleAndTheFeedWhereItWasAsked) {
     EXPECT_NEAR(std::atan2(leg.y2 - leg.y1, leg.z1 - leg.z2) * 180 / M_PI, 60, 1e-9);
     EXPECT_EQ(v.wires[1].z1, 10);
     EXPECT_EQ(v.feed_tag, 2);
-    // A third of the half-length off centre: the feed's segment holds that point.
-    const WirePlan ocf = wire_plan(antenna(kOffCentre), 7.1);
-    const double step = 20.1 / 21, at = 20.1 / 2 * (1 + 1.0 / 3);
-    EXPECT_LE((ocf.feed_segment - 1) * step, at);
-    EXPECT_GE(ocf.feed_segment * step, at);
+}
+
+// Generated: every shape, length, offset and frequency keeps the wire whole and
+// contiguous, its segments near even, and the source where the station says (within
+// 0.5 % of the length; on the flat wire and away from the V's apex, exactly).
+TEST(Shapes, AnOffCentreFeedStaysWhereTheStationSaysAtEveryFrequency) {
+    int checked = 0;
+    for (const DipoleGeometry base : {kOffCentre, kInvertedV})
+        for (double offset : {0.001, 0.004, 0.02, 0.05, 0.1, 1.0 / 3, 0.5, 0.75, 0.9})
+            for (double length : {10.0, 20.1, 41.0, 80.0})
+                for (double mhz = 1.8; mhz < 54; mhz *= 1.013) {
+                    DipoleGeometry g = base;
+                    g.feed_offset = offset;
+                    NecAntenna a = antenna(g);
+                    a.length_m = length;
+                    const WirePlan plan = wire_plan(a, mhz);
+                    const std::string where = std::to_string(length) + " m, offset " + std::to_string(offset) +
+                                              ", " + std::to_string(mhz) + " MHz";
+                    double along = 0, feed_at = -1, total = 0;
+                    std::vector<double> segment_lengths;
+                    for (std::size_t i = 0; i < plan.wires.size(); ++i) {
+                        const DeckWire& w = plan.wires[i];
+                        if (i > 0) {
+                            ASSERT_EQ(w.y1, plan.wires[i - 1].y2) << where;
+                            ASSERT_EQ(w.z1, plan.wires[i - 1].z2) << where;
+                        }
+                        const double piece = std::hypot(w.y2 - w.y1, w.z2 - w.z1);
+                        for (int k = 0; k < w.segments; ++k) segment_lengths.push_back(piece / w.segments);
+                        if (w.tag == plan.feed_tag) feed_at = along + (plan.feed_segment - 0.5) * piece / w.segments;
+                        along += piece;
+                        total += w.segments;
+                    }
+                    ASSERT_NEAR(along, length, 1e-9 * length) << where;
+                    EXPECT_GE(total, segmentation(length, mhz).segments - 1) << where;
+                    EXPECT_EQ(total, plan_segments(plan)) << where;
+                    const double asked = length / 2 * (1 + offset);
+                    EXPECT_NEAR(feed_at, asked, 0.005 * length) << where;
+                    EXPECT_NEAR(plan.feed_along_m, feed_at, 1e-9 * length) << where;
+                    if (base.shape == DipoleShape::Flat) {
+                        EXPECT_NEAR(feed_at, asked, 1e-9 * length) << where;
+                    }
+                    // Neighbouring segments within a factor of three of each other.
+                    for (std::size_t k = 1; k < segment_lengths.size(); ++k)
+                        EXPECT_LT(std::max(segment_lengths[k], segment_lengths[k - 1]) /
+                                      std::min(segment_lengths[k], segment_lengths[k - 1]),
+                                  offset < 0.05 && base.shape == DipoleShape::InvertedV ? 10.5 : 3)
+                            << where << " segment " << k;
+                    ++checked;
+                }
+    EXPECT_GT(checked, 15000);
+}
+
+// Across a change of segment count (21 to 23 at 7.836 MHz for this wire) NEC-2's feed
+// impedance moves as it does between neighbouring frequencies: the feed did not move.
+TEST(Shapes, TheOffCentreFeedImpedanceHasNoStepWhereTheSegmentCountChanges) {
+    std::vector<NecJob> jobs;
+    const std::vector<double> mhz = {7.78, 7.80, 7.82, 7.84, 7.86, 7.88};
+    for (double f : mhz) jobs.push_back({antenna(kOffCentre), f, {}});
+    ASSERT_LT(segmentation(20.1, 7.82).segments, segmentation(20.1, 7.84).segments);
+    const std::vector<NecResult> r = run_nec(jobs, {});
+    std::vector<double> steps;
+    for (std::size_t i = 1; i < r.size(); ++i)
+        steps.push_back(std::hypot(r[i].r_in_ohm - r[i - 1].r_in_ohm, r[i].x_in_ohm - r[i - 1].x_in_ohm));
+    const double across = steps[2];
+    for (std::size_t i : {0u, 1u, 3u, 4u}) EXPECT_LT(across, 1.5 * steps[i]) << "step " << i << " of " << steps[i];
+    // The heading names the place used.
+    const CommandRun view = run_command({"nec", "--preset", "g5rv", "--set", "dipole.feed_offset=0.33", "--mhz",
+                                         "7.1", "--no-cache"});
+    ASSERT_EQ(view.status, 0) << view.err;
+    EXPECT_NE(view.out.find("fed 0.33 of the half-length off centre, 10.5193 m from one end"), std::string::npos)
+        << view.out;
 }
 
 TEST(Shapes, NecShowsTheInvertedVsFeedResistanceBelowTheFlatDipolesAndTheOffCentreAbove) {

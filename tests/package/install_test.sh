@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # `make install DESTDIR=... PREFIX=/usr` puts each file where the FHS says and nothing
 # else; the installed program prints its version, its manual renders with man, and the
-# installed completion offers its commands and their options.
+# installed completions (bash, zsh, fish) offer its commands and their options.
 #   install_test.sh SOURCE_DIR BUILD_DIR VERSION
 set -u
 src=$1 build=$2 version=$3
@@ -17,7 +17,9 @@ expected="usr/bin/hfchain
 usr/share/bash-completion/completions/hfchain
 usr/share/doc/hfchain/README.md
 usr/share/doc/hfchain/examples/g5rv.toml
-usr/share/man/man1/hfchain.1.gz"
+usr/share/fish/vendor_completions.d/hfchain.fish
+usr/share/man/man1/hfchain.1.gz
+usr/share/zsh/vendor-completions/_hfchain"
 found=$(cd "$root" && find . -type f -printf '%P\n' | sort)
 [ "$found" = "$expected" ] || fail "installed files:"$'\n'"$found"$'\n'"expected:"$'\n'"$expected"
 [ -x "$root/usr/bin/hfchain" ] || fail "usr/bin/hfchain is not executable"
@@ -32,4 +34,8 @@ grep -q '^NAME$' <<<"$page" && grep -q 'hfchain - calculator for an HF' <<<"$pag
     fail "the installed example station does not read"
 "$(dirname "$0")/completion_test.sh" "$root/usr/share/bash-completion/completions/hfchain" \
     "$root/usr/bin/hfchain" || fail "the installed completion is wrong"
+"$(dirname "$0")/completion_test.sh" "$root/usr/share/zsh/vendor-completions/_hfchain" \
+    "$root/usr/bin/hfchain" zsh || fail "the installed zsh completion is wrong"
+"$(dirname "$0")/completion_test.sh" "$root/usr/share/fish/vendor_completions.d/hfchain.fish" \
+    "$root/usr/bin/hfchain" fish || fail "the installed fish completion is wrong"
 echo "install_test: installed under $root as expected"

@@ -32,7 +32,8 @@ dpkg-deb --info "$deb" >/dev/null || fail "dpkg-deb --info failed"
 
 dpkg-deb -x "$deb" "$out/root" || fail "dpkg-deb -x failed"
 for f in usr/bin/hfchain usr/share/man/man1/hfchain.1.gz usr/share/doc/hfchain/README.md \
-         usr/share/doc/hfchain/examples/g5rv.toml usr/share/bash-completion/completions/hfchain; do
+         usr/share/doc/hfchain/examples/g5rv.toml usr/share/bash-completion/completions/hfchain \
+         usr/share/zsh/vendor-completions/_hfchain usr/share/fish/vendor_completions.d/hfchain.fish; do
     [ -f "$out/root/$f" ] || fail "the package lacks $f"
 done
 got=$("$out/root/usr/bin/hfchain" --version 2>&1)

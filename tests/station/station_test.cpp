@@ -175,7 +175,7 @@ TEST(StationFile, UnknownPresetNamesTheKnownOnes) {
         preset_station("g5");
         ADD_FAILURE();
     } catch (const StationError& e) {
-        EXPECT_STREQ(e.what(), "unknown preset 'g5' (presets: g5rv, 160m)");
+        EXPECT_STREQ(e.what(), "unknown preset 'g5' (presets: g5rv, 160m, remote-tuner, choke-dipole, g5rv-4to1)");
     }
 }
 
