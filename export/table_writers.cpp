@@ -144,15 +144,26 @@ void RecordWriter::add_number(double value) {
         append_shortest_decimal(out_, value);
 }
 
-void RecordWriter::add_results(const SystemState& s) {
+namespace {
+
+// Every result of a computed state in output order, to `number` (the number fields) or
+// `cell` (the others): the one walk result_cells and a record written cell by cell share.
+template <class Number, class Other>
+void each_result(const SystemState& s, Number number, Other cell) {
     for (const ResultField& f : kResultFields) {
         if (f.cell)
-            add(f.cell(s));
+            cell(f.cell(s));
         else if (f.text)
-            add(Cell(std::string(f.text(s))));
+            cell(Cell(std::string(f.text(s))));
         else
-            add_number(f.number(s));
+            number(f.number(s));
     }
+}
+
+}  // namespace
+
+void RecordWriter::add_results(const SystemState& s) {
+    each_result(s, [&](double v) { add_number(v); }, [&](const Cell& c) { add(c); });
 }
 
 void RecordWriter::finish() { out_ += keys_ ? "}" : "\r\n"; }
@@ -186,7 +197,6 @@ std::vector<std::string> result_names() {
 std::vector<Cell> result_cells(const SystemState& s) {
     std::vector<Cell> cells;
     cells.reserve(kResultFields.size());
-    for (const ResultField& f : kResultFields)
-        cells.push_back(f.cell ? f.cell(s) : f.text ? Cell(std::string(f.text(s))) : number_cell(f.number(s)));
+    each_result(s, [&](double v) { cells.push_back(number_cell(v)); }, [&](Cell&& c) { cells.push_back(std::move(c)); });
     return cells;
 }
