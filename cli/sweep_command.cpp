@@ -96,7 +96,10 @@ void listed_sweep(const SweepOptions& o, const Station& station, const Evaluatio
     if (out.touchstone) {
         TouchstoneWriter touchstone(out.touchstone->stream(),
                                     TouchstoneHeader{"hfchain", HFCHAIN_VERSION, label, o.choice.ref_ohm});
-        for (const ListedRow& r : table.rows) touchstone.add(r.mhz, r.walk.z_in.real(), r.walk.z_in.imag());
+        for (const ListedRow& r : table.rows) {
+            const std::complex<double> z = analyser_impedance(r.walk);
+            touchstone.add(r.mhz, z.real(), z.imag());
+        }
         out.touchstone->commit();
     }
     if (out.file) out.file->commit();

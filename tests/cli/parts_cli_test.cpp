@@ -52,6 +52,10 @@ std::vector<ClassicStation> classic_stations() {
     typed.replace(typed.find("velocity = 0.665\n"), 17, "");
     const std::string tuner = "network = \"pi\"\ncoil_q = 150.0\n";
     stations.push_back({"typed, own tuner", typed + "\n[tuner]\n" + tuner, as_list(typed, tuner)});
+    // An ideal balun said in so many words is still the classic one.
+    std::string ideal = stations[1].classic;
+    ideal.replace(ideal.find("[balun]\n"), 8, "[balun]\nbalun = \"ideal\"\n");
+    stations.push_back({"balun = ideal", ideal, as_list(ideal)});
     return stations;
 }
 
@@ -208,4 +212,66 @@ TEST(PartsCli, ScanVariesAPartByItsNameAndRanksAsShowComputes) {
     const CommandRun refused = run_command(bad);
     EXPECT_NE(refused.status, 0);
     EXPECT_NE(refused.err.find("balun.turns = 0 must be a whole number"), std::string::npos) << refused.err;
+}
+
+// The listed station's own reflection at the analyser's place, written by sweep: compare
+// finds no difference, and deembed walks it back through each part to the dipole's feed
+// point and to the far end of a part by its name.
+TEST(PartsCli, CompareAndDeembedReadAListedStationsOwnReflection) {
+    const std::vector<std::string> base = {"--preset", "g5rv-4to1", "--antenna", "model"};
+    const auto run = [&](std::vector<std::string> args) {
+        args.insert(args.end(), base.begin(), base.end());
+        return run_command(args);
+    };
+    TempFolder folder;
+    const std::string s1p = folder / "own.s1p";
+    ASSERT_EQ(run({"sweep", "--from", "7", "--to", "7.2", "--points", "3", "--s1p", s1p, "-o", folder / "points.csv"}).status, 0);
+    const CommandRun compared = run({"compare", s1p, "--format", "json"});
+    ASSERT_EQ(compared.status, 0) << compared.err;
+    EXPECT_LT(nlohmann::json::parse(compared.out).at("rms_delta_gamma").get<double>(), 1e-9);
+    const CommandRun to_antenna = run({"deembed", s1p, "--to", "antenna", "--format", "json"});
+    ASSERT_EQ(to_antenna.status, 0) << to_antenna.err;
+    const nlohmann::json at_feed = nlohmann::json::parse(to_antenna.out).at("points").at(1);
+    const nlohmann::json shown = nlohmann::json::parse(run({"show", "--mhz", "7.1", "--format", "json"}).out);
+    EXPECT_NEAR(at_feed.at("r_ohm").get<double>(), shown.at("results").at("dipole_r_in_ohm").get<double>(), 1e-6);
+    EXPECT_NEAR(at_feed.at("x_ohm").get<double>(), shown.at("results").at("dipole_x_in_ohm").get<double>(), 1e-6);
+    // The far end of the coax is the balun's input.
+    const CommandRun to_feed = run({"deembed", s1p, "--to", "feed", "--format", "json"});
+    ASSERT_EQ(to_feed.status, 0) << to_feed.err;
+    const nlohmann::json balun = shown.at("parts").at(2);
+    EXPECT_NEAR(nlohmann::json::parse(to_feed.out).at("points").at(1).at("r_ohm").get<double>(),
+                balun.at("r_in_ohm").get<double>(), 1e-6);
+    EXPECT_EQ(run({"deembed", s1p, "--to", "nowhere"}).status, 2);
+}
+
+// [balun] with a core makes the classic sections the list they are: the same station
+// as those parts listed under the same names.
+TEST(PartsCli, AClassicBalunWithACoreIsTheListOfTheClassicSections) {
+    std::string classic = run_command({"show", "--preset", "g5rv", "--format", "toml"}).out;
+    classic.replace(classic.find("ratio = 1.0\n"), 12,
+                    "ratio = 4.0\nbalun = \"voltage\"\ncore = \"43\"\nsize = \"FT-240\"\nturns = 10\n");
+    std::string list = "[[part]]\nkind = \"tuner\"\nname = \"tuner\"\n\n" + classic;
+    for (const char* kind : {"coax", "balun", "twinline"})
+        list.replace(list.find("[" + std::string(kind) + "]\n"), std::string(kind).size() + 3,
+                     "[[part]]\nkind = \"" + std::string(kind) + "\"\nname = \"" + std::string(kind) + "\"\n");
+    TempFolder folder;
+    const std::string path = folder / "station.toml";
+    for (const std::vector<std::string>& command :
+         {std::vector<std::string>{"show", "--format", "json", "--mhz", "7.1"},
+          std::vector<std::string>{"sweep", "--from", "3", "--to", "30", "--points", "10"},
+          std::vector<std::string>{"show", "--set", "balun.turns=14", "--set", "coax.length_m=20"}}) {
+        std::vector<std::string> args = command;
+        args.insert(args.begin() + 1, path);
+        folder.write("station.toml", classic);
+        const CommandRun a = run_command(args);
+        folder.write("station.toml", list);
+        const CommandRun b = run_command(args);
+        ASSERT_EQ(a.status, 0) << a.err;
+        EXPECT_EQ(a.out, b.out);
+        EXPECT_NE(a.out.find("balun"), std::string::npos);
+    }
+    folder.write("station.toml", classic);
+    const CommandRun shown = run_command({"show", path, "--format", "json", "--mhz", "7.1"});
+    EXPECT_GT(nlohmann::json::parse(shown.out).at("parts").at(2).at("core_w").get<double>(), 0);
+    EXPECT_EQ(run_command({"show", path, "--format", "toml"}).out, classic);  // written back as written
 }
