@@ -370,7 +370,7 @@ std::string show_text(const ShownStation& shown) {
         for (const ViewRow& row : listed_rows(shown)) {
             if (row.part != part) os << "\n" << (part = row.part) << "\n";
             os << "  " << padded(row.quantity, 24)
-               << (row.unit.empty() ? row.value : padded(row.value, 14) + row.unit) << "\n";
+               << (row.unit.empty() ? row.value : padded(row.value + " ", 14) + row.unit) << "\n";
         }
         if (!shown.walk->matched) os << "\nThe tuner finds no match at this frequency.\n";
         for (const std::string& w : shown.walk->warnings) os << "\nWarning: " << printable_text(w) << "\n";

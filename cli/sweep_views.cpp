@@ -92,19 +92,15 @@ const std::vector<std::string>& json_point_keys() {
 std::string point_line(SweepFormat format, double mhz, const SystemState& s, const PointReport& r,
                        AntennaModel antenna) {
     if (format == SweepFormat::Text) return text_line(mhz, s, r);
-    std::vector<Cell> cells = result_cells(s);
-    cells.insert(cells.begin(), mhz);
-    cells.emplace_back(std::string(antenna_model_name(antenna)));
-    for (Cell& c : report_cells(r, format == SweepFormat::Json ? ReportFormat::json : ReportFormat::csv))
-        cells.push_back(std::move(c));
+    const bool json = format == SweepFormat::Json;
     std::string line;
-    if (format == SweepFormat::Json) {
-        line.reserve(1600);
-        append_json_object(line, json_point_keys(), cells);
-    } else {
-        line.reserve(700);
-        append_csv_record(line, cells);
-    }
+    line.reserve(json ? 2600 : 900);
+    RecordWriter record(line, json ? &json_point_keys() : nullptr);
+    record.add_number(mhz);
+    record.add_results(s);
+    record.add(std::string(antenna_model_name(antenna)));
+    add_report(record, r, json ? ReportFormat::json : ReportFormat::csv);
+    record.finish();
     return line;
 }
 

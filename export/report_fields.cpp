@@ -203,13 +203,29 @@ std::vector<Cell> gain_cells(const PointReport& r, ReportFormat format) {
     return cells;
 }
 
+namespace {
+
+// Every cell of a report that `format` carries, in order, to `take`: the one walk both
+// the list of cells and a record written cell by cell follow.
+template <class Take>
+void each_report_cell(const PointReport& r, ReportFormat format, Take take) {
+    for (const ReportField& f : kReportFields)
+        if (carried(f, format)) take(f.cell(r));
+    for (Cell& c : gain_cells(r, format)) take(std::move(c));
+}
+
+}  // namespace
+
 std::vector<Cell> report_cells(const PointReport& r, ReportFormat format) {
     std::vector<Cell> cells;
-    for (const ReportField& f : kReportFields)
-        if (carried(f, format)) cells.push_back(f.cell(r));
-    for (Cell& c : gain_cells(r, format)) cells.push_back(std::move(c));
+    each_report_cell(r, format, [&](Cell&& c) { cells.push_back(std::move(c)); });
     return cells;
 }
+
+void add_report(RecordWriter& record, const PointReport& r, ReportFormat format) {
+    each_report_cell(r, format, [&](Cell&& c) { record.add(c); });
+}
+
 
 nlohmann::ordered_json report_json(const PointReport& r) {
     nlohmann::ordered_json doc = nlohmann::ordered_json::object();

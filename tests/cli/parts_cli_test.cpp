@@ -52,6 +52,10 @@ std::vector<ClassicStation> classic_stations() {
     typed.replace(typed.find("velocity = 0.665\n"), 17, "");
     const std::string tuner = "network = \"pi\"\ncoil_q = 150.0\n";
     stations.push_back({"typed, own tuner", typed + "\n[tuner]\n" + tuner, as_list(typed, tuner)});
+    // An ideal balun said in so many words is still the classic one.
+    std::string ideal = stations[1].classic;
+    ideal.replace(ideal.find("[balun]\n"), 8, "[balun]\nbalun = \"ideal\"\n");
+    stations.push_back({"balun = ideal", ideal, as_list(ideal)});
     return stations;
 }
 
@@ -238,4 +242,36 @@ TEST(PartsCli, CompareAndDeembedReadAListedStationsOwnReflection) {
     EXPECT_NEAR(nlohmann::json::parse(to_feed.out).at("points").at(1).at("r_ohm").get<double>(),
                 balun.at("r_in_ohm").get<double>(), 1e-6);
     EXPECT_EQ(run({"deembed", s1p, "--to", "nowhere"}).status, 2);
+}
+
+// [balun] with a core makes the classic sections the list they are: the same station
+// as those parts listed under the same names.
+TEST(PartsCli, AClassicBalunWithACoreIsTheListOfTheClassicSections) {
+    std::string classic = run_command({"show", "--preset", "g5rv", "--format", "toml"}).out;
+    classic.replace(classic.find("ratio = 1.0\n"), 12,
+                    "ratio = 4.0\nbalun = \"voltage\"\ncore = \"43\"\nsize = \"FT-240\"\nturns = 10\n");
+    std::string list = "[[part]]\nkind = \"tuner\"\nname = \"tuner\"\n\n" + classic;
+    for (const char* kind : {"coax", "balun", "twinline"})
+        list.replace(list.find("[" + std::string(kind) + "]\n"), std::string(kind).size() + 3,
+                     "[[part]]\nkind = \"" + std::string(kind) + "\"\nname = \"" + std::string(kind) + "\"\n");
+    TempFolder folder;
+    const std::string path = folder / "station.toml";
+    for (const std::vector<std::string>& command :
+         {std::vector<std::string>{"show", "--format", "json", "--mhz", "7.1"},
+          std::vector<std::string>{"sweep", "--from", "3", "--to", "30", "--points", "10"},
+          std::vector<std::string>{"show", "--set", "balun.turns=14", "--set", "coax.length_m=20"}}) {
+        std::vector<std::string> args = command;
+        args.insert(args.begin() + 1, path);
+        folder.write("station.toml", classic);
+        const CommandRun a = run_command(args);
+        folder.write("station.toml", list);
+        const CommandRun b = run_command(args);
+        ASSERT_EQ(a.status, 0) << a.err;
+        EXPECT_EQ(a.out, b.out);
+        EXPECT_NE(a.out.find("balun"), std::string::npos);
+    }
+    folder.write("station.toml", classic);
+    const CommandRun shown = run_command({"show", path, "--format", "json", "--mhz", "7.1"});
+    EXPECT_GT(nlohmann::json::parse(shown.out).at("parts").at(2).at("core_w").get<double>(), 0);
+    EXPECT_EQ(run_command({"show", path, "--format", "toml"}).out, classic);  // written back as written
 }
