@@ -10,12 +10,12 @@
 #include "cli/cli.h"
 
 /// How the stations are evaluated at the band points: the one antenna they share, its
-/// soil, NEC-2's dipole when it is NEC's, and each station's settings (which point into
-/// `feeds`: keep them together).
+/// soil, NEC-2's dipole of each station when it is NEC's (one run for the stations hung
+/// alike), and each station's settings (which point into `feeds`: keep them together).
 struct BandSettings {
     AntennaModel antenna = AntennaModel::Model;
     double soil_eps = 0;
-    std::shared_ptr<const DipoleFeedTable> feeds;
+    std::vector<std::shared_ptr<const DipoleFeedTable>> feeds;
     std::vector<EvaluationSettings> settings;
 };
 

@@ -137,32 +137,46 @@ void listed_bands(const BandsOptions& o, const std::vector<Station>& stations, c
     if (o.format == "json") io.out << comparison_json(c);
 }
 
+// NEC-2's feeds for each station: one run of the engine for the stations whose dipoles
+// hang alike ([dipole] shape, apex_angle_deg, feed_offset), so that stations hung
+// differently (--each dipole.feed_offset=0,0.33) are compared each on its own hang.
+std::vector<std::shared_ptr<const DipoleFeedTable>> hang_feeds(AntennaModel antenna,
+                                                               const std::vector<Station>& stations,
+                                                               const std::vector<double>& mhz, const NecFeedRun& run) {
+    std::vector<std::shared_ptr<const DipoleFeedTable>> feeds(stations.size());
+    if (antenna != AntennaModel::Nec) return feeds;
+    for (std::size_t k = 0; k < stations.size(); ++k) {
+        if (feeds[k]) continue;
+        std::vector<SystemState> alike;
+        for (std::size_t j = k; j < stations.size(); ++j)
+            if (stations[j].geometry == stations[k].geometry) alike.push_back(stations[j].inputs);
+        const auto table = antenna_feeds(antenna, alike, mhz, stations[k].geometry, run);
+        for (std::size_t j = k; j < stations.size(); ++j)
+            if (stations[j].geometry == stations[k].geometry) feeds[j] = table;
+    }
+    return feeds;
+}
+
 }  // namespace
 
 BandSettings band_settings(const std::vector<Station>& stations, const std::vector<std::string>& labels,
                            const std::vector<FrequencyPoint>& points, const EvaluationChoice& choice, CliIo& io,
                            bool progress) {
-    std::vector<SystemState> inputs;
-    for (const Station& st : stations) inputs.push_back(st.inputs);
     std::vector<double> mhz;
     for (const FrequencyPoint& p : points) mhz.push_back(p.mhz);
     BandSettings out;
     out.antenna = chosen_antenna(choice.antenna, stations, labels, io.err);
-    if (out.antenna == AntennaModel::Nec)
-        for (const Station& st : stations)
-            if (st.geometry != stations.front().geometry)
-                throw UsageError("the stations' dipoles hang differently ([dipole] shape, "
-                                 "apex_angle_deg, feed_offset): compare them one shape at a time");
     NecFeedRun run;
     run.use_cache = choice.nec_cache;
     run.notes = &io.err;
     run.progress = progress;
     run.soil_eps = soil_eps_of(stations.front());
     out.soil_eps = run.soil_eps;
-    out.feeds = antenna_feeds(out.antenna, inputs, mhz, stations.front().geometry, run);
+    out.feeds = hang_feeds(out.antenna, stations, mhz, run);
     // --line-loss datasheet needs a type somewhere; a station without one keeps the model.
     const bool any_type = std::any_of(stations.begin(), stations.end(), has_line_type);
-    for (const Station& st : stations) out.settings.push_back(evaluation_settings(st, choice, out.feeds.get(), any_type));
+    for (std::size_t k = 0; k < stations.size(); ++k)
+        out.settings.push_back(evaluation_settings(stations[k], choice, out.feeds[k].get(), any_type));
     return out;
 }
 
