@@ -22,7 +22,7 @@ struct ReportField {
     ReportFormat format = ReportFormat::both;
 };
 
-extern const std::array<ReportField, 60> kReportFields;
+extern const std::array<ReportField, 66> kReportFields;
 
 /// The system gain's fields, the group "gain" after the others: in CSV the gain at each
 /// elevation asked is a column of its own (system_gain_dbi_at_10 ...), in JSON one

@@ -81,6 +81,11 @@ constexpr TunerKey kTunerKeys[] = {
     {"capacitor_pf_max", &TunerSpec::capacitor_pf_max},
     {"voltage_max_v", &TunerSpec::voltage_max_v},
     {"current_max_a", &TunerSpec::current_max_a},
+    {"capacitor_voltage_peak_max_v", &TunerSpec::capacitor_voltage_peak_max_v},
+    {"c1_voltage_peak_max_v", &TunerSpec::c1_voltage_peak_max_v},
+    {"c2_voltage_peak_max_v", &TunerSpec::c2_voltage_peak_max_v},
+    {"coil_current_max_a", &TunerSpec::coil_current_max_a},
+    {"coil_dissipation_max_w", &TunerSpec::coil_dissipation_max_w},
 };
 
 /// The inputs a line's type fills, by file key, and the figure of the cable for each.
@@ -288,6 +293,14 @@ void check_tuner(const Station& station, const std::string& where) {
         throw StationError(where + ": tuner.inductor_uh_min " +
                            shortest_decimal(*tuner.inductor_uh_min) + " is above tuner.inductor_uh_max " +
                            shortest_decimal(*tuner.inductor_uh_max));
+    // C1 and C2 are the two capacitors of a T or pi; an L's one capacitor is rated by
+    // capacitor_voltage_peak_max_v.
+    const bool two_capacitors = tuner.network == TunerNetwork::t || tuner.network == TunerNetwork::pi;
+    for (const auto& [key, given] : {std::pair{"c1_voltage_peak_max_v", bool(tuner.c1_voltage_peak_max_v)},
+                                     std::pair{"c2_voltage_peak_max_v", bool(tuner.c2_voltage_peak_max_v)}})
+        if (given && !two_capacitors)
+            throw StationError(where + ": tuner." + key + " rates a capacitor of a t or pi network, not of " +
+                               std::string(network_name(tuner.network)) + " (use capacitor_voltage_peak_max_v)");
 }
 
 void write_tuner(std::ostream& os, const TunerSpec& tuner) {
