@@ -193,6 +193,7 @@ void run_scan_command(const ScanOptions& o, CliIo& io) {
                                            station.geometry, run)
                            : nullptr;
     const EvaluationSettings settings = evaluation_settings(station, o.choice, feeds.get());
+    warn_line_floors(station, settings, plan.mhz, io.err);
     // A typed line follows its datasheet by default, and the heading says so.
     const auto loss_of = [&](std::span<const LossPoint> sheet, const std::string& type) {
         return settings.line_loss == LineLossSource::datasheet && !sheet.empty()

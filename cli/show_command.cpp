@@ -7,6 +7,7 @@
 #include "cli/run_options.h"
 #include "cli/evaluation_options.h"
 #include "cli/show_views.h"
+#include "station/evaluation.h"
 
 namespace {
 
@@ -32,6 +33,7 @@ void run_show(const ShowOptions& options, CliIo& io) {
     const auto feeds = antenna_feeds(antenna, std::span(&station.inputs, 1), std::span(&mhz, 1),
                                      station.geometry, run);
     const ShownStation shown = compute_shown(station, options.choice, feeds.get());
+    warn_line_floors(station, evaluation_settings(station, options.choice, feeds.get()), std::span(&mhz, 1), io.err);
     if (options.format == "json") io.out << show_json(shown).dump(2) << "\n";
     if (options.format == "csv") io.out << show_csv(shown);
     if (options.format == "text") io.out << show_text(shown);
