@@ -134,6 +134,17 @@ bool is_dipole_input(double SystemState::*member);
 /// same, bit for bit, as evaluating the changed inputs afresh.
 SystemState evaluate_from_twin_line(SystemState computed, const EvaluationSettings& settings = {});
 
+/// The chain from the antenna to the coax input and nothing after it: the dipole (or
+/// NEC-2's), the twin line, the balun and the coax, with no tuner designed and no power
+/// followed. What a measurement at the shack end sees costs only this; RIN3, XIN3 and the
+/// lines' own results are evaluate()'s bit for bit. Throws as evaluate() does.
+SystemState evaluate_to_coax_input(const SystemState& inputs, double mhz, const EvaluationSettings& settings = {});
+
+/// `computed`, a state from evaluate_to_coax_input whose twin line, balun or coax inputs
+/// have changed since, with the lines computed again on its dipole: the same, bit for
+/// bit, as evaluate_to_coax_input on the changed inputs.
+SystemState coax_input_from_twin_line(SystemState computed, const EvaluationSettings& settings = {});
+
 /// The state after CALCULATEALL on `inputs` with FREQ set to `mhz`, as `settings` say. Throws
 /// std::out_of_range when the feed table lacks the point, std::logic_error when the
 /// antenna is Nec and no table was given.

@@ -251,6 +251,35 @@ const std::vector<Mend>& mends() {
          "hfchain: warning: the station file's coax.zo_ohm = 75 stands for every --each coax.type, over the Zo of "
          "RG-58 (50) and RG-213 (50)",
          {"v.toml"}},
+        // ---- number forms ----------------------------------------------------------
+        {"a measured R of 1e308 widened every text column to 310 digits",
+         {{"m.csv", "mhz,r_ohm,x_ohm\n7,1e308,0\n7.1,50,0\n"}},
+         {"compare", "--preset", "g5rv", "--antenna", "model", "m.csv"},
+         0,
+         "",
+         {"m.csv"},
+         {"", "\n7.000      1e+308        0.00       ***"}},
+        {"an RMS that cannot be computed broke Markdown's bold",
+         {{"m.csv", "mhz,r_ohm,x_ohm\n7,-50,0\n7.1,50,0\n"}},
+         {"compare", "--preset", "g5rv", "--antenna", "model", "m.csv", "--format", "markdown"},
+         0,
+         "",
+         {"m.csv"},
+         {"", "**RMS |dGamma|: \\*\\*\\***\n"}},
+        {"apex_angle_deg = nan said \"= is out of range\" with a blank value",
+         {{"a.toml", "[dipole]\napex_angle_deg = nan\n"}},
+         {"show", "a.toml"},
+         2,
+         "hfchain: a.toml:2:1: dipole.apex_angle_deg = nan is out of range (from 30 to 180 degrees, the included "
+         "angle between the legs)",
+         {"a.toml"}},
+        {"a file deembed wrote at a reference of 1e308 ohms read back as R -0.00",
+         {{"m.s1p", "# MHz S RI R 1e+308\n7 -1 -2.4851931375978725e-305\n7.1 -1 -1.5e-305\n"}},
+         {"compare", "--preset", "g5rv", "--antenna", "model", "m.s1p"},
+         0,
+         "",
+         {"m.s1p"},
+         {"", "\n7.000        0.00    -1242.60"}},
     };
     return table;
 }

@@ -14,6 +14,7 @@ make -C "$src" --no-print-directory install BUILD="$build" JOBS=1 DESTDIR="$root
 rm -f "$root.log"
 
 expected="usr/bin/hfchain
+usr/lib/hfchain/hfchain-solver.so
 usr/share/bash-completion/completions/hfchain
 usr/share/doc/hfchain/README.md
 usr/share/doc/hfchain/examples/g5rv.toml
@@ -32,6 +33,11 @@ grep -q '^NAME$' <<<"$page" && grep -q 'hfchain - calculator for an HF' <<<"$pag
     grep -q '^EXIT STATUS$' <<<"$page" || fail "man -l did not render the page:"$'\n'"$page"
 "$root/usr/bin/hfchain" show "$root/usr/share/doc/hfchain/examples/g5rv.toml" >/dev/null ||
     fail "the installed example station does not read"
+# fit opens its solver where the install put it.
+printf 'mhz,r_ohm,x_ohm\n3.5,40,-20\n7.1,60,15\n14.2,80,-30\n' >"$root/m.csv"
+"$root/usr/bin/hfchain" fit --preset g5rv --antenna model "$root/m.csv" --vary coax.length_m >/dev/null ||
+    fail "the installed fit does not find its solver module"
+rm -f "$root/m.csv"
 "$(dirname "$0")/completion_test.sh" "$root/usr/share/bash-completion/completions/hfchain" \
     "$root/usr/bin/hfchain" || fail "the installed completion is wrong"
 "$(dirname "$0")/completion_test.sh" "$root/usr/share/zsh/vendor-completions/_hfchain" \

@@ -31,11 +31,16 @@ description=$(field Description)
 dpkg-deb --info "$deb" >/dev/null || fail "dpkg-deb --info failed"
 
 dpkg-deb -x "$deb" "$out/root" || fail "dpkg-deb -x failed"
-for f in usr/bin/hfchain usr/share/man/man1/hfchain.1.gz usr/share/doc/hfchain/README.md \
+for f in usr/bin/hfchain usr/lib/hfchain/hfchain-solver.so usr/share/man/man1/hfchain.1.gz usr/share/doc/hfchain/README.md \
          usr/share/doc/hfchain/examples/g5rv.toml usr/share/bash-completion/completions/hfchain \
          usr/share/zsh/vendor-completions/_hfchain usr/share/fish/vendor_completions.d/hfchain.fish; do
     [ -f "$out/root/$f" ] || fail "the package lacks $f"
 done
 got=$("$out/root/usr/bin/hfchain" --version 2>&1)
 [ "$got" = "hfchain $version" ] || fail "unpacked binary printed '$got'"
+# The solver module's own libraries are the package's dependencies too.
+[[ $depends == *libgoogle-glog* ]] || fail "Depends lacks the solver module's libraries: $depends"
+printf 'mhz,r_ohm,x_ohm\n3.5,40,-20\n7.1,60,15\n14.2,80,-30\n' >"$out/m.csv"
+"$out/root/usr/bin/hfchain" fit --preset g5rv --antenna model "$out/m.csv" --vary coax.length_m >/dev/null ||
+    fail "the unpacked fit does not find its solver module"
 echo "package_test: $(basename "$deb") with Depends: $depends"
