@@ -135,6 +135,26 @@ void listed_bands(const BandsOptions& o, const std::vector<Station>& stations, c
     if (o.format == "json") io.out << comparison_json(c);
 }
 
+// NEC-2's feeds for each station: one run of the engine for the stations whose dipoles
+// hang alike ([dipole] shape, apex_angle_deg, feed_offset), so that stations hung
+// differently (--each dipole.feed_offset=0,0.33) are compared each on its own hang.
+std::vector<std::shared_ptr<const DipoleFeedTable>> hang_feeds(AntennaModel antenna,
+                                                               const std::vector<Station>& stations,
+                                                               const std::vector<double>& mhz, const NecFeedRun& run) {
+    std::vector<std::shared_ptr<const DipoleFeedTable>> feeds(stations.size());
+    if (antenna != AntennaModel::Nec) return feeds;
+    for (std::size_t k = 0; k < stations.size(); ++k) {
+        if (feeds[k]) continue;
+        std::vector<SystemState> alike;
+        for (std::size_t j = k; j < stations.size(); ++j)
+            if (stations[j].geometry == stations[k].geometry) alike.push_back(stations[j].inputs);
+        const auto table = antenna_feeds(antenna, alike, mhz, stations[k].geometry, run);
+        for (std::size_t j = k; j < stations.size(); ++j)
+            if (stations[j].geometry == stations[k].geometry) feeds[j] = table;
+    }
+    return feeds;
+}
+
 void run_bands(const BandsOptions& o, CliIo& io) {
     const std::vector<FrequencyPoint> points = chosen_points(o, io);
     std::vector<std::string> labels;
@@ -148,17 +168,12 @@ void run_bands(const BandsOptions& o, CliIo& io) {
     if (o.each.empty())
         for (std::size_t k = 0; k < stations.size(); ++k) labels.push_back(station_label(o.station, stations[k], k));
     const AntennaModel antenna = chosen_antenna(o.choice.antenna, stations, labels, io.err);
-    if (antenna == AntennaModel::Nec)
-        for (const Station& st : stations)
-            if (st.geometry != stations.front().geometry)
-                throw UsageError("the stations' dipoles hang differently ([dipole] shape, "
-                                 "apex_angle_deg, feed_offset): compare them one shape at a time");
     NecFeedRun run;
     run.use_cache = o.choice.nec_cache;
     run.notes = &io.err;
     run.progress = !o.quiet && ProgressBar::stderr_is_terminal();
     run.soil_eps = soil_eps_of(stations.front());
-    const auto feeds = antenna_feeds(antenna, inputs, mhz, stations.front().geometry, run);
+    const std::vector<std::shared_ptr<const DipoleFeedTable>> feeds = hang_feeds(antenna, stations, mhz, run);
     table.antenna = antenna;
     table.soil_eps = run.soil_eps;
     std::vector<EvaluationSettings> settings;
@@ -166,7 +181,7 @@ void run_bands(const BandsOptions& o, CliIo& io) {
     const bool any_type = std::any_of(stations.begin(), stations.end(), has_line_type);
     for (std::size_t k = 0; k < stations.size(); ++k) {
         table.labels.push_back(labels[k]);
-        settings.push_back(evaluation_settings(stations[k], o.choice, feeds.get(), any_type));
+        settings.push_back(evaluation_settings(stations[k], o.choice, feeds[k].get(), any_type));
         table.coax_types.push_back(stations[k].coax_type);
         table.twinline_types.push_back(stations[k].twinline_type);
     }

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "station/station.h"
 #include "tests/cli/command_run.h"
 
@@ -312,5 +314,32 @@ TEST_P(CliMends, StatusFirstLineFilesAndOutput) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, CliMends, ::testing::Range<std::size_t>(0, mends().size()));
+
+class EachHang : public CommandFolder {};
+
+// --each of the dipole's hang on NEC-2 (once refused as "one shape at a time"): each
+// station on its own hang gives, to the bit, what that station alone gives.
+TEST_F(EachHang, EachFeedOffsetIsTheStationAloneOnItsOwnHang) {
+    const auto json_of = [](const CommandRun& r) {
+        EXPECT_EQ(r.status, 0) << r.err;
+        return nlohmann::json::parse(r.out);
+    };
+    const std::vector<std::string> bands = {"bands", "--preset", "g5rv", "--antenna", "nec", "--bands", "20,40",
+                                            "--format", "json"};
+    std::vector<std::string> each = bands;
+    each.insert(each.end(), {"--each", "dipole.feed_offset=0,0.33"});
+    const nlohmann::json both = json_of(run_command(each));
+    for (const auto& [k, offset] : {std::pair<std::size_t, std::string>{0, "0"}, {1, "0.33"}}) {
+        std::vector<std::string> alone = bands;
+        alone.insert(alone.end(), {"--set", "dipole.feed_offset=" + offset});
+        const nlohmann::json one = json_of(run_command(alone));
+        ASSERT_EQ(both["rows"].size(), one["rows"].size());
+        for (std::size_t i = 0; i < one["rows"].size(); ++i)
+            EXPECT_EQ(both["rows"][i]["stations"][k]["overall_loss_db"], one["rows"][i]["results"]["overall_loss_db"])
+                << offset << " row " << i;
+    }
+    // The hangs differ, so a shared feed would have shown.
+    EXPECT_NE(both["rows"][0]["stations"][0]["overall_loss_db"], both["rows"][0]["stations"][1]["overall_loss_db"]);
+}
 
 }  // namespace
