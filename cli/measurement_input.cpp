@@ -58,7 +58,10 @@ void keep_modelled_points(Measurement& m, const std::string& file, CliIo& io) {
 
 void warn_negative_resistance(const MeasuredStation& m, const std::string& file, CliIo& io) {
     const auto negative = std::count_if(m.measurement.points.begin(), m.measurement.points.end(),
-                                        [](const MeasuredPoint& p) { return p.z_ohm.real() < 0; });
+                                        [](const MeasuredPoint& p) {
+                                            // Beyond rounding: a short read at a huge reference is R = -1e-292.
+                                            return p.z_ohm.real() < -1e-9 * std::abs(p.z_ohm);
+                                        });
     if (negative > 0)
         io.err << "hfchain: warning: " << printable_text(file) << ": at " << negative << " of "
                << m.measurement.points.size() << " points the measured resistance is negative (|S11| above 1): "
