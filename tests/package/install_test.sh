@@ -21,6 +21,9 @@ usr/share/man/man1/hfchain.1.gz"
 found=$(cd "$root" && find . -type f -printf '%P\n' | sort)
 [ "$found" = "$expected" ] || fail "installed files:"$'\n'"$found"$'\n'"expected:"$'\n'"$expected"
 [ -x "$root/usr/bin/hfchain" ] || fail "usr/bin/hfchain is not executable"
+# Stripped: no debug sections (they are most of the build folder's binary).
+debug=$(readelf -S -W "$root/usr/bin/hfchain" | grep -o '\.debug_[a-z_]*' | sort -u | tr '\n' ' ')
+[ -z "$debug" ] || fail "the installed program carries debug information: $debug"
 
 out=$("$root/usr/bin/hfchain" --version 2>&1)
 [ "$out" = "hfchain $version" ] || fail "--version printed '$out', expected 'hfchain $version'"

@@ -35,6 +35,11 @@ for f in usr/bin/hfchain usr/share/man/man1/hfchain.1.gz usr/share/doc/hfchain/R
          usr/share/doc/hfchain/examples/g5rv.toml usr/share/bash-completion/completions/hfchain; do
     [ -f "$out/root/$f" ] || fail "the package lacks $f"
 done
+# The package ships no debug information, in its program or beside it.
+debug=$(readelf -S -W "$out/root/usr/bin/hfchain" | grep -o '\.debug_[a-z_]*' | sort -u | tr '\n' ' ')
+[ -z "$debug" ] || fail "the packaged program carries debug information: $debug"
+extra=$(dpkg-deb -c "$deb" | grep -i -E 'debug|\.dbg' || true)
+[ -z "$extra" ] || fail "the package ships debug files: $extra"
 got=$("$out/root/usr/bin/hfchain" --version 2>&1)
 [ "$got" = "hfchain $version" ] || fail "unpacked binary printed '$got'"
 echo "package_test: $(basename "$deb") with Depends: $depends"
