@@ -28,8 +28,9 @@ test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 # Installs under $(DESTDIR)$(PREFIX): bin/, share/man/man1/, share/bash-completion/,
-# share/doc/hfchain/. The program is installed stripped: its debug information stays in
-# the build folder's copy, which is the one to debug.
+# share/zsh/vendor-completions/, share/fish/vendor_completions.d/, share/doc/hfchain/.
+# The program is installed stripped: its debug information stays in the build folder's
+# copy, which is the one to debug.
 install: build
 	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)" --strip
 

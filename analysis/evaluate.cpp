@@ -71,6 +71,35 @@ SystemState evaluate_from_twin_line(SystemState s, const EvaluationSettings& set
     return s;
 }
 
+namespace {
+
+/// NEC-2's figures for the dipole of `s` at `mhz` in place of ours; the feed itself.
+const DipoleFeed& engine_dipole(SystemState& s, double mhz, const EvaluationSettings& settings) {
+    const DipoleFeed* feed = settings.dipole_feed->find(s, mhz);
+    if (!feed) throw std::out_of_range("no NEC-2 result for the dipole at " + std::to_string(mhz) + " MHz");
+    s.RIN1 = feed->r_in_ohm;
+    s.XIN1 = feed->x_in_ohm;
+    return *feed;
+}
+
+}  // namespace
+
+SystemState evaluate_to_coax_input(const SystemState& inputs, double mhz, const EvaluationSettings& settings) {
+    SystemState s = inputs;
+    s.FREQ = mhz;
+    calculate_dipole_zin(s);
+    if (settings.antenna == AntennaModel::Nec && !settings.dipole_feed)
+        throw std::logic_error("the chain on NEC-2's antenna needs its feed table");
+    if (settings.dipole_feed) engine_dipole(s, mhz, settings);
+    calculate_coax_input(s, loss_parameters(settings, mhz));
+    return s;
+}
+
+SystemState coax_input_from_twin_line(SystemState s, const EvaluationSettings& settings) {
+    calculate_coax_input(s, loss_parameters(settings, s.FREQ));
+    return s;
+}
+
 SystemState evaluate(const SystemState& inputs, double mhz, const EvaluationSettings& settings) {
     SystemState s = inputs;
     s.FREQ = mhz;
@@ -79,14 +108,8 @@ SystemState evaluate(const SystemState& inputs, double mhz, const EvaluationSett
     if (settings.antenna == AntennaModel::Nec && !settings.dipole_feed)
         throw std::logic_error("the chain on NEC-2's antenna needs its feed table");
     if (settings.dipole_feed) {
-        const DipoleFeed* feed = settings.dipole_feed->find(s, mhz);
-        if (!feed)
-            throw std::out_of_range("no NEC-2 result for the dipole at " + std::to_string(mhz) +
-                                    " MHz");
         // The same chain from the twin line on, standing on the other engine's dipole.
-        s.RIN1 = feed->r_in_ohm;
-        s.XIN1 = feed->x_in_ohm;
-        s.E1 = feed->eff_pct;
+        s.E1 = engine_dipole(s, mhz, settings).eff_pct;
         s.DB1 = loss_db(s.E1);
         calculate_from_twin_line(s, losses);
     }

@@ -5,6 +5,8 @@
 // command gives the same number for the same installation and frequency.
 
 #include <array>
+#include <limits>
+#include <vector>
 #include <map>
 #include <optional>
 #include <span>
@@ -30,6 +32,16 @@ struct DipoleFeed {
     double eff_pct = 0;
     /// Why the engine cannot model this point (its figures are then NaN); "" when it can.
     std::string cannot_model = {};
+    /// The far field, gains in dBi of the input power (so the antenna's own losses are in
+    /// them): the strongest direction above the horizon, its elevation and azimuth (0:
+    /// broadside to the wire), and the strongest gain at each whole degree of elevation
+    /// from 0 to 90 broadside to the wire or along it (empty: no far field; NaN: none there).
+    double max_gain_dbi = kNoFarField;
+    double takeoff_deg = kNoFarField;
+    double max_azimuth_deg = kNoFarField;
+    std::vector<double> elevation_gain_dbi = {};
+
+    static constexpr double kNoFarField = std::numeric_limits<double>::quiet_NaN();
 };
 
 /// Feeds computed beforehand, found again by the dipole's own inputs (length, height,
@@ -64,6 +76,9 @@ std::string_view antenna_model_name(AntennaModel model);
 /// The power at the transmitter when none is asked for, watts.
 inline constexpr double kDefaultPowerW = 100;
 
+/// The elevations of the system gain reported unless others are asked for, degrees.
+inline const std::vector<double> kDefaultGainElevations = {10, 20, 30};
+
 /// What a user chooses for an evaluation beside the station: the command-line options
 /// that change how a part is modelled or driven.
 /// Where the user asks the lines' loss to come from.
@@ -81,6 +96,8 @@ struct EvaluationChoice {
     LineLossChoice line_loss = LineLossChoice::automatic;
     double power_w = kDefaultPowerW;  ///< at the transmitter
     double ref_ohm = 50;  ///< what the shack SWR is against: the rig's and the analyser's reference
+    /// --elevation-deg: the elevations, whole degrees, of the system gain reported.
+    std::vector<double> gain_elevations_deg = kDefaultGainElevations;
 };
 
 /// The complete settings of an evaluation, each command's station and choice made
@@ -105,6 +122,7 @@ struct EvaluationSettings {
     std::span<const PartSpec> parts{};
     /// Each listed part's published attenuation (empty: the model), one per part.
     std::vector<std::span<const LossPoint>> part_datasheets{};
+    std::vector<double> gain_elevations_deg = kDefaultGainElevations;  ///< of the system gain
 };
 
 /// True for the inputs the dipole's model reads (its length, height, wire and soil);
@@ -115,6 +133,17 @@ bool is_dipole_input(double SystemState::*member);
 /// balun) have changed since, with the chain recomputed from the twin line on: the
 /// same, bit for bit, as evaluating the changed inputs afresh.
 SystemState evaluate_from_twin_line(SystemState computed, const EvaluationSettings& settings = {});
+
+/// The chain from the antenna to the coax input and nothing after it: the dipole (or
+/// NEC-2's), the twin line, the balun and the coax, with no tuner designed and no power
+/// followed. What a measurement at the shack end sees costs only this; RIN3, XIN3 and the
+/// lines' own results are evaluate()'s bit for bit. Throws as evaluate() does.
+SystemState evaluate_to_coax_input(const SystemState& inputs, double mhz, const EvaluationSettings& settings = {});
+
+/// `computed`, a state from evaluate_to_coax_input whose twin line, balun or coax inputs
+/// have changed since, with the lines computed again on its dipole: the same, bit for
+/// bit, as evaluate_to_coax_input on the changed inputs.
+SystemState coax_input_from_twin_line(SystemState computed, const EvaluationSettings& settings = {});
 
 /// The state after CALCULATEALL on `inputs` with FREQ set to `mhz`, as `settings` say. Throws
 /// std::out_of_range when the feed table lacks the point, std::logic_error when the

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "analysis/power.h"
+#include "models/lines.h"
 #include "models/loss.h"
 
 namespace {
@@ -127,4 +128,25 @@ ChainWalk walk_parts(const SystemState& s, std::span<const PartSpec> parts,
 
 ChainWalk settings_walk(const SystemState& s, const EvaluationSettings& settings) {
     return walk_parts(s, settings.parts, settings.part_datasheets, settings.power_w);
+}
+
+std::complex<double> analyser_impedance(const ChainWalk& walk) {
+    if (!walk.parts.empty() && walk.parts.front().kind == PartKind::tuner) return walk.parts.front().step.load;
+    return walk.z_in;
+}
+
+std::complex<double> through_part(const PartSpec& part, const PartFigures& walked, std::complex<double> z_in) {
+    const PartStep& st = walked.step;
+    const auto back = [&](Complex z) { return line_load_from_input(st.line.ro, st.line.xo, st.line.n, st.line.a, z); };
+    switch (part.kind) {
+        case PartKind::coax:
+        case PartKind::twinline:
+        case PartKind::choke: return back(z_in);
+        case PartKind::balun:
+            if (part.balun == BalunModel::current) return back(z_in * st.lines) * st.lines;
+            if (part.balun == BalunModel::voltage) return part.ratio / (1.0 / z_in - 1.0 / st.core_z);
+            return z_in * part.ratio;
+        case PartKind::tuner: break;
+    }
+    return {kNotGiven, kNotGiven};
 }

@@ -49,3 +49,12 @@ ChainWalk walk_parts(const SystemState& s, std::span<const PartSpec> parts,
 
 /// The walk of the settings' list on `s`, computed by evaluate() with the same settings.
 ChainWalk settings_walk(const SystemState& s, const EvaluationSettings& settings);
+
+/// What an analyser at the transmitter's end sees: the list's input, a tuner standing
+/// first left out (the analyser takes its place).
+std::complex<double> analyser_impedance(const ChainWalk& walk);
+
+/// The impedance `z_in` at the input of part `k` of a walk, seen at its far (antenna)
+/// end: the part's step run backwards on its figures at the walk's frequency. NaN for a
+/// tuner, which matches whatever stands behind it.
+std::complex<double> through_part(const PartSpec& part, const PartFigures& walked, std::complex<double> z_in);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "analysis/part_walk.h"
 #include "models/tuner_network.h"
 
 #include "models/lines.h"
@@ -70,8 +71,37 @@ bool any_limit(const TunerSpec& t) {
 
 }  // namespace
 
+SystemGain system_gain(const SystemState& s, const EvaluationSettings& settings, double transmitter_w) {
+    SystemGain g;
+    g.elevations_deg = settings.gain_elevations_deg;
+    g.system_gain_dbi_at.assign(g.elevations_deg.size(), SystemGain::kNoGain);
+    g.nec = settings.antenna == AntennaModel::Nec;
+    const DipoleFeed* feed = settings.antenna == AntennaModel::Nec && settings.dipole_feed
+                                 ? settings.dipole_feed->find(s, s.FREQ)
+                                 : nullptr;
+    if (!feed || feed->elevation_gain_dbi.size() != 91) return g;
+    g.far_field = true;
+    g.nec_max_gain_dbi = feed->max_gain_dbi;
+    g.takeoff_deg = feed->takeoff_deg;
+    g.azimuth_deg = feed->max_azimuth_deg;
+    // Everything between the transmitter and the antenna: the chain's loss but the
+    // dipole's, the listed chain's when the station is a list of parts.
+    const bool listed = !settings.parts.empty();
+    const ChainWalk walk = listed ? settings_walk(s, settings) : ChainWalk{};
+    if (listed ? !walk.matched : !matched(s.SIDE)) return g;
+    g.feed_loss_db = (listed ? walk.loss_db : s.DBTOT) - s.DB1;
+    g.system_gain_dbi = g.nec_max_gain_dbi - g.feed_loss_db;
+    g.eirp_w = transmitter_w * std::pow(10.0, g.system_gain_dbi / 10);
+    for (std::size_t k = 0; k < g.elevations_deg.size(); ++k) {
+        const long e = std::lround(g.elevations_deg[k]);
+        if (e >= 0 && e <= 90) g.system_gain_dbi_at[k] = feed->elevation_gain_dbi[static_cast<std::size_t>(e)] - g.feed_loss_db;
+    }
+    return g;
+}
+
 PointReport point_report(const SystemState& s, const EvaluationSettings& settings) {
     PointReport r;
+    r.gain = system_gain(s, settings, settings.power_w);
     // The model's own figures: the same inputs evaluated without the datasheets.
     const bool followed = settings.line_loss == LineLossSource::datasheet;
     const SystemState model = followed ? evaluate(s, s.FREQ, {.tuner = settings.tuner}) : s;

@@ -4,6 +4,7 @@
 // the chain used, where the transmitter's power goes, the tuner parts' voltages and
 // currents, and the user's tuner limits it breaks.
 
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,6 +29,27 @@ struct NetworkPartPower {
     double v_rms, a_rms, loss_w;
 };
 
+/// How loud the station is: NEC-2's gain of the antenna (its own losses in it) less the
+/// feed system's loss (tuner, coax, balun, twin line). On our dipole model, which
+/// computes no far field, every figure is NaN and `far_field` false.
+struct SystemGain {
+    bool nec = false;                      ///< the antenna is NEC-2's
+    bool far_field = false;                ///< and it gives a far field at this point
+    double nec_max_gain_dbi = kNoGain;     ///< the antenna's strongest gain above the horizon
+    double takeoff_deg = kNoGain;          ///< its elevation
+    double azimuth_deg = kNoGain;          ///< its azimuth from broadside (90: along the wire)
+    double feed_loss_db = kNoGain;         ///< transmitter to antenna; NaN without a match
+    double system_gain_dbi = kNoGain;      ///< nec_max_gain_dbi - feed_loss_db
+    double eirp_w = kNoGain;               ///< the transmitter's power times the system gain
+    std::vector<double> elevations_deg;    ///< the elevations asked, whole degrees
+    std::vector<double> system_gain_dbi_at;  ///< at each of them, broadside or along the wire
+
+    static constexpr double kNoGain = std::numeric_limits<double>::quiet_NaN();
+};
+
+/// The system gain of `s` (evaluated with `settings`) driven with `transmitter_w`.
+SystemGain system_gain(const SystemState& s, const EvaluationSettings& settings, double transmitter_w);
+
 struct PointReport {
     LineLossReport coax, twinline;
     /// At the coax input against the settings' reference: what the rig shows.
@@ -38,6 +60,7 @@ struct PointReport {
     bool limits_given;               ///< the station has a [tuner] limit to check
     std::vector<std::string> breaches;
     std::vector<NetworkPartPower> parts;  ///< from the transmitter side; none without a match
+    SystemGain gain;
 };
 
 /// The designed network's parts (s.network) driven with `transmitter_w` watts, from the

@@ -1,9 +1,11 @@
 // The command line's long runs in-process: the default band table of one station, a
-// 100 000-point sweep written as CSV, and a scan of a million evaluations on every
-// core and on one, ranked and with every combination written (--all).
+// 100 000-point sweep written as CSV, a scan of a million evaluations on every core and
+// on one, ranked and with every combination written (--all), and the measurement
+// commands for each kind of tuner.
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -67,8 +69,70 @@ void BM_Scan1MAll(benchmark::State& state) {
     ::rmdir(folder);
 }
 
+// A measurement of the G5RV with longer lines (201 points from 3 to 30 MHz) and the
+// preset's own station with the tuner given, written in a scratch folder.
+class MeasuredFolder {
+public:
+    explicit MeasuredFolder(const std::string& network) {
+        if (!::mkdtemp(folder_)) return;
+        measurement = std::string(folder_) + "/m.s1p";
+        station = std::string(folder_) + "/st.toml";
+        run({"sweep", "--preset", "g5rv", "--antenna", "model", "--set", "coax.length_m=12.9", "--set",
+             "twinline.length_m=11.4", "--from", "3", "--to", "30", "--points", "201", "-o", "/dev/null",
+             "--s1p", measurement});
+        std::ostringstream toml, err;
+        const char* argv[] = {"hfchain", "show", "--preset", "g5rv", "--format", "toml"};
+        run_cli(6, argv, CliIo{toml, err});
+        const std::string text = toml.str() + "\n[antenna]\nmodel = \"model\"\n\n[tuner]\nnetwork = \"" + network + "\"\n";
+        if (FILE* f = std::fopen(station.c_str(), "w")) {
+            std::fwrite(text.data(), 1, text.size(), f);
+            std::fclose(f);
+        }
+    }
+    ~MeasuredFolder() {
+        ::unlink(measurement.c_str());
+        ::unlink(station.c_str());
+        ::rmdir(folder_);
+    }
+    std::string measurement, station;
+
+private:
+    char folder_[32] = "/tmp/hfchain-bench-XXXXXX";
+};
+
+const char* const kNetworks[] = {"any-l", "t", "pi"};
+
+// fit of three keys (both line lengths and the coax's velocity), compare and deembed,
+// each for the station with the screen's L-network (0), a T (1) and a pi (2): what a
+// measurement command costs must not depend on the tuner behind the coax input.
+void BM_Fit(benchmark::State& state) {
+    const MeasuredFolder m(kNetworks[state.range(0)]);
+    for (auto _ : state)
+        if (run({"fit", m.station, m.measurement, "--vary", "coax.length_m", "--vary", "twinline.length_m", "--vary",
+                 "coax.velocity", "--quiet"}) != 0)
+            state.SkipWithError("fit failed");
+    state.SetLabel(kNetworks[state.range(0)]);
+}
+
+void BM_Compare(benchmark::State& state) {
+    const MeasuredFolder m(kNetworks[state.range(0)]);
+    for (auto _ : state)
+        if (run({"compare", m.station, m.measurement}) != 0) state.SkipWithError("compare failed");
+    state.SetLabel(kNetworks[state.range(0)]);
+}
+
+void BM_Deembed(benchmark::State& state) {
+    const MeasuredFolder m(kNetworks[state.range(0)]);
+    for (auto _ : state)
+        if (run({"deembed", m.station, m.measurement, "--to", "antenna"}) != 0) state.SkipWithError("deembed failed");
+    state.SetLabel(kNetworks[state.range(0)]);
+}
+
 }  // namespace
 
+BENCHMARK(BM_Fit)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Compare)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_Deembed)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_BandTable)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Sweep100kCsv)->Unit(benchmark::kMillisecond)->UseRealTime();
 // Argument: --jobs, 0 for all cores. Real time, since the work is on other threads.

@@ -141,7 +141,33 @@ std::string footnote(const BandTable& t) {
     return "";
 }
 
-TextTable view_table(const BandTable& t) { return t.comparison() ? comparison_table(t) : single_table(t); }
+// On NEC-2's antenna one station's table ends with how loud it is and at what angle.
+TextTable with_gain_columns(TextTable table, const BandTable& t) {
+    if (t.antenna != AntennaModel::Nec) return table;
+    table.header.insert(table.header.end(), {"System gain dBi", "Take-off deg"});
+    table.left.insert(table.left.end(), {false, false});
+    for (std::size_t i = 0; i < t.rows.size(); ++i) {
+        const SystemGain& g = t.reports[i].front().gain;
+        table.rows[i].push_back(fixed_text(g.system_gain_dbi, 2));
+        table.rows[i].push_back(fixed_text(g.takeoff_deg, 0));
+    }
+    return table;
+}
+
+TextTable view_table(const BandTable& t) {
+    return t.comparison() ? comparison_table(t) : with_gain_columns(single_table(t), t);
+}
+
+// Why one station's table has no system gain, under it.
+std::string gain_note(const BandTable& t) {
+    if (t.comparison() || t.antenna == AntennaModel::Nec || t.rows.empty()) return "";
+    return "\nSystem gain and take-off angle: none, our dipole model computes no far field; NEC-2's antenna "
+           "(nec2c installed, or --antenna nec) gives them\n";
+}
+
+const std::vector<double>& elevations_of(const BandTable& t) {
+    return t.reports.empty() ? kDefaultGainElevations : t.reports.front().front().gain.elevations_deg;
+}
 
 // One named value of a station's report at a point.
 Cell report_cell(const PointReport& r, std::string_view name) {
@@ -259,7 +285,7 @@ std::string reports_text(const BandTable& t, bool markdown) {
 }  // namespace
 
 std::string bands_text(const BandTable& t) {
-    return heading(t) + table_text(view_table(t)) + footnote(t) + reports_text(t, false);
+    return heading(t) + table_text(view_table(t)) + footnote(t) + gain_note(t) + reports_text(t, false);
 }
 
 std::string bands_markdown(const BandTable& t) {
@@ -271,7 +297,7 @@ std::string bands_markdown(const BandTable& t) {
     }
     return "**" + markdown_escaped(heading(t).substr(0, heading(t).find('\n'))) + "**\n\n" + stations +
            antenna_model_line(t.antenna, t.soil_eps) + "\n\n" + table_markdown(view_table(t)) +
-           markdown_escaped(footnote(t)) + reports_text(t, true);
+           markdown_escaped(footnote(t)) + markdown_escaped(gain_note(t)) + reports_text(t, true);
 }
 
 std::string bands_csv(const BandTable& t) {
@@ -280,7 +306,7 @@ std::string bands_csv(const BandTable& t) {
         std::vector<std::string> names{"band", "mhz"};
         for (const std::string& n : result_names()) names.push_back(n);
         names.emplace_back("antenna_model");
-        for (const std::string& n : report_names()) names.push_back(n);
+        for (const std::string& n : report_names(ReportFormat::csv, elevations_of(t))) names.push_back(n);
         write_csv_header(os, names);
         for (std::size_t i = 0; i < t.rows.size(); ++i) {
             const BandRow& row = t.rows[i];

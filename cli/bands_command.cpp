@@ -6,10 +6,13 @@
 
 #include "cli/antenna_option.h"
 #include "cli/band_views.h"
+#include "cli/listed_views.h"
+#include "analysis/part_walk.h"
 #include "cli/evaluation_options.h"
 #include "station/evaluation.h"
 #include "cli/commands.h"
 #include "cli/run_options.h"
+#include "export/progress.h"
 #include "station/cables.h"
 #include "text/number_text.h"
 #include "text/printable_text.h"
@@ -23,6 +26,7 @@ struct BandsOptions {
     std::string format;
     std::string each;   ///< --each KEY=V1,V2,..., "" for none
     EvaluationChoice choice;
+    bool quiet = false;  ///< no progress bar while NEC-2 runs
 };
 
 // A figure stated for every station (by --set, or by the file) stands over the figure
@@ -100,6 +104,57 @@ std::vector<FrequencyPoint> chosen_points(const BandsOptions& o, CliIo& io) {
     return points;
 }
 
+// A listed station across the bands, part by part; several stations (one listed at
+// least) by their overall loss side by side.
+void listed_bands(const BandsOptions& o, const std::vector<Station>& stations, const std::vector<FrequencyPoint>& points,
+                  const std::vector<EvaluationSettings>& settings, const std::vector<std::string>& labels,
+                  AntennaModel antenna, double soil_eps, CliIo& io) {
+    const std::string antenna_line = antenna_model_line(antenna, soil_eps);
+    const std::string antenna_name(antenna_model_name(antenna));
+    if (stations.size() == 1) {
+        ListedTable table{labels[0], antenna_line, antenna_name, o.choice.ref_ohm, true, {}};
+        for (const FrequencyPoint& p : points)
+            table.rows.push_back(listed_row(stations[0].inputs, p.mhz, settings[0], std::string(p.band) + "m"));
+        if (o.format == "text") io.out << listed_text(table);
+        if (o.format == "markdown") io.out << listed_text(table, true);
+        if (o.format == "csv") io.out << listed_csv(table);
+        if (o.format == "json") io.out << listed_json(table);
+        return;
+    }
+    LossComparison c{labels, antenna_line, antenna_name, {}};
+    for (const FrequencyPoint& p : points) {
+        FrequencyPointRow& row = c.rows.emplace_back(FrequencyPointRow{std::string(p.band) + "m", p.mhz, {}});
+        for (std::size_t k = 0; k < stations.size(); ++k) {
+            const SystemState s = evaluate(stations[k].inputs, p.mhz, settings[k]);
+            row.loss_db.push_back(is_listed(stations[k]) ? settings_walk(s, settings[k]).loss_db : s.DBTOT);
+        }
+    }
+    if (o.format == "text") io.out << comparison_text(c);
+    if (o.format == "markdown") io.out << comparison_text(c, true);
+    if (o.format == "csv") io.out << comparison_csv(c);
+    if (o.format == "json") io.out << comparison_json(c);
+}
+
+// NEC-2's feeds for each station: one run of the engine for the stations whose dipoles
+// hang alike ([dipole] shape, apex_angle_deg, feed_offset), so that stations hung
+// differently (--each dipole.feed_offset=0,0.33) are compared each on its own hang.
+std::vector<std::shared_ptr<const DipoleFeedTable>> hang_feeds(AntennaModel antenna,
+                                                               const std::vector<Station>& stations,
+                                                               const std::vector<double>& mhz, const NecFeedRun& run) {
+    std::vector<std::shared_ptr<const DipoleFeedTable>> feeds(stations.size());
+    if (antenna != AntennaModel::Nec) return feeds;
+    for (std::size_t k = 0; k < stations.size(); ++k) {
+        if (feeds[k]) continue;
+        std::vector<SystemState> alike;
+        for (std::size_t j = k; j < stations.size(); ++j)
+            if (stations[j].geometry == stations[k].geometry) alike.push_back(stations[j].inputs);
+        const auto table = antenna_feeds(antenna, alike, mhz, stations[k].geometry, run);
+        for (std::size_t j = k; j < stations.size(); ++j)
+            if (stations[j].geometry == stations[k].geometry) feeds[j] = table;
+    }
+    return feeds;
+}
+
 void run_bands(const BandsOptions& o, CliIo& io) {
     const std::vector<FrequencyPoint> points = chosen_points(o, io);
     std::vector<std::string> labels;
@@ -113,16 +168,12 @@ void run_bands(const BandsOptions& o, CliIo& io) {
     if (o.each.empty())
         for (std::size_t k = 0; k < stations.size(); ++k) labels.push_back(station_label(o.station, stations[k], k));
     const AntennaModel antenna = chosen_antenna(o.choice.antenna, stations, labels, io.err);
-    if (antenna == AntennaModel::Nec)
-        for (const Station& st : stations)
-            if (st.geometry != stations.front().geometry)
-                throw UsageError("the stations' dipoles hang differently ([dipole] shape, "
-                                 "apex_angle_deg, feed_offset): compare them one shape at a time");
     NecFeedRun run;
     run.use_cache = o.choice.nec_cache;
     run.notes = &io.err;
+    run.progress = !o.quiet && ProgressBar::stderr_is_terminal();
     run.soil_eps = soil_eps_of(stations.front());
-    const auto feeds = antenna_feeds(antenna, inputs, mhz, stations.front().geometry, run);
+    const std::vector<std::shared_ptr<const DipoleFeedTable>> feeds = hang_feeds(antenna, stations, mhz, run);
     table.antenna = antenna;
     table.soil_eps = run.soil_eps;
     std::vector<EvaluationSettings> settings;
@@ -130,10 +181,12 @@ void run_bands(const BandsOptions& o, CliIo& io) {
     const bool any_type = std::any_of(stations.begin(), stations.end(), has_line_type);
     for (std::size_t k = 0; k < stations.size(); ++k) {
         table.labels.push_back(labels[k]);
-        settings.push_back(evaluation_settings(stations[k], o.choice, feeds.get(), any_type));
+        settings.push_back(evaluation_settings(stations[k], o.choice, feeds[k].get(), any_type));
         table.coax_types.push_back(stations[k].coax_type);
         table.twinline_types.push_back(stations[k].twinline_type);
     }
+    if (std::any_of(stations.begin(), stations.end(), is_listed))
+        return listed_bands(o, stations, points, settings, table.labels, antenna, run.soil_eps, io);
     table.rows = band_table(inputs, points, settings);
     for (const BandRow& row : table.rows) {
         std::vector<PointReport>& reports = table.reports.emplace_back();
@@ -155,6 +208,7 @@ void add_bands_command(CLI::App& app, CliIo& io) {
     CLI::App* sub = app.add_subcommand(
         "bands", "One row per band edge and centre; several stations are compared");
     add_station_options(*sub, o->station, StationCount::Many, false);
+    o->station.takes_list = true;
     sub->add_option("--bands", o->bands, "Bands to show, as 160,80,40 (default: every band)")
         ->type_name("LIST");
     sub->add_option("--mhz", o->mhz, "Frequencies to show, as 3.6,7.1")->type_name("LIST");
@@ -165,5 +219,7 @@ void add_bands_command(CLI::App& app, CliIo& io) {
         ->multi_option_policy(CLI::MultiOptionPolicy::Throw);
     add_format_option(*sub, o->format, {"text", "csv", "json", "markdown"});
     add_evaluation_options(*sub, o->choice);
+    add_elevation_option(*sub, o->choice);
+    sub->add_flag("--quiet", o->quiet, "No progress bar on stderr while NEC-2 runs");
     sub->callback([o, &io] { run_bands(*o, io); });
 }

@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "analysis/part_walk.h"
 #include "cli/commands.h"
 #include "cli/output_targets.h"
 #include "export/plots.h"
@@ -93,21 +94,23 @@ TextTable pairs_table(const std::vector<PairedFrequency>& list) {
 }
 
 std::string compare_readable(const Comparison& c, const std::string& label, const std::string& file,
-                             double ref_ohm, bool markdown) {
+                             double ref_ohm, bool markdown, const std::string& where = "the coax input") {
     const auto table = [&](const TextTable& t) { return markdown ? table_markdown(t) : table_text(t); };
     const auto heading = [&](const std::string& text) { return markdown ? "## " + text + "\n\n" : text + ":\n"; };
     const std::string ref = shortest_decimal(ref_ohm);
     std::string out = markdown ? "# Measured " + markdown_escaped(file) + " against " + markdown_escaped(label) + "\n\n"
                                : "Measured " + printable_text(file) + " against the model of " +
                                      printable_text(label) + "\n";
-    out += "Shack SWR and reflections against " + ref + " ohms at the coax input\n\n";
+    out += "Shack SWR and reflections against " + ref + " ohms at " + where + "\n\n";
     TextTable points = points_table(c);
     if (markdown) points.header.back() = "\\|dGamma\\|";  // a bare '|' would end the cell
     out += table(points) + "\n";
     out += heading("SWR minima") + (c.swr_minima.empty() ? "  none\n" : table(pairs_table(c.swr_minima))) + "\n";
     out += heading("Reactance zeros") +
            (c.reactance_zeros.empty() ? "  none\n" : table(pairs_table(c.reactance_zeros))) + "\n";
-    out += std::string(markdown ? "**" : "") + "RMS |dGamma|: " + fixed_text(c.rms_delta_gamma, 6) +
+    // "***" (no number) inside Markdown's bold would be read as more stars of it.
+    const std::string rms = fixed_text(c.rms_delta_gamma, 6);
+    out += std::string(markdown ? "**" : "") + "RMS |dGamma|: " + (markdown ? markdown_escaped(rms) : rms) +
            (markdown ? "**" : "") + "\n";
     return out;
 }
@@ -127,17 +130,32 @@ void write_plots(const CompareOptions& o, const MeasuredStation& m, std::optiona
     if (smith) write_file_atomically(std::move(*smith), smith_chart_svg(model, o.input.ref_ohm, title, measured));
 }
 
+// A listed station as the analyser at the transmitter's end sees it (a first tuner left out).
+std::vector<std::complex<double>> listed_impedances(const MeasuredStation& m) {
+    std::vector<std::complex<double>> z;
+    for (const MeasuredPoint& p : m.measurement.points) {
+        const SystemState s = evaluate(m.station.inputs, p.mhz, m.eval);
+        z.push_back(analyser_impedance(settings_walk(s, m.eval)));
+    }
+    return z;
+}
+
 void run_compare(CompareOptions& o, CliIo& io) {
     check_measurement_outputs(o.input, {{"--svg", o.svg}, {"--smith", o.smith}});
     std::optional<FileTarget> svg = output_target(o.svg), smith = output_target(o.smith);
     const auto m = load_measured_station(o.input, io);
-    const Comparison c = compare(m->measurement, model_impedances(m->station.inputs, m->measurement, m->eval),
+    if (is_listed(m->station) && (svg || smith))
+        throw UsageError("--svg and --smith draw the classic chain's lines: compare a listed station without them");
+    const Comparison c = compare(m->measurement, is_listed(m->station)
+                                                     ? listed_impedances(*m)
+                                                     : model_impedances(m->station.inputs, m->measurement, m->eval),
                                  o.input.ref_ohm);
     if (svg || smith) write_plots(o, *m, std::move(svg), std::move(smith));
     if (o.format == "json") io.out << compare_json(c);
     if (o.format == "csv") io.out << compare_csv(c);
     if (o.format == "text" || o.format == "markdown")
-        io.out << compare_readable(c, m->label, o.input.file, o.input.ref_ohm, o.format == "markdown");
+        io.out << compare_readable(c, m->label, o.input.file, o.input.ref_ohm, o.format == "markdown",
+                                   is_listed(m->station) ? "the list's input" : "the coax input");
 }
 
 }  // namespace
@@ -147,6 +165,7 @@ void add_compare_command(CLI::App& app, CliIo& io) {
     CLI::App* sub = app.add_subcommand(
         "compare", "A measurement at the shack end of the coax beside the station's model");
     add_measurement_options(*sub, o->input);
+    o->input.station.takes_list = true;
     add_format_option(*sub, o->format, {"text", "csv", "json", "markdown"});
     sub->add_option("--svg", o->svg, "Draw measured and modelled shack SWR, R and X against MHz (SVG)")
         ->type_name("FILE");

@@ -8,6 +8,7 @@
 
 #include "analysis/band_plan.h"
 #include "state/inputs.h"
+#include "station/station.h"
 
 namespace {
 
@@ -17,6 +18,7 @@ struct Command {
     std::string name;
     std::vector<const CLI::Option*> options;
     bool positional = false;
+    std::string description = {};
 };
 
 bool visible(const CLI::Option* opt) { return !opt->get_group().empty(); }
@@ -41,7 +43,7 @@ std::vector<Command> commands(const CLI::App& app) {
     for (const CLI::App* sub : app.get_subcommands([](const CLI::App* a) {
              return !a->get_name().empty() && !a->get_group().empty();
          })) {
-        Command cmd{sub->get_name(), {}, false};
+        Command cmd{sub->get_name(), {}, false, sub->get_description()};
         collect(*sub, cmd);
         out.push_back(std::move(cmd));
     }
@@ -88,40 +90,58 @@ bool has_name(const CLI::Option* opt, const char* lname) {
     return false;
 }
 
-/// The bash statement that completes the value of `opt` in `cur`.
-std::string value_completion(const CLI::Option* opt) {
-    if (has_name(opt, "bands")) return "_hfchain_list \"$_hfchain_bands\" \"$cur\"";
-    if (has_name(opt, "set") || has_name(opt, "each")) return "_hfchain_words \"$_hfchain_keys\" \"$cur\" nospace";
-    if (has_name(opt, "vary")) return "_hfchain_words \"$_hfchain_vary_keys\" \"$cur\" nospace";
-    const std::vector<std::string> list = choices(opt);
-    if (!list.empty()) return "_hfchain_words \"" + joined(list) + "\" \"$cur\"";
+/// What the value of an option is, as every shell's completion offers it.
+enum class ValueKind { free, words, bands, keys, vary_keys, files };
+
+struct ValueOffer {
+    ValueKind kind;
+    std::vector<std::string> words = {};  ///< the choices, for ValueKind::words
+};
+
+ValueOffer value_offer(const CLI::Option* opt) {
+    if (has_name(opt, "bands")) return {ValueKind::bands};
+    if (has_name(opt, "set") || has_name(opt, "each")) return {ValueKind::keys};
+    if (has_name(opt, "vary")) return {ValueKind::vary_keys};
+    if (std::vector<std::string> list = choices(opt); !list.empty()) return {ValueKind::words, std::move(list)};
     const std::string type = opt->get_type_name();
     if (type.find("FILE") != std::string::npos || type.find("PATH") != std::string::npos ||
         type.find("DIR") != std::string::npos)
-        return "_hfchain_files \"$cur\"";
-    return "COMPREPLY=()";  // a number or free text: nothing to offer
+        return {ValueKind::files};
+    return {ValueKind::free};  // a number or free text: nothing to offer
 }
 
-std::string band_words() {
+/// The bash statement that completes the value of `opt` in `cur`.
+std::string value_completion(const CLI::Option* opt) {
+    const ValueOffer offer = value_offer(opt);
+    switch (offer.kind) {
+    case ValueKind::bands: return "_hfchain_list \"$_hfchain_bands\" \"$cur\"";
+    case ValueKind::keys: return "_hfchain_words \"$_hfchain_keys\" \"$cur\" nospace";
+    case ValueKind::vary_keys: return "_hfchain_words \"$_hfchain_vary_keys\" \"$cur\" nospace";
+    case ValueKind::words: return "_hfchain_words \"" + joined(offer.words) + "\" \"$cur\"";
+    case ValueKind::files: return "_hfchain_files \"$cur\"";
+    case ValueKind::free: break;
+    }
+    return "COMPREPLY=()";
+}
+
+std::vector<std::string> band_names() {
     std::vector<std::string> names;
     for (const Band& b : kBands) names.emplace_back(b.name);
-    return joined(names);
+    return names;
 }
 
-/// Every station key, as "coax.length_m="; with `varied`, those --vary takes (the
-/// frequency is set by the frequencies asked for, never varied).
-std::string key_words(bool varied) {
+std::string band_words() { return joined(band_names()); }
+
+/// Every key of the station table, as "coax.length_m="; with `varied`, those --vary
+/// takes (the numbers, but the frequency, which the frequencies asked for set).
+std::vector<std::string> station_key_words(bool varied) {
     std::vector<std::string> keys;
-    for (const InputSpec& in : kInputs)
-        if (!varied || in.member != &SystemState::FREQ)
-            keys.push_back(std::string(in.file_key) + "=");
-    if (!varied) {  // a line's type and spacing are set, never varied
-        keys.push_back("twinline.spacing_mm=");
-        keys.push_back("coax.type=");
-        keys.push_back("twinline.type=");
-    }
-    return joined(keys);
+    for (const StationKey& k : station_keys())
+        if (!varied || (k.vary && k.vary->input != &SystemState::FREQ)) keys.push_back(k.name + "=");
+    return keys;
 }
+
+std::string key_words(bool varied) { return joined(station_key_words(varied)); }
 
 // The fixed part of the script: the word helpers and how the words are read.
 constexpr const char* kPrologue = R"(_hfchain_words() {  # words, current word, [nospace]
@@ -217,6 +237,145 @@ void write_bash_completion(const CLI::App& app, std::ostream& out) {
         << "complete -F _hfchain hfchain\n";
 }
 
+namespace {
+
+/// The names of the commands, in the parser's order.
+std::vector<std::string> command_names(const std::vector<Command>& cmds) {
+    std::vector<std::string> names;
+    for (const Command& c : cmds)
+        if (!c.name.empty()) names.push_back(c.name);
+    return names;
+}
+
+/// `text` in fish's single quotes.
+std::string fish_quoted(const std::string& text) {
+    std::string out = "'";
+    for (char c : text) {
+        if (c == '\'' || c == '\\') out += '\\';
+        out += c;
+    }
+    return out + "'";
+}
+
+/// `text` in zsh's single quotes ('' cannot escape inside them: '\'' ends, escapes, resumes).
+std::string zsh_quoted(const std::string& text) {
+    std::string out = "'";
+    for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+/// The fish arguments that complete the value of `opt`.
+std::string fish_value(const CLI::Option* opt) {
+    const ValueOffer offer = value_offer(opt);
+    switch (offer.kind) {
+    case ValueKind::bands: return " -x -a '(__hfchain_list " + band_words() + ")'";
+    case ValueKind::keys: return " -x -a " + fish_quoted(key_words(false));
+    case ValueKind::vary_keys: return " -x -a " + fish_quoted(key_words(true));
+    case ValueKind::words: return " -x -a " + fish_quoted(joined(offer.words));
+    case ValueKind::files: return " -r -F";
+    case ValueKind::free: break;
+    }
+    return " -x";
+}
+
+/// The zsh statement that completes the value of `opt` after compset has taken any
+/// `--opt=` before it.
+std::string zsh_value(const CLI::Option* opt) {
+    const ValueOffer offer = value_offer(opt);
+    switch (offer.kind) {
+    case ValueKind::bands: return "compset -P '*,'; compadd -S '' -a bands";
+    case ValueKind::keys: return "compadd -S '' -a keys";
+    case ValueKind::vary_keys: return "compadd -S '' -a vary_keys";
+    case ValueKind::words: return "compadd -- " + joined(offer.words);
+    case ValueKind::files: return "_files";
+    case ValueKind::free: break;
+    }
+    return "return 1";  // a number or free text: nothing to offer
+}
+
+}  // namespace
+
+void write_fish_completion(const CLI::App& app, std::ostream& out) {
+    const std::vector<Command> cmds = commands(app);
+    out << "# fish completion for hfchain, written by the program itself:\n"
+        << "#   hfchain --completion fish\n\n"
+        << "# The last item of a comma list, as --bands 80,4<Tab> gives 80,40.\n"
+        << "function __hfchain_list\n"
+        << "    set -l head (string match -r -- '^.*,' (commandline -ct))\n"
+        << "    for word in $argv\n"
+        << "        printf '%s%s\\n' \"$head\" $word\n"
+        << "    end\n"
+        << "end\n\n"
+        << "complete -c hfchain -f\n";
+    for (const Command& c : cmds) {
+        const std::string when = c.name.empty() ? "__fish_use_subcommand" : "__fish_seen_subcommand_from " + c.name;
+        if (!c.name.empty())
+            out << "complete -c hfchain -n __fish_use_subcommand -a " << c.name << " -d "
+                << fish_quoted(c.description) << "\n";
+        if (c.positional) out << "complete -c hfchain -n " << fish_quoted(when) << " -F\n";
+        for (const CLI::Option* opt : c.options) {
+            out << "complete -c hfchain -n " << fish_quoted(when);
+            for (const std::string& l : opt->get_lnames()) out << " -l " << l;
+            for (const std::string& sname : opt->get_snames()) out << " -s " << sname;
+            if (!opt->get_description().empty()) out << " -d " << fish_quoted(opt->get_description());
+            out << (opt->get_expected_max() == 0 ? "" : fish_value(opt)) << "\n";
+        }
+    }
+}
+
+void write_zsh_completion(const CLI::App& app, std::ostream& out) {
+    const std::vector<Command> cmds = commands(app);
+    const std::vector<std::string> names = command_names(cmds);
+    out << "#compdef hfchain\n"
+        << "# zsh completion for hfchain, written by the program itself:\n"
+        << "#   hfchain --completion zsh\n\n"
+        << "_hfchain() {\n"
+        << "    local -a bands keys vary_keys\n"
+        << "    bands=(" << band_words() << ")\n"
+        << "    keys=(" << key_words(false) << ")\n"
+        << "    vary_keys=(" << key_words(true) << ")\n"
+        << "    local cmd=\"\" opt=\"${words[CURRENT-1]}\" i\n"
+        << "    for ((i = 2; i < CURRENT; i++)); do\n"
+        << "        case \"${words[i]}\" in\n"
+        << "            (" << joined(names, "|") << ") cmd=\"${words[i]}\"; break ;;\n"
+        << "        esac\n"
+        << "    done\n"
+        << "    # --set=KEY: the option and its value in one word.\n"
+        << "    if [[ $PREFIX == --*=* ]]; then\n"
+        << "        opt=\"${PREFIX%%=*}\"\n"
+        << "        compset -P '*='\n"
+        << "    fi\n\n"
+        << "    case \"$cmd $opt\" in\n";
+    for (const Command& c : cmds)
+        for (const CLI::Option* opt : c.options) {
+            if (opt->get_expected_max() == 0) continue;  // a flag
+            std::vector<std::string> patterns;
+            for (const std::string& sp : spellings(opt)) patterns.push_back(zsh_quoted(c.name + " " + sp));
+            const std::string value = zsh_value(opt);
+            out << "        (" << joined(patterns, "|") << ") " << value
+                << (value == "return 1" ? " ;;\n" : "; return ;;\n");
+        }
+    out << "    esac\n\n"
+        << "    if [[ $PREFIX == -* ]]; then\n"
+        << "        case \"$cmd\" in\n";
+    for (const Command& c : cmds) {
+        std::vector<std::string> words;
+        for (const CLI::Option* opt : c.options)
+            for (const std::string& sp : spellings(opt)) words.push_back(sp);
+        out << "            (" << zsh_quoted(c.name) << ") compadd -- " << joined(words) << " ;;\n";
+    }
+    out << "        esac\n        return\n    fi\n"
+        << "    case \"$cmd\" in\n"
+        << "        ('') compadd -- " << joined(names) << " ;;\n";
+    std::vector<std::string> with_files;
+    for (const Command& c : cmds)
+        if (!c.name.empty() && c.positional) with_files.push_back(c.name);
+    if (!with_files.empty()) out << "        (" << joined(with_files, "|") << ") _files ;;\n";
+    out << "        (*) return 1 ;;\n    esac\n}\n\n"
+        << "# Autoloaded from fpath the file is the function; sourced, it registers it.\n"
+        << "if [[ ${funcstack[1]} == _hfchain ]]; then _hfchain \"$@\"; else compdef _hfchain hfchain; fi\n";
+}
+
 void add_introspection_options(CLI::App& app, std::ostream& out) {
     app.add_flag_callback(
            "--list-options",
@@ -232,9 +391,12 @@ void add_introspection_options(CLI::App& app, std::ostream& out) {
            [&app, &out](const std::string& shell) {
                // Checked here, not by a validator: an option run while parsing is
                // refused by CLI11 without its name.
-               if (shell != "bash")
-                   throw CLI::ValidationError("--completion", "\"" + shell + "\" must be a shell it writes for: bash");
-               write_bash_completion(app, out);
+               if (shell == "bash") write_bash_completion(app, out);
+               else if (shell == "zsh") write_zsh_completion(app, out);
+               else if (shell == "fish") write_fish_completion(app, out);
+               else
+                   throw CLI::ValidationError("--completion",
+                                              "\"" + shell + "\" must be a shell it writes for: bash, zsh, fish");
                throw CLI::Success();
            },
            "Write the shell completion script")

@@ -1,7 +1,8 @@
 #pragma once
 // What the parser knows, told to the outside: a list of every command and option (so a
-// check can hold the manual to it) and a bash completion script written from the same
-// tree, the band plan and the table of inputs (so completion cannot fall behind).
+// check can hold the manual to it) and bash, zsh and fish completion scripts written
+// from the same tree, the band plan and the station's table of keys (so completion
+// cannot fall behind).
 
 #include <iosfwd>
 
@@ -19,7 +20,13 @@ void write_option_list(const CLI::App& app, std::ostream& out);
 /// dotted station keys after --set and --vary, files for station and output arguments.
 void write_bash_completion(const CLI::App& app, std::ostream& out);
 
-/// Adds the hidden options `--list-options` and `--completion bash` to the program's
+/// The same for zsh: a `#compdef hfchain` function, for fpath or to be sourced.
+void write_zsh_completion(const CLI::App& app, std::ostream& out);
+
+/// The same for fish: `complete -c hfchain` lines, for fish's completions folder.
+void write_fish_completion(const CLI::App& app, std::ostream& out);
+
+/// Adds the hidden options `--list-options` and `--completion bash|zsh|fish` to the program's
 /// parser; each writes to `out` and ends the parse as --help does (exit status 0).
 /// Call it once the whole tree of commands and options is built.
 void add_introspection_options(CLI::App& app, std::ostream& out);

@@ -12,6 +12,8 @@
 #include "cli/run_options.h"
 #include "export/table_writers.h"
 #include "export/touchstone.h"
+#include "analysis/part_walk.h"
+#include "files/atomic_output.h"
 #include "measure/deembed.h"
 #include "text/number_text.h"
 #include "text/printable_text.h"
@@ -66,14 +68,67 @@ std::string points_s1p(const std::vector<DeembeddedPoint>& points, const std::st
     return out.str();
 }
 
+// A listed station: the measurement at the list's input (a first tuner left out) moved
+// through each part up to the far end of the part named by --to, or to the antenna.
+void listed_deembed(const DeembedOptions& o, const MeasuredStation& m, std::optional<FileTarget> s1p, CliIo& io) {
+    const std::vector<PartSpec>& parts = m.station.parts;
+    const std::size_t first = parts.front().kind == PartKind::tuner ? 1 : 0;
+    std::size_t last = parts.size();
+    if (o.to != "antenna") {
+        const auto named = std::find_if(parts.begin(), parts.end(), [&](const PartSpec& p) { return p.name == o.to; });
+        if (named == parts.end()) {
+            std::string names;
+            for (const PartSpec& p : parts) names += p.name + ", ";
+            throw UsageError("--to " + o.to + ": not a part of " + m.label + " (parts: " + names + "or antenna)");
+        }
+        last = static_cast<std::size_t>(named - parts.begin()) + 1;
+        if (last <= first) throw UsageError("--to " + o.to + ": the analyser stands in the tuner's place, after it");
+    }
+    for (std::size_t k = first; k < last; ++k)
+        if (parts[k].kind == PartKind::tuner)
+            throw UsageError("--to " + o.to + ": the way passes the tuner " + parts[k].name +
+                             ", which matches whatever stands behind it: de-embed to a part before it");
+    std::vector<DeembeddedPoint> points;
+    for (const MeasuredPoint& p : m.measurement.points) {
+        const SystemState s = evaluate(m.station.inputs, p.mhz, m.eval);
+        const ChainWalk walk = settings_walk(s, m.eval);
+        std::complex<double> z = p.z_ohm;
+        for (std::size_t k = first; k < last; ++k) z = through_part(parts[k], walk.parts[k], z);
+        points.push_back({p.mhz, z});
+    }
+    const std::string place = o.to == "antenna" ? std::string("the dipole's feed point") : "the far end of " + o.to;
+    const auto negative = std::count_if(points.begin(), points.end(), [](const DeembeddedPoint& p) { return p.z.real() < 0; });
+    if (negative > 0)
+        io.err << "hfchain: warning: at " << negative << " of " << points.size() << " points the impedance at "
+               << printable_text(place) << " has a negative resistance: the parts' loss magnifies the measurement's "
+               << "error beyond what it measured there\n";
+    if (o.format == "json") {
+        nlohmann::ordered_json list = nlohmann::ordered_json::array();
+        for (const DeembeddedPoint& p : points)
+            list.push_back({{"mhz", p.mhz},
+                            {"r_ohm", json_cell(number_cell(p.z.real()))},
+                            {"x_ohm", json_cell(number_cell(p.z.imag()))}});
+        io.out << nlohmann::ordered_json{{"to", o.to}, {"points", list}}.dump(2) << "\n";
+    }
+    if (o.format == "csv") io.out << points_csv(points);
+    if (s1p) {
+        std::ostringstream out;
+        TouchstoneWriter writer(out, {"hfchain", HFCHAIN_VERSION, m.label, o.input.ref_ohm, place});
+        for (const DeembeddedPoint& p : points) writer.add(p.mhz, p.z.real(), p.z.imag());
+        write_file_atomically(std::move(*s1p), out.str());
+    }
+}
+
 void run_deembed(DeembedOptions& o, CliIo& io) {
-    const DeembedTo to = *deembed_place(o.to);
     check_measurement_outputs(o.input, {{"--s1p", o.s1p}});
     std::optional<FileTarget> s1p = output_target(o.s1p);
     const auto m = load_measured_station(o.input, io);
+    if (is_listed(m->station)) return listed_deembed(o, *m, std::move(s1p), io);
+    if (!deembed_place(o.to)) throw UsageError("--to: " + o.to + " not in {coax-end,twinline-input,antenna}");
+    const DeembedTo to = *deembed_place(o.to);
     std::vector<DeembeddedPoint> points;
     for (const MeasuredPoint& p : m->measurement.points)
-        points.push_back({p.mhz, deembed(evaluate(m->station.inputs, p.mhz, m->eval), p.z_ohm, to)});
+        points.push_back({p.mhz, deembed(evaluate_to_coax_input(m->station.inputs, p.mhz, m->eval), p.z_ohm, to)});
     // A passive antenna has no negative resistance: there the measurement's error,
     // multiplied by the lines' loss on the way back, outweighs what was measured.
     const auto negative = std::count_if(points.begin(), points.end(), [](const DeembeddedPoint& p) { return p.z.real() < 0; });
@@ -93,10 +148,12 @@ void add_deembed_command(CLI::App& app, CliIo& io) {
     CLI::App* sub = app.add_subcommand(
         "deembed", "A shack-end measurement moved through the station's own feed lines");
     add_measurement_options(*sub, o->input);
-    sub->add_option("--to", o->to, "Where to see it: coax-end, twinline-input or antenna")
+    sub->add_option("--to", o->to,
+                    "Where to see it: coax-end, twinline-input or antenna; on a listed station a part's name "
+                    "(its far end) or antenna")
         ->type_name("PLACE")
-        ->required()
-        ->check(CLI::IsMember({"coax-end", "twinline-input", "antenna"}));
+        ->required();
+    o->input.station.takes_list = true;
     add_format_option(*sub, o->format, {"csv", "json"});
     sub->add_option("--s1p", o->s1p, "Also write it as a Touchstone 1.1 file, referred to --ref-ohm")
         ->type_name("FILE");

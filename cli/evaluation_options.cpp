@@ -36,3 +36,12 @@ void add_evaluation_options(CLI::App& sub, EvaluationChoice& choice, EvaluationO
         ->type_name("W")
         ->transform(decimal_number(NumberRule().over(0).in("W")));
 }
+
+void add_elevation_option(CLI::App& sub, EvaluationChoice& choice) {
+    sub.add_option("--elevation-deg", choice.gain_elevations_deg,
+                   "Elevations of the system gain reported on NEC-2's antenna, as 5,10,15 "
+                   "(whole degrees; default 10,20,30)")
+        ->type_name("LIST")
+        ->delimiter(',')
+        ->transform(decimal_number(NumberRule().count().range(1, 90).in("degrees")));
+}

@@ -18,3 +18,7 @@ struct EvaluationOptionSet {
 /// `choice`.
 void add_evaluation_options(CLI::App& sub, EvaluationChoice& choice,
                             EvaluationOptionSet offered = {});
+
+/// --elevation-deg LIST: the elevations of the system gain reported, whole degrees
+/// from 1 to 90 (NEC-2's pattern is computed by the degree).
+void add_elevation_option(CLI::App& sub, EvaluationChoice& choice);

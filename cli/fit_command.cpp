@@ -3,8 +3,10 @@
 
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
+#include "analysis/frequency_points.h"
 #include "analysis/ordered_parallel.h"
 #include "cli/commands.h"
 #include "cli/number_options.h"
@@ -13,7 +15,9 @@
 #include "cli/run_options.h"
 #include "cli/text_table.h"
 #include "export/table_writers.h"
+#include "export/progress.h"
 #include "measure/fit.h"
+#include "measure/solver_module.h"
 #include "text/number_text.h"
 #include "text/printable_text.h"
 
@@ -23,7 +27,6 @@ struct FitOptions {
     MeasurementOptions input;
     std::vector<std::string> vary;
     std::string format, output;
-    std::size_t jobs = 0;
 };
 
 bool is_dipole_input(const InputSpec& in) {
@@ -52,8 +55,25 @@ std::vector<FitVary> checked_vary(const FitOptions& o, const Station& station, A
     return vary;
 }
 
+std::string key_of(const FittedValue& f) { return std::string(f.input->file_key); }
+
+std::string unit_of(const FittedValue& f) { return f.input->unit.empty() ? "" : " " + std::string(f.input->unit); }
+
 std::vector<std::string> warnings_of(const FitResult& r) {
     std::vector<std::string> w;
+    for (std::size_t i : r.at_range_end)
+        w.push_back(key_of(r.fitted[i]) + " ended at the end of its range (" + shortest_decimal(r.fitted[i].value) +
+                    unit_of(r.fitted[i]) + "): the best value may lie beyond it; widen the range with --vary " +
+                    key_of(r.fitted[i]) + "=LO:HI");
+    if (r.rms_after > r.rms_before)
+        w.push_back("the fit ends worse than the station's own values (RMS |dGamma| " + fixed_text(r.rms_before, 6) +
+                    " before, " + fixed_text(r.rms_after, 6) +
+                    " after): the ranges searched hold none as good; the station is better kept as it is");
+    if (std::isfinite(r.measured_noise) && r.rms_after > kNoiseWarningRatio * r.measured_noise)
+        w.push_back("the fit leaves RMS |dGamma| " + fixed_text(r.rms_after, 6) + ", " +
+                    fixed_text(r.rms_after / r.measured_noise, 1) + " times the measurement's own scatter (about " +
+                    fixed_text(r.measured_noise, 6) +
+                    "): the model with these keys does not explain the measurement");
     if (!r.covariance_known)
         w.push_back("the uncertainties cannot be computed: the fit does not depend on every varied input");
     for (const Correlation& c : r.correlated)
@@ -77,12 +97,6 @@ std::string fit_json(const FitResult& r, std::size_t points) {
     return out.dump(2) + "\n";
 }
 
-/// Enough decimals to show the value to a tenth of its uncertainty.
-int decimals_for(double sigma) {
-    if (!(sigma > 0) || !std::isfinite(sigma)) return 4;
-    return std::clamp(static_cast<int>(std::ceil(-std::log10(sigma))) + 1, 0, 9);
-}
-
 std::string fit_text(const FitResult& r, const std::string& label, const std::string& file, std::size_t points,
                      double ref_ohm) {
     std::string out = "Fit of " + printable_text(label) + " to " + printable_text(file) + " (" +
@@ -90,7 +104,7 @@ std::string fit_text(const FitResult& r, const std::string& label, const std::st
                       " ohms)\n\n";
     TextTable t{{"Key", "Fitted", "Sigma", "Unit", "Start"}, {true, false, false, true, false}, {}};
     for (const FittedValue& f : r.fitted) {
-        const int d = decimals_for(f.sigma);
+        const int d = fitted_decimals(f.sigma);
         t.rows.push_back({std::string(f.input->file_key), fixed_text(f.value, d),
                           std::isfinite(f.sigma) ? fixed_text(f.sigma, d) : "-", std::string(f.input->unit),
                           shortest_decimal(f.start)});
@@ -116,20 +130,41 @@ void run_fit(FitOptions& o, CliIo& io) {
             throw MeasurementError(o.input.file + ": at " + shortest_decimal(p.mhz) + " MHz the measured " +
                                    shortest_decimal(p.z_ohm.real()) + " ohm has no reflection against " +
                                    shortest_decimal(o.input.ref_ohm) + " ohms to fit");
-    const JobLimit jobs(o.jobs);
+    // The coarse search steps each key by a quarter of its misfit's period: wide ranges
+    // of many keys multiply up, and the user hears of it before it runs.
+    const double evaluations = fit_evaluations(m->station.inputs, m->measurement, vary);
+    if (evaluations > kMaxEvaluations && !o.input.run.force)
+        throw UsageError("this fit's coarse search needs " + shortest_decimal(evaluations) +
+                         " evaluations, more than ten million: narrow the --vary ranges, or add --force to run it");
+    // The station file's folder is opened, and its temporary made, before the fit runs:
+    // a fit of minutes must not end in "cannot write".
+    std::optional<AtomicOutput> written;
+    if (output) written.emplace(std::move(*output));
+    const JobLimit jobs(o.input.run.jobs);
     FitResult r;
-    try {
-        r = fit_station(m->station.inputs, m->measurement, m->eval, vary, o.input.ref_ohm);
-    } catch (const std::domain_error& e) {
-        throw RuntimeFailure(std::string("fit: ") + e.what());
-    }
+    {
+        std::optional<ProgressBar> bar;
+        const bool progress = progress_wanted(o.input.run);
+        const FitProgress shown = [&](std::size_t done, std::size_t total) {
+            if (!bar) bar.emplace(total, progress);
+            bar->update(done);
+        };
+        try {
+            r = fit_station(m->station.inputs, m->measurement, m->eval, vary, o.input.ref_ohm, shown);
+        } catch (const std::domain_error& e) {
+            throw RuntimeFailure(std::string("fit: ") + e.what());
+        } catch (const SolverModuleMissing& e) {
+            throw RuntimeFailure(std::string("fit: ") + e.what());
+        }
+    }  // the bar wiped before the results
     const std::size_t points = m->measurement.points.size();
     if (o.format == "json") io.out << fit_json(r, points);
     else io.out << fit_text(r, m->label, o.input.file, points, o.input.ref_ohm);
-    if (output) {
+    if (written) {
         Station fitted = m->station;
         fitted.inputs = with_fitted(fitted.inputs, r);
-        write_file_atomically(std::move(*output), station_file_text(fitted));
+        written->stream() << station_file_text(fitted);
+        written->commit();
     }
 }
 
@@ -146,7 +181,5 @@ void add_fit_command(CLI::App& app, CliIo& io) {
     add_format_option(*sub, o->format, {"text", "json"});
     sub->add_option("-o,--output", o->output, "Write the station with the fitted values to FILE")
         ->type_name("FILE");
-    sub->add_option("--jobs", o->jobs, "Threads to use (default: all cores)")->type_name("N")->transform(
-        decimal_number(NumberRule().count().least(1)));
     sub->callback([o, &io] { run_fit(*o, io); });
 }

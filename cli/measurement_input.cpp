@@ -67,6 +67,7 @@ void add_measurement_options(CLI::App& sub, MeasurementOptions& o) {
         ->transform(decimal_number(NumberRule().over(0).in("ohm")));
     // No power: the impedance at the shack end does not depend on it.
     add_evaluation_options(sub, o.choice, {.line_loss = true, .power = false, .ref_ohm = false});
+    add_run_options(sub, o.run);
 }
 
 void check_measurement_outputs(MeasurementOptions& o, std::initializer_list<NamedOutput> outputs) {
@@ -96,9 +97,7 @@ std::unique_ptr<MeasuredStation> load_measured_station(MeasurementOptions& o, Cl
     // One warning for the file, not one per point above the screen's range.
     if (!warnings.empty()) io.err << "hfchain: warning: " << printable_text(warnings.front()) << "\n";
     const AntennaModel antenna = chosen_antenna(o.choice.antenna, m->station, m->label, io.err);
-    NecFeedRun run;
-    run.use_cache = o.choice.nec_cache;
-    run.notes = &io.err;
+    NecFeedRun run = nec_feed_run(o.run, o.choice, io);
     run.soil_eps = soil_eps_of(m->station);
     m->feeds = antenna_feeds(antenna, std::span(&m->station.inputs, 1), mhz, m->station.geometry, run);
     m->eval = evaluation_settings(m->station, o.choice, m->feeds.get());

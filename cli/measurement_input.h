@@ -14,12 +14,14 @@
 #include "export/plots.h"
 #include "measure/measurement.h"
 
-/// STATION, MEASUREMENT, --preset, --set, --ref-ohm, --antenna and --line-loss.
+/// STATION, MEASUREMENT, --preset, --set, --ref-ohm, --antenna, --line-loss, and the
+/// run options (--jobs, --quiet, --force: NEC-2 at more than 10,000 measured points).
 struct MeasurementOptions {
     StationOptions station;
     std::string file;  ///< MEASUREMENT
     double ref_ohm = 50;
     EvaluationChoice choice;  ///< --antenna and --line-loss
+    RunOptions run;
 };
 
 void add_measurement_options(CLI::App& sub, MeasurementOptions& options);

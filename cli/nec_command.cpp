@@ -102,6 +102,7 @@ void add_nec_command(CLI::App& app, CliIo& io) {
     CLI::App* sub = app.add_subcommand(
         "nec", "The dipole through the NEC-2 engine (nec2c) beside our own dipole model");
     add_station_options(*sub, o->station, StationCount::One, false);
+    o->station.takes_list = true;  // the dipole alone: a list's is the same
     CLI::Option* bands = sub->add_option("--bands", o->bands,
                                          "Bands to check, as 160,80,40 (edges and centre of each)")
                              ->type_name("LIST");

@@ -23,6 +23,13 @@
 #include "export/progress.h"
 #include "export/result_fields.h"
 #include "models/lines.h"
+#include "analysis/part_walk.h"
+#include "analysis/frequency_points.h"
+#include "export/table_writers.h"
+#include "text/number_text.h"
+#include "text/printable_text.h"
+#include <algorithm>
+#include <sstream>
 
 namespace {
 
@@ -169,9 +176,209 @@ HangFeeds hang_feeds(const Station& station, const std::string& label, AntennaMo
     return h;
 }
 
+
+// ---- A listed station's scan ---------------------------------------------------------
+
+/// One axis of a listed scan: any key a --set takes (a part's by its name), its values.
+struct ListedAxis {
+    std::string key;
+    std::vector<double> values;
+};
+
+ListedAxis listed_axis(const std::string& vary) {
+    const auto equals = vary.find('=');
+    const std::string key = vary.substr(0, equals);
+    std::vector<double> range;
+    std::string rest = equals == std::string::npos ? "" : vary.substr(equals + 1) + ":";
+    for (std::size_t at = 0, colon; (colon = rest.find(':', at)) != std::string::npos; at = colon + 1)
+        range.push_back(parse_number(rest.substr(at, colon - at), "--vary " + key));
+    if (equals == std::string::npos || range.size() != 3)
+        throw UsageError("--vary " + vary + ": expected KEY=FROM:TO:STEP, as feed.length_m=5:20:0.5");
+    const double from = range[0], to = range[1], step = range[2];
+    if (!(step > 0) || !(to >= from))
+        throw UsageError("--vary " + vary + ": needs a step above 0 and TO not below FROM");
+    ListedAxis axis{key, {}};
+    const double count = std::floor((to - from) / step * (1 + 1e-12)) + 1;
+    if (count > 1e7) throw UsageError("--vary " + vary + ": more than ten million values");
+    for (double i = 0; i < count; ++i) axis.values.push_back(from + i * step);
+    return axis;
+}
+
+std::vector<StationOverride> combination(const std::vector<ListedAxis>& axes, std::size_t index) {
+    std::vector<StationOverride> set(axes.size());
+    for (std::size_t k = axes.size(); k-- > 0;) {
+        const ListedAxis& a = axes[k];
+        set[k] = {a.key, shortest_decimal(a.values[index % a.values.size()]), "--vary"};
+        index /= a.values.size();
+    }
+    return set;
+}
+
+Station combined(const Station& station, const std::vector<ListedAxis>& axes, std::size_t index) {
+    Station copy = station;
+    std::vector<std::string> warnings;
+    apply_overrides(copy, combination(axes, index), warnings);
+    return copy;
+}
+
+double listed_point_score(const ChainWalk& walk, Objective objective, double ref_ohm) {
+    if (objective == Objective::ShackSwr) {
+        const double swr = shack_match(walk.z_in, ref_ohm).swr;
+        return std::isnan(swr) ? -std::numeric_limits<double>::infinity() : -swr;
+    }
+    return walk.matched && std::isfinite(walk.eff_pct) ? walk.eff_pct : 0;
+}
+
+std::string listed_ranked(const std::string& label, const std::vector<ListedAxis>& axes,
+                          const std::vector<double>& mhz, const std::vector<ScanResult>& best,
+                          const std::string& format, Objective objective, const std::string& antenna_line) {
+    const bool swr = objective == Objective::ShackSwr;
+    std::vector<std::string> head{"rank"};
+    for (const ListedAxis& a : axes) head.push_back(a.key);
+    head.emplace_back(swr ? "mean_shack_swr" : objective == Objective::Worst ? "worst_eff_pct" : "mean_eff_pct");
+    for (double f : mhz) head.push_back((swr ? "shack_swr_" : "eff_pct_") + shortest_decimal(f));
+    std::vector<std::vector<double>> rows;
+    for (std::size_t r = 0; r < best.size(); ++r) {
+        std::vector<double> row{static_cast<double>(r + 1)};
+        for (const StationOverride& o : combination(axes, best[r].index)) row.push_back(std::stod(o.value));
+        row.push_back(swr ? -best[r].score : best[r].score);
+        for (double e : best[r].efficiencies) row.push_back(swr ? -e : e);
+        rows.push_back(row);
+    }
+    std::ostringstream os;
+    if (format == "json") {
+        nlohmann::ordered_json doc;
+        doc["station"] = label;
+        doc["mhz"] = mhz;
+        nlohmann::ordered_json ranked = nlohmann::ordered_json::array();
+        for (const auto& row : rows) {
+            nlohmann::ordered_json one;
+            for (std::size_t k = 0; k < head.size(); ++k) one[head[k]] = json_cell(number_cell(row[k]));
+            ranked.push_back(one);
+        }
+        doc["ranked"] = ranked;
+        os << doc.dump(2) << "\n";
+    } else if (format == "csv") {
+        write_csv_header(os, head);
+        for (const auto& row : rows) {
+            std::vector<Cell> cells;
+            for (double v : row) cells.push_back(number_cell(v));
+            write_csv_record(os, cells);
+        }
+    } else {
+        os << "Scan: " << printable_text(label) << "\n" << antenna_line << "\n\n";
+        std::vector<std::vector<std::string>> text;
+        for (const auto& row : rows) {
+            std::vector<std::string> cells;
+            for (std::size_t k = 0; k < row.size(); ++k)
+                cells.push_back(k <= axes.size() ? shortest_decimal(row[k]) : fixed_text(row[k], 2));
+            text.push_back(cells);
+        }
+        std::vector<std::size_t> width(head.size());
+        for (std::size_t k = 0; k < head.size(); ++k) {
+            width[k] = head[k].size();
+            for (const auto& cells : text) width[k] = std::max(width[k], cells[k].size());
+        }
+        const auto line = [&](const std::vector<std::string>& cells) {
+            for (std::size_t k = 0; k < cells.size(); ++k)
+                os << (k ? "  " : "") << std::string(width[k] - cells[k].size(), ' ') << cells[k];
+            os << "\n";
+        };
+        line(head);
+        for (const auto& cells : text) line(cells);
+    }
+    return os.str();
+}
+
+void listed_scan(const ScanOptions& o, const Station& station, CliIo& io) {
+    if (o.all || !o.shard.empty() || o.within_ratings)
+        throw UsageError("--all, --shard and --within-ratings are for the classic chain: a listed station's scan "
+                         "ranks its best --top combinations");
+    if (o.bands.empty() && o.mhz.empty()) throw UsageError("scan needs --bands LIST or --mhz LIST");
+    std::vector<double> mhz;
+    try {
+        if (!o.bands.empty())
+            for (const FrequencyPoint& p : band_points(parse_band_list(o.bands))) mhz.push_back(p.mhz);
+    } catch (const std::invalid_argument& e) {
+        throw UsageError(e.what());
+    }
+    if (!o.mhz.empty())
+        for (double f : checked_mhz_list(o.mhz, io)) mhz.push_back(f);
+    std::vector<ListedAxis> axes;
+    double combinations = 1;
+    for (const std::string& v : o.vary) {
+        try {
+            axes.push_back(listed_axis(v));
+        } catch (const std::invalid_argument& e) {
+            throw UsageError(e.what());
+        }
+        combinations *= static_cast<double>(axes.back().values.size());
+    }
+    check_evaluations(combinations * static_cast<double>(mhz.size()), o.run);
+    // Each value meets the file's checks before anything is evaluated.
+    for (const ListedAxis& a : axes)
+        for (double v : a.values) {
+            Station copy = station;
+            std::vector<std::string> warnings;
+            apply_overrides(copy, std::vector<StationOverride>{{a.key, shortest_decimal(v), "--vary"}}, warnings);
+        }
+    std::optional<FileTarget> output = output_target(o.output);
+    const std::string label = station_label(o.station, station, 0);
+    const AntennaModel antenna = chosen_antenna(o.choice.antenna, station, label, io.err);
+    const auto count = static_cast<std::size_t>(combinations);
+    std::shared_ptr<const DipoleFeedTable> feeds;
+    if (antenna == AntennaModel::Nec) {
+        std::vector<SystemState> dipoles;
+        for (std::size_t i = 0; i < count; ++i) dipoles.push_back(combined(station, axes, i).inputs);
+        NecFeedRun run = nec_feed_run(o.run, o.choice, io);
+        run.soil_eps = soil_eps_of(station);
+        feeds = antenna_feeds(antenna, dipoles, mhz, station.geometry, run);
+    }
+    const Objective objective = o.objective == "worst"       ? Objective::Worst
+                                : o.objective == "shack-swr" ? Objective::ShackSwr
+                                                             : Objective::Mean;
+    const JobLimit jobs(o.run.jobs);
+    ProgressBar bar(count, progress_wanted(o.run));
+    TopResults top(o.top);
+    ordered_parallel(
+        count, chunk_size(count, 16),
+        [&](std::size_t i) {
+            const Station copy = combined(station, axes, i);
+            const EvaluationSettings settings = evaluation_settings(copy, o.choice, feeds.get());
+            ScanResult r{i, 0, {}};
+            for (double f : mhz) {
+                const SystemState s = evaluate(copy.inputs, f, settings);
+                r.efficiencies.push_back(listed_point_score(settings_walk(s, settings), objective, o.choice.ref_ohm));
+            }
+            r.score = objective_score(r.efficiencies, objective == Objective::Worst ? Objective::Worst : Objective::Mean);
+            return r;
+        },
+        [&](std::size_t i, ScanResult&& r) {
+            top.offer(std::move(r));
+            bar.update(i + 1);
+        });
+    bar.wipe();
+    std::optional<AtomicOutput> file;
+    if (output) file.emplace(std::move(*output));
+    std::ostream& out = file ? file->stream() : io.out;
+    out << listed_ranked(label, axes, mhz, top.take_ranked(), o.format, objective,
+                         antenna_model_line(antenna, soil_eps_of(station)));
+    if (file) file->commit();
+}
+
+// A --vary key that is none of the classic station's may be a part's.
+bool varies_a_part(const ScanOptions& o) {
+    return std::any_of(o.vary.begin(), o.vary.end(),
+                       [](const std::string& v) { return !find_station_key(v.substr(0, v.find('='))); });
+}
+
 void run_scan_command(const ScanOptions& o, CliIo& io) {
     if (o.objective == "shack-swr" && !o.shard.empty())
         throw UsageError("--objective shack-swr ranks a whole scan; --shard shares are ranked by efficiency");
+    if (varies_a_part(o)) {
+        const Station station = load_station(o.station, io);
+        if (is_listed(station)) return listed_scan(o, station, io);
+    }
     // Everything is checked before the output file is opened.
     const ScanPlan plan = checked_plan(o, io);
     std::size_t evaluations = 0;
@@ -183,6 +390,7 @@ void run_scan_command(const ScanOptions& o, CliIo& io) {
     check_outputs(o.station, {{"-o", o.output}});
     std::optional<FileTarget> output = output_target(o.output);
     const Station station = load_station(o.station, io);
+    if (is_listed(station)) return listed_scan(o, station, io);
     const std::string label = station_label(o.station, station, 0);
     const AntennaModel antenna = chosen_antenna(o.choice.antenna, station, label, io.err);
     NecFeedRun run = nec_feed_run(o.run, o.choice, io);
@@ -261,6 +469,7 @@ void add_scan_command(CLI::App& app, CliIo& io) {
     CLI::App* sub = app.add_subcommand(
         "scan", "Every combination of the varied inputs, ranked by overall efficiency");
     add_station_options(*sub, o->station, StationCount::One, false);
+    o->station.takes_list = true;
     sub->add_option("--vary", o->vary, "An input to vary, as twinline.length_m=5:20:0.5 (repeatable)")
         ->type_name("KEY=FROM:TO:STEP")
         ->allow_extra_args(false)

@@ -47,6 +47,7 @@ void add_show_command(CLI::App& app, CliIo& io) {
     add_station_options(*sub, options->station);
     options->station.takes_list = true;
     add_evaluation_options(*sub, options->choice);
+    add_elevation_option(*sub, options->choice);
     add_format_option(*sub, options->format, {"text", "csv", "json", "toml", "markdown"});
     sub->callback([options, &io] { run_show(*options, io); });
 }

@@ -217,6 +217,7 @@ nlohmann::ordered_json listed_json(const ShownStation& shown) {
         doc["tuner"] = nullptr;
     }
     doc["parts"] = parts_json(walk);
+    doc["gain"] = report_json(shown.report).at("gain");
     doc["warnings"] = walk.warnings;
     return doc;
 }
@@ -240,6 +241,8 @@ std::string listed_csv(const ShownStation& shown) {
     for (const std::string& n : listed_result_names()) names.push_back(n);
     for (Cell& c : listed_result_cells(walk, shown.report.ref_ohm)) cells.push_back(std::move(c));
     append_part_columns(walk, names, cells);
+    for (std::string& n : gain_names(ReportFormat::csv, shown.report.gain.elevations_deg)) names.push_back(std::move(n));
+    for (Cell& c : gain_cells(shown.report, ReportFormat::csv)) cells.push_back(std::move(c));
     std::ostringstream os;
     write_csv_header(os, names);
     write_csv_record(os, cells);
@@ -311,6 +314,7 @@ ShownStation compute_shown(const Station& station, const EvaluationChoice& choic
     PointReport report{};
     report.ref_ohm = settings.ref_ohm;
     report.transmitter_w = settings.power_w;
+    report.gain = system_gain(s, settings, settings.power_w);
     return {station, s, settings.antenna, report, settings_walk(s, settings)};
 }
 
@@ -342,7 +346,7 @@ std::string show_csv(const ShownStation& shown) {
     }
     for (const std::string& n : result_names()) names.push_back(n);
     for (Cell& c : result_cells(shown.s)) cells.push_back(std::move(c));
-    for (const std::string& n : report_names()) names.push_back(n);
+    for (const std::string& n : report_names(ReportFormat::csv, shown.report.gain.elevations_deg)) names.push_back(n);
     for (Cell& c : report_cells(shown.report)) cells.push_back(std::move(c));
     std::ostringstream os;
     write_csv_header(os, names);
@@ -362,6 +366,7 @@ std::string show_text(const ShownStation& shown) {
         }
         if (!shown.walk->matched) os << "\nThe tuner finds no match at this frequency.\n";
         for (const std::string& w : shown.walk->warnings) os << "\nWarning: " << printable_text(w) << "\n";
+        os << gain_text(shown.report);
         return os.str();
     }
     std::string part;
@@ -376,7 +381,8 @@ std::string show_text(const ShownStation& shown) {
                    ? printable_text(shown.s.network.no_match_reason) + "."
                    : std::string("The tuner finds no match at this frequency."))
            << "\n";
-    os << report_text(shown.report, shown.s, shown.station.coax_type, shown.station.twinline_type);
+    os << report_text(shown.report, shown.s, shown.station.coax_type, shown.station.twinline_type)
+       << gain_text(shown.report);
     return os.str();
 }
 
@@ -388,6 +394,7 @@ std::string show_markdown(const ShownStation& shown) {
         for (const ViewRow& row : listed_rows(shown))
             os << "| " << markdown_escaped(row.part) << " | " << row.quantity << " | " << row.value << " | "
                << row.unit << " |\n";
+        os << "\n```" << gain_text(shown.report) << "```\n";
         return os.str();
     }
     os << "**" << markdown_escaped(heading(shown)) << "**\n\n" << antenna_model_line(shown.antenna, soil_eps_of(shown.station))
@@ -397,6 +404,6 @@ std::string show_markdown(const ShownStation& shown) {
            << " |\n";
     // The line-loss sources, power and tuner parts as the text view gives them.
     os << "\n```" << report_text(shown.report, shown.s, shown.station.coax_type, shown.station.twinline_type)
-       << "```\n";
+       << gain_text(shown.report) << "```\n";
     return os.str();
 }

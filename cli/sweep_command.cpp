@@ -9,6 +9,7 @@
 
 #include "analysis/sweep.h"
 #include "cli/antenna_option.h"
+#include "cli/listed_views.h"
 #include "cli/measurement_input.h"
 #include "cli/commands.h"
 #include "cli/evaluation_options.h"
@@ -65,6 +66,45 @@ struct Outputs {
 };
 
 
+// A listed chain's sweep: each point's installation and parts, and the transmitter's
+// reflection as Touchstone.
+void listed_sweep(const SweepOptions& o, const Station& station, const EvaluationSettings& settings,
+                  const SweepPlan& plan, const std::string& label, AntennaModel antenna, CliIo& io) {
+    if (!o.svg.empty() || !o.smith.empty())
+        throw UsageError("--svg and --smith draw the classic chain's lines: a listed station's sweep gives its "
+                         "points and --s1p");
+    ListedTable table{label, antenna_model_line(antenna, soil_eps_of(station)), std::string(antenna_model_name(antenna)),
+                      o.choice.ref_ohm, false, {}};
+    const JobLimit jobs(o.run.jobs);
+    ProgressBar bar(plan.size(), progress_wanted(o.run) && !writes_to_terminal(o.output));
+    ordered_parallel(
+        plan.size(), chunk_size(plan.size(), 64),
+        [&](std::size_t i) { return listed_row(station.inputs, plan.at(i), settings); },
+        [&](std::size_t i, ListedRow&& row) {
+            table.rows.push_back(std::move(row));
+            bar.update(i + 1);
+        });
+    bar.wipe();
+    std::optional<FileTarget> output = output_target(o.output), s1p = output_target(o.s1p);
+    Outputs out;
+    if (output) out.file.emplace(std::move(*output));
+    if (s1p) out.touchstone.emplace(std::move(*s1p));
+    const SweepFormat format = sweep_format(o.format);
+    out.main(io) << (format == SweepFormat::Csv    ? listed_csv(table)
+                     : format == SweepFormat::Json ? listed_json(table)
+                                                   : listed_text(table));
+    if (out.touchstone) {
+        TouchstoneWriter touchstone(out.touchstone->stream(),
+                                    TouchstoneHeader{"hfchain", HFCHAIN_VERSION, label, o.choice.ref_ohm});
+        for (const ListedRow& r : table.rows) {
+            const std::complex<double> z = analyser_impedance(r.walk);
+            touchstone.add(r.mhz, z.real(), z.imag());
+        }
+        out.touchstone->commit();
+    }
+    if (out.file) out.file->commit();
+}
+
 void run_sweep_command(const SweepOptions& o, CliIo& io) {
     // Everything is checked before any file is opened, so a refused run leaves them as
     // they were.
@@ -102,13 +142,14 @@ void run_sweep_command(const SweepOptions& o, CliIo& io) {
         feeds = antenna_feeds(antenna, std::span(&station.inputs, 1), mhz, station.geometry, run);
     }
     const EvaluationSettings settings = evaluation_settings(station, o.choice, feeds.get());
+    if (is_listed(station)) return listed_sweep(o, station, settings, plan, label, antenna, io);
 
     Outputs out;
     if (output) out.file.emplace(std::move(*output));
     if (s1p) out.touchstone.emplace(std::move(*s1p));
     const SweepFormat format = sweep_format(o.format);
     SweepWriter writer(out.main(io), format, label, conditions(station, settings),
-                       antenna, soil_eps_of(station));
+                       antenna, soil_eps_of(station), settings.gain_elevations_deg);
     std::optional<TouchstoneWriter> touchstone;
     if (out.touchstone)
         touchstone.emplace(out.touchstone->stream(),
@@ -157,6 +198,7 @@ void add_sweep_command(CLI::App& app, CliIo& io) {
     CLI::App* sub = app.add_subcommand(
         "sweep", "Every result at every point from F1 to F2, and the resonances found");
     add_station_options(*sub, o->station, StationCount::One, false);
+    o->station.takes_list = true;
     sub->add_option("--from", o->from, "First frequency, MHz")
         ->type_name("F1")
         ->required()
@@ -186,6 +228,7 @@ void add_sweep_command(CLI::App& app, CliIo& io) {
         ->type_name("FILE");
     add_run_options(*sub, o->run);
     add_evaluation_options(*sub, o->choice);
+    add_elevation_option(*sub, o->choice);
     sub->callback([o, &io] {
         if (!o->step && !o->points) throw UsageError("sweep needs --step S or --points N");
         run_sweep_command(*o, io);

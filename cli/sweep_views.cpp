@@ -56,11 +56,12 @@ std::string text_line(double mhz, const SystemState& s, const PointReport& r) {
            right(report_number(r, "twinline_v_max_v", 0), 9) + "  " + limits_text(r);
 }
 
-std::vector<std::string> csv_names(ReportFormat format = ReportFormat::csv) {
+std::vector<std::string> csv_names(ReportFormat format = ReportFormat::csv,
+                                   const std::vector<double>& elevations = kDefaultGainElevations) {
     std::vector<std::string> names{"mhz"};
     for (const std::string& n : result_names()) names.push_back(n);
     names.emplace_back("antenna_model");
-    for (const std::string& n : report_names(format)) names.push_back(n);
+    for (const std::string& n : report_names(format, elevations)) names.push_back(n);
     return names;
 }
 
@@ -105,9 +106,10 @@ SweepSample sweep_sample(SweepFormat format, double mhz, const SystemState& s,
 }
 
 SweepWriter::SweepWriter(std::ostream& out, SweepFormat format, std::string_view station,
-                         std::string_view conditions, AntennaModel antenna, double soil_eps)
+                         std::string_view conditions, AntennaModel antenna, double soil_eps,
+                         const std::vector<double>& elevations)
     : out_(out), format_(format) {
-    if (format_ == SweepFormat::Csv) write_csv_header(out_, csv_names());
+    if (format_ == SweepFormat::Csv) write_csv_header(out_, csv_names(ReportFormat::csv, elevations));
     // A file name as the label need not be UTF-8: its broken bytes are replaced.
     constexpr auto replaced = nlohmann::json::error_handler_t::replace;
     if (format_ == SweepFormat::Json)

@@ -35,7 +35,8 @@ public:
     /// `conditions` (coil Q, power, line-loss sources) heads the text view.
     SweepWriter(std::ostream& out, SweepFormat format, std::string_view station,
                 std::string_view conditions = "", AntennaModel antenna = AntennaModel::Model,
-                double soil_eps = kDefaultSoilPermittivity);
+                double soil_eps = kDefaultSoilPermittivity,
+                const std::vector<double>& elevations = kDefaultGainElevations);
     void point(const SweepSample& sample);
     void finish(const std::vector<Resonance>& resonances);
 

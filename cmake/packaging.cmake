@@ -23,10 +23,14 @@ function(program_output output)
 endfunction()
 set(OPTION_LIST ${CMAKE_BINARY_DIR}/docs/options.txt)
 set(COMPLETION ${CMAKE_BINARY_DIR}/docs/hfchain.bash)
+set(ZSH_COMPLETION ${CMAKE_BINARY_DIR}/docs/_hfchain)
+set(FISH_COMPLETION ${CMAKE_BINARY_DIR}/docs/hfchain.fish)
 set(EXAMPLE_STATION ${CMAKE_BINARY_DIR}/docs/g5rv.toml)
 file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/docs)
 program_output(${OPTION_LIST} --list-options)
 program_output(${COMPLETION} --completion bash)
+program_output(${ZSH_COMPLETION} --completion zsh)
+program_output(${FISH_COMPLETION} --completion fish)
 program_output(${EXAMPLE_STATION} show --preset g5rv --format toml)
 
 add_executable(manual_tables ${CMAKE_SOURCE_DIR}/docs/manual_tables.cpp)
@@ -52,14 +56,18 @@ add_custom_command(
   DEPENDS ${MANUAL_SCD} ${CMAKE_SOURCE_DIR}/docs/tidy-man.awk
   COMMENT "Building the manual hfchain(1)"
   VERBATIM)
-add_custom_target(manual ALL DEPENDS ${MANUAL_PAGE}.gz ${COMPLETION})
+add_custom_target(manual ALL DEPENDS ${MANUAL_PAGE}.gz ${COMPLETION} ${ZSH_COMPLETION} ${FISH_COMPLETION})
 
 install(TARGETS hfchain RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS fit_solver LIBRARY DESTINATION ${HFCHAIN_SOLVER_INSTALL_DIR})
 install(FILES ${MANUAL_PAGE}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES ${EXAMPLE_STATION} DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 install(FILES ${COMPLETION} DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
         RENAME hfchain)
+# Where Debian's zsh and fish look for the completions packages install.
+install(FILES ${ZSH_COMPLETION} DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions)
+install(FILES ${FISH_COMPLETION} DESTINATION ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d)
 
 # The Debian package: `make package`.
 set(HFCHAIN_MAINTAINER "hfchain developers <hfchain@example.org>"
@@ -97,10 +105,15 @@ add_test(NAME package.manual_lint COMMAND ${package_tests}/manual_test.sh ${MANU
 add_test(NAME package.manual_options
          COMMAND python3 ${package_tests}/manual_options_test.py $<TARGET_FILE:hfchain> ${MANUAL_PAGE})
 add_test(NAME package.completion COMMAND ${package_tests}/completion_test.sh ${COMPLETION} $<TARGET_FILE:hfchain>)
+add_test(NAME package.completion_zsh
+         COMMAND ${package_tests}/completion_test.sh ${ZSH_COMPLETION} $<TARGET_FILE:hfchain> zsh)
+add_test(NAME package.completion_fish
+         COMMAND ${package_tests}/completion_test.sh ${FISH_COMPLETION} $<TARGET_FILE:hfchain> fish)
 add_test(NAME package.install
          COMMAND ${package_tests}/install_test.sh ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR} ${PROJECT_VERSION})
 add_test(NAME package.deb
          COMMAND ${package_tests}/package_test.sh ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR} ${PROJECT_VERSION})
-set_tests_properties(package.manual_lint package.manual_options package.completion package.install package.deb
+set_tests_properties(package.manual_lint package.manual_options package.completion package.completion_zsh
+                     package.completion_fish package.install package.deb
                      PROPERTIES LABELS package TIMEOUT 120)
 set_tests_properties(package.install package.deb PROPERTIES RESOURCE_LOCK build_tree)

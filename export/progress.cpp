@@ -32,8 +32,13 @@ void ProgressBar::wipe() {
 bool ProgressBar::stderr_is_terminal() { return isatty(STDERR_FILENO) == 1; }
 
 void ProgressBar::update(std::size_t done) {
-    // Reading the clock for every one of a million items would cost more than the bar.
-    if (!enabled_ || (++calls_ % 256 != 0 && done != total_)) return;
+    // Reading the clock for every one of a million items would cost more than the bar; a
+    // run of a few long items (NEC-2's runs, a fit's blocks) reads it at nearly each one.
+    if (!enabled_) return;
+    const bool few_calls = ++calls_ % 256 != 0;
+    const bool little_done = done >= clock_done_ && (done - clock_done_) < total_ / 256 + 1;
+    if (done != total_ && few_calls && little_done) return;
+    clock_done_ = done;
     const auto now = clock_();
     if (now - start_ < kQuietStart || (drawn_ && now - last_draw_ < kRedraw && done != total_))
         return;

@@ -38,4 +38,5 @@ private:
     std::chrono::steady_clock::time_point start_, last_draw_;
     bool drawn_ = false;
     std::size_t calls_ = 0;
+    std::size_t clock_done_ = 0;  ///< `done` when the clock was last read
 };

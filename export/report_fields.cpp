@@ -1,6 +1,7 @@
 #include "export/report_fields.h"
 
 #include <cmath>
+#include <span>
 #include <sstream>
 
 #include "analysis/tuner_limits.h"
@@ -125,31 +126,84 @@ const std::array<ReportField, 60> kReportFields = {{
 
 namespace {
 
+Cell gain(const PointReport& r, double SystemGain::*field) { return number_cell(r.gain.*field); }
+
+std::string elevation_name(double deg) { return shortest_decimal(deg); }
+
+Cell gains_at_json(const PointReport& r) {
+    nlohmann::ordered_json at = nlohmann::ordered_json::object();
+    for (std::size_t k = 0; k < r.gain.elevations_deg.size(); ++k)
+        at[elevation_name(r.gain.elevations_deg[k])] = json_cell(number_cell(r.gain.system_gain_dbi_at[k]));
+    return JsonText{at.dump()};
+}
+
+// The field after which CSV gives a column per elevation.
+constexpr std::string_view kGainsAt = "system_gain_dbi_at";
+
+}  // namespace
+
+const std::array<ReportField, 7> kGainFields = {{
+    {"gain", "nec_max_gain_dbi", "dBi", [](const PointReport& r) { return gain(r, &SystemGain::nec_max_gain_dbi); }},
+    {"gain", "nec_takeoff_deg", "deg", [](const PointReport& r) { return gain(r, &SystemGain::takeoff_deg); }},
+    {"gain", "nec_max_gain_azimuth_deg", "deg", [](const PointReport& r) { return gain(r, &SystemGain::azimuth_deg); }},
+    {"gain", "feed_loss_db", "dB", [](const PointReport& r) { return gain(r, &SystemGain::feed_loss_db); }},
+    {"gain", "system_gain_dbi", "dBi", [](const PointReport& r) { return gain(r, &SystemGain::system_gain_dbi); }},
+    {"gain", kGainsAt, "dBi", gains_at_json, ReportFormat::json},
+    {"gain", "eirp_w", "W", [](const PointReport& r) { return gain(r, &SystemGain::eirp_w); }},
+}};
+
+namespace {
+
 bool carried(const ReportField& f, ReportFormat format) {
     return format == ReportFormat::both || f.format == ReportFormat::both || f.format == format;
 }
 
 }  // namespace
 
-std::vector<std::string> report_names(ReportFormat format) {
+std::vector<std::string> report_names(ReportFormat format, const std::vector<double>& elevations_deg) {
     std::vector<std::string> names;
     for (const ReportField& f : kReportFields)
         if (carried(f, format)) names.emplace_back(f.name);
+    for (std::string& n : gain_names(format, elevations_deg)) names.push_back(std::move(n));
     return names;
+}
+
+std::vector<std::string> gain_names(ReportFormat format, const std::vector<double>& elevations_deg) {
+    std::vector<std::string> names;
+    for (const ReportField& f : kGainFields) {
+        if (carried(f, format)) names.emplace_back(f.name);
+        if (f.name == kGainsAt && format != ReportFormat::json)
+            for (double e : elevations_deg) names.push_back(std::string(kGainsAt) + "_" + elevation_name(e));
+    }
+    return names;
+}
+
+std::vector<Cell> gain_cells(const PointReport& r, ReportFormat format) {
+    std::vector<Cell> cells;
+    for (const ReportField& f : kGainFields) {
+        if (carried(f, format)) cells.push_back(f.cell(r));
+        if (f.name == kGainsAt && format != ReportFormat::json)
+            for (double g : r.gain.system_gain_dbi_at) cells.push_back(number_cell(g));
+    }
+    return cells;
 }
 
 std::vector<Cell> report_cells(const PointReport& r, ReportFormat format) {
     std::vector<Cell> cells;
     for (const ReportField& f : kReportFields)
         if (carried(f, format)) cells.push_back(f.cell(r));
+    for (Cell& c : gain_cells(r, format)) cells.push_back(std::move(c));
     return cells;
 }
 
 nlohmann::ordered_json report_json(const PointReport& r) {
     nlohmann::ordered_json doc = nlohmann::ordered_json::object();
-    for (const ReportField& f : kReportFields)
-        if (carried(f, ReportFormat::json))
-            doc[std::string(f.group)][std::string(f.name)] = json_cell(f.cell(r));
+    const auto add = [&](std::span<const ReportField> fields) {
+        for (const ReportField& f : fields)
+            if (carried(f, ReportFormat::json)) doc[std::string(f.group)][std::string(f.name)] = json_cell(f.cell(r));
+    };
+    add(kReportFields);
+    add(kGainFields);
     return doc;
 }
 
@@ -157,6 +211,13 @@ namespace {
 
 /// Four significant digits for reading.
 std::string n4(double value) { return significant_text(value, 4); }
+
+/// "10 degrees    ": an elevation padded to the column of the gain lines.
+std::string padded_angle(double deg) {
+    std::string text = shortest_decimal(deg) + " degrees";
+    if (text.size() < 13) text.append(13 - text.size(), ' ');
+    return text;
+}
 
 void loss_line(std::ostream& os, const char* what, const LineLossReport& l, const std::string& type) {
     os << "  " << what << "model " << n4(l.model_db_per_30m) << " dB, datasheet ";
@@ -211,5 +272,33 @@ std::string report_text(const PointReport& r, const SystemState& s, const std::s
         for (const std::string& b : r.breaches) os << "  outside the tuner's limits: " << b << "\n";
     else if (r.limits_given)
         os << "  within the tuner's limits\n";
+    return os.str();
+}
+
+std::string gain_text(const PointReport& r) {
+    const SystemGain& g = r.gain;
+    std::ostringstream os;
+    if (!g.far_field) {
+        os << "\nSystem gain: none, " << (g.nec ? "NEC-2 gives no far field at this point"
+                                                : "our dipole model computes no far field; NEC-2's antenna "
+                                                  "(nec2c installed, or --antenna nec) gives it")
+           << "\n";
+        return os.str();
+    }
+    const auto angle = [](double deg) { return fixed_text(deg, 0); };
+    const std::string strongest = n4(g.nec_max_gain_dbi) + " dBi at " + angle(g.takeoff_deg) + " degrees elevation, " +
+                                  angle(g.azimuth_deg) + " degrees from broadside";
+    if (!std::isfinite(g.feed_loss_db)) {
+        os << "\nSystem gain: none, the tuner finds no match (the antenna alone " << strongest << ")\n";
+        return os.str();
+    }
+    os << "\nSystem gain, NEC-2's antenna less the " << n4(g.feed_loss_db)
+       << " dB of the tuner, coax, balun and twin line\n";
+    os << "  strongest       " << n4(g.system_gain_dbi) << " dBi at " << angle(g.takeoff_deg) << " degrees elevation, "
+       << angle(g.azimuth_deg) << " degrees from broadside (the antenna alone " << n4(g.nec_max_gain_dbi) << " dBi)\n";
+    for (std::size_t k = 0; k < g.elevations_deg.size(); ++k)
+        os << "  at " << padded_angle(g.elevations_deg[k]) << n4(g.system_gain_dbi_at[k])
+           << " dBi, broadside or along the wire\n";
+    os << "  EIRP            " << n4(g.eirp_w) << " W at " << n4(r.transmitter_w) << " W\n";
     return os.str();
 }

@@ -24,9 +24,24 @@ struct ReportField {
 
 extern const std::array<ReportField, 60> kReportFields;
 
-/// The names and cells of the fields `format` carries (csv or json; both: every field).
-std::vector<std::string> report_names(ReportFormat format = ReportFormat::csv);
+/// The system gain's fields, the group "gain" after the others: in CSV the gain at each
+/// elevation asked is a column of its own (system_gain_dbi_at_10 ...), in JSON one
+/// object from the elevation, as text, to dBi.
+extern const std::array<ReportField, 7> kGainFields;
+
+/// The names and cells of the fields `format` carries (csv or json; both: every field),
+/// the system gain's at `elevations_deg` (the report's own, for the cells).
+std::vector<std::string> report_names(ReportFormat format = ReportFormat::csv,
+                                      const std::vector<double>& elevations_deg = kDefaultGainElevations);
 std::vector<Cell> report_cells(const PointReport& r, ReportFormat format = ReportFormat::csv);
+
+/// The system gain's names and cells alone, for a view of its own.
+std::vector<std::string> gain_names(ReportFormat format, const std::vector<double>& elevations_deg);
+std::vector<Cell> gain_cells(const PointReport& r, ReportFormat format);
+
+/// The system gain as readable lines: the strongest, at each elevation asked, the EIRP;
+/// or why there is none.
+std::string gain_text(const PointReport& r);
 
 /// {"shack": {...}, "line_loss": {...}, "power": {...}, "tuner": {...}}.
 nlohmann::ordered_json report_json(const PointReport& r);

@@ -8,7 +8,7 @@ std::vector<std::complex<double>> model_impedances(const SystemState& inputs, co
     std::vector<std::complex<double>> z;
     z.reserve(m.points.size());
     for (const MeasuredPoint& p : m.points) {
-        const SystemState s = evaluate(inputs, p.mhz, settings);
+        const SystemState s = evaluate_to_coax_input(inputs, p.mhz, settings);
         z.emplace_back(s.RIN3, s.XIN3);
     }
     return z;
@@ -52,11 +52,14 @@ std::vector<double> reactance_zeros(const std::vector<double>& mhz, const std::v
 
 namespace {
 
+/// The first index of the value nearest `v` in `list`, which is in rising order; the
+/// lower of two equally near. A binary search, so pairing is n log n.
 std::size_t nearest(const std::vector<double>& list, double v) {
-    std::size_t best = 0;
-    for (std::size_t i = 1; i < list.size(); ++i)
-        if (std::abs(list[i] - v) < std::abs(list[best] - v)) best = i;
-    return best;
+    const auto above = std::lower_bound(list.begin(), list.end(), v);
+    if (above == list.begin()) return 0;
+    const auto below = std::lower_bound(list.begin(), above, *(above - 1));  // the first of its value
+    if (above == list.end() || v - *below <= *above - v) return static_cast<std::size_t>(below - list.begin());
+    return static_cast<std::size_t>(above - list.begin());
 }
 
 }  // namespace

@@ -10,7 +10,8 @@
 #include "analysis/evaluate.h"
 #include "measure/measurement.h"
 
-/// The model's coax-input impedance (the shack end) at each measured frequency.
+/// The model's coax-input impedance (the shack end) at each measured frequency: the chain
+/// up to there and nothing after it.
 std::vector<std::complex<double>> model_impedances(const SystemState& inputs, const Measurement& m,
                                                    const EvaluationSettings& settings);
 
@@ -47,6 +48,7 @@ std::vector<double> swr_minima(const std::vector<double>& mhz, const std::vector
 /// The frequencies where `x` changes sign, linearly interpolated.
 std::vector<double> reactance_zeros(const std::vector<double>& mhz, const std::vector<double>& x);
 
-/// Pairs two lists of frequencies: each value with the other side's nearest when that
-/// one's nearest is it too; a value left over stands alone. In frequency order.
+/// Pairs two lists of frequencies, each in rising order (as swr_minima and
+/// reactance_zeros give them): each value with the other side's nearest when that one's
+/// nearest is it too; a value left over stands alone. In frequency order, n log n.
 std::vector<PairedFrequency> paired(const std::vector<double>& measured, const std::vector<double>& model);

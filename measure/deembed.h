@@ -16,6 +16,6 @@ std::optional<DeembedTo> deembed_place(std::string_view name);
 std::string_view deembed_place_name(DeembedTo to);
 
 /// The impedance `z_shack` seen at the coax input, as it is at `to`. `computed` is the
-/// station evaluated at the measurement's frequency: its lines' Zo, attenuation and
-/// phase there (what the load does not change).
+/// station evaluated at the measurement's frequency (evaluate_to_coax_input is enough):
+/// its lines' Zo, attenuation and phase there (what the load does not change).
 std::complex<double> deembed(const SystemState& computed, std::complex<double> z_shack, DeembedTo to);

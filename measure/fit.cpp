@@ -1,17 +1,23 @@
 #include "measure/fit.h"
 
-#include <ceres/ceres.h>
-#include <ceres/covariance.h>
+#include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <limits>
+#include <mutex>
 #include <numeric>
+#include <optional>
 #include <stdexcept>
 
 #include "analysis/frequency_points.h"
+#include "measure/solver_abi.h"
+#include "measure/solver_module.h"
 
 namespace {
 
@@ -41,24 +47,69 @@ std::vector<std::complex<double>> measured_gammas(const Measurement& m, double r
     return g;
 }
 
-/// The model at a set of values of the varied inputs, against the measurement.
+bool varies_dipole(const std::vector<FitVary>& vary) {
+    return std::any_of(vary.begin(), vary.end(), [](const FitVary& v) { return is_dipole_input(v.input->member); });
+}
+
+/// Points of the residual one task computes: a few microseconds of work each.
+constexpr std::size_t kPointsPerTask = 16;
+
+/// The model at a set of values of the varied inputs, against the measurement. The
+/// chain is computed up to the coax input only; when no dipole input varies, the dipole
+/// of each measured frequency is computed once and the lines on it at every evaluation.
 class Misfit {
 public:
     Misfit(const SystemState& inputs, const Measurement& m, const EvaluationSettings& options,
            const std::vector<FitVary>& vary, double ref_ohm)
         : inputs_(inputs), m_(m), options_(options), vary_(vary), ref_ohm_(ref_ohm),
-          measured_(measured_gammas(m, ref_ohm)) {}
+          measured_(measured_gammas(m, ref_ohm)), dipole_varies_(varies_dipole(vary)) {
+        if (dipole_varies_) return;
+        dipoles_.resize(m.points.size());
+        tbb::parallel_for(std::size_t{0}, m.points.size(), [&](std::size_t i) {
+            dipoles_[i] = evaluate_to_coax_input(inputs, m.points[i].mhz, options);
+        });
+    }
 
     std::size_t parameters() const { return vary_.size(); }
     std::size_t residuals() const { return 2 * m_.points.size(); }
+    std::size_t points() const { return m_.points.size(); }
 
     /// Re and Im of measured minus model reflection at each point; false where the
-    /// model has no finite value.
-    bool residuals(const double* values, double* out) const {
-        SystemState s = inputs_;
-        for (std::size_t k = 0; k < vary_.size(); ++k) s.*vary_[k].input->member = values[k];
-        for (std::size_t i = 0; i < m_.points.size(); ++i) {
-            const SystemState e = evaluate(s, m_.points[i].mhz, options_);
+    /// model has no finite value. `parallel` spreads the points over the cores.
+    bool residuals(const double* values, double* out, bool parallel) const {
+        const std::size_t n = m_.points.size();
+        if (!parallel || n < 2 * kPointsPerTask) return residuals_of(values, out, 0, n);
+        std::atomic<bool> finite = true;
+        tbb::parallel_for(tbb::blocked_range<std::size_t>(0, n, kPointsPerTask), [&](const auto& r) {
+            if (finite.load(std::memory_order_relaxed) && !residuals_of(values, out, r.begin(), r.end()))
+                finite = false;
+        });
+        return finite;
+    }
+
+    /// The sum of squares; infinite where the model has no value.
+    double cost(const double* values, bool parallel) const {
+        std::vector<double> r(residuals());
+        if (!residuals(values, r.data(), parallel)) return kInfinity;
+        return std::inner_product(r.begin(), r.end(), r.begin(), 0.0);
+    }
+
+    double rms(const double* values) const {
+        return std::sqrt(cost(values, true) / static_cast<double>(m_.points.size()));
+    }
+
+    /// The problem the solver module sees, bounded by the ranges.
+    FitProblem problem(const std::vector<double>& lower, const std::vector<double>& upper) const {
+        return {vary_.size(), residuals(), lower.data(), upper.data(), &solver_residuals, this};
+    }
+
+private:
+    bool residuals_of(const double* values, double* out, std::size_t from, std::size_t to) const {
+        for (std::size_t i = from; i < to; ++i) {
+            SystemState s = dipole_varies_ ? inputs_ : dipoles_[i];
+            for (std::size_t k = 0; k < vary_.size(); ++k) s.*vary_[k].input->member = values[k];
+            const SystemState e = dipole_varies_ ? evaluate_to_coax_input(s, m_.points[i].mhz, options_)
+                                                 : coax_input_from_twin_line(std::move(s), options_);
             const std::complex<double> d = measured_[i] - reflection_of({e.RIN3, e.XIN3}, ref_ohm_);
             if (!std::isfinite(d.real()) || !std::isfinite(d.imag())) return false;
             out[2 * i] = d.real();
@@ -67,52 +118,89 @@ public:
         return true;
     }
 
-    /// The sum of squares; infinite where the model has no value.
-    double cost(const double* values) const {
-        std::vector<double> r(residuals());
-        if (!residuals(values, r.data())) return kInfinity;
-        return std::inner_product(r.begin(), r.end(), r.begin(), 0.0);
+    /// The solver's callback: nothing may be thrown through the module.
+    static bool solver_residuals(const void* context, const double* values, double* out) {
+        try {
+            return static_cast<const Misfit*>(context)->residuals(values, out, true);
+        } catch (...) {
+            return false;
+        }
     }
 
-    double rms(const double* values) const {
-        return std::sqrt(cost(values) / static_cast<double>(m_.points.size()));
-    }
-
-private:
     const SystemState& inputs_;
     const Measurement& m_;
     const EvaluationSettings& options_;
     const std::vector<FitVary>& vary_;
     double ref_ohm_;
     std::vector<std::complex<double>> measured_;
-};
-
-/// What Ceres differentiates numerically.
-struct MisfitFunctor {
-    const Misfit* misfit;
-    bool operator()(double const* const* values, double* residuals) const {
-        return misfit->residuals(values[0], residuals);
-    }
+    bool dipole_varies_;
+    std::vector<SystemState> dipoles_;  ///< each point's dipole, when no dipole input varies
 };
 
 // ---- The coarse pass --------------------------------------------------------------------
 
-/// Combinations of the coarse grid: ample for one or two inputs, and enough for three
-/// to step a line length well inside a quarter of its shortest period.
-constexpr double kCoarseCombinations = 8000;
-constexpr std::size_t kLocalStarts = 6;
+/// Grid values per period of the misfit in a key: a valley is then never more than an
+/// eighth of a period from a grid point, well inside its basin.
+constexpr double kStepsPerPeriod = 4;
+/// Grid values of a key whose misfit has no period (an impedance, a diameter, the soil):
+/// smooth in it, so a few starts along it are enough for the refinement; fewer, down to
+/// the station's own value alone, where the keys with a period already fill kGridBudget.
+constexpr std::size_t kValuesWithoutPeriod = 5;
+constexpr double kGridBudget = 20000;
+constexpr std::size_t kLocalStarts = 8;
+
+/// The station's own value of a key, within its range when it varies: where the
+/// period of another key's misfit is measured.
+double own_value(const SystemState& s, const std::vector<FitVary>& vary, double SystemState::*member) {
+    for (const FitVary& v : vary)
+        if (v.input->member == member) return std::clamp(s.*member, v.lo, v.hi);
+    return s.*member;
+}
+
+/// How many periods of the misfit the range of `v` spans at the highest measured
+/// frequency: a line's length repeats every half wavelength in the line, its velocity
+/// factor where the electrical length changes by a half wave, the dipole's length and
+/// height every half wavelength in air (its resonances, the ground's reflection). The
+/// period of a length is taken at the station's own velocity factor and the other way
+/// round: where both vary, the grid's other values of one cover the other's. Zero for a
+/// key without a period.
+double periods_in_range(const FitVary& v, const SystemState& s, const std::vector<FitVary>& vary, double top_mhz) {
+    const double half_wave = 150 / top_mhz;  // m in air
+    const auto length = [&](double SystemState::*velocity) {
+        return (v.hi - v.lo) / (half_wave * own_value(s, vary, velocity));
+    };
+    const auto velocity = [&](double SystemState::*line_length) {
+        return own_value(s, vary, line_length) / half_wave * (1 / v.lo - 1 / v.hi);
+    };
+    const auto m = v.input->member;
+    if (m == &SystemState::L2) return length(&SystemState::V2);
+    if (m == &SystemState::L3) return length(&SystemState::V3);
+    if (m == &SystemState::V2) return velocity(&SystemState::L2);
+    if (m == &SystemState::V3) return velocity(&SystemState::L3);
+    if (m == &SystemState::LX || m == &SystemState::H1) return (v.hi - v.lo) / half_wave;
+    return 0;
+}
+
+/// The grid values of a key with a period: four to a period, three at least.
+std::size_t values_with_period(double periods) {
+    // Far beyond any grid that could run; the evaluation guard refuses it before.
+    const double n = std::min(std::ceil(kStepsPerPeriod * periods) + 1, 1e9);
+    return std::max<std::size_t>(3, static_cast<std::size_t>(n));
+}
 
 /// The n grid values of one range: evenly spaced, or in equal ratios over a range of more
-/// than a decade (a height from 0.1 to 1000 m).
-std::vector<double> grid_values(const FitVary& v, std::size_t n) {
+/// than a decade of a key without a period (a diameter from 0.1 to 10 mm); one value is
+/// the station's own.
+std::vector<double> grid_values(const FitVary& v, std::size_t n, bool periodic, double own) {
+    if (n == 1) return {std::clamp(own, v.lo, v.hi)};
     std::vector<double> values(n);
-    const bool ratio = v.lo > 0 && v.hi / v.lo > 10;
+    const bool ratio = !periodic && v.lo > 0 && v.hi / v.lo > 10;
     for (std::size_t i = 0; i < n; ++i) {
-        const double t = n == 1 ? 0.5 : static_cast<double>(i) / static_cast<double>(n - 1);
+        const double t = static_cast<double>(i) / static_cast<double>(n - 1);
         values[i] = ratio ? v.lo * std::pow(v.hi / v.lo, t) : v.lo + (v.hi - v.lo) * t;
     }
     values.front() = v.lo;  // exactly the bounds, so a start is never outside them
-    if (n > 1) values.back() = v.hi;
+    values.back() = v.hi;
     return values;
 }
 
@@ -123,62 +211,95 @@ struct Grid {
         for (const auto& a : axes) n *= a.size();
         return n;
     }
-    std::vector<std::size_t> digits(std::size_t index) const {
-        std::vector<std::size_t> d(axes.size());
+    std::vector<double> values(std::size_t index) const {
+        std::vector<double> v(axes.size());
         for (std::size_t k = axes.size(); k-- > 0;) {
-            d[k] = index % axes[k].size();
+            v[k] = axes[k][index % axes[k].size()];
             index /= axes[k].size();
         }
-        return d;
-    }
-    std::size_t index(const std::vector<std::size_t>& d) const {
-        std::size_t i = 0;
-        for (std::size_t k = 0; k < axes.size(); ++k) i = i * axes[k].size() + d[k];
-        return i;
-    }
-    std::vector<double> values(std::size_t index) const {
-        const auto d = digits(index);
-        std::vector<double> v(axes.size());
-        for (std::size_t k = 0; k < axes.size(); ++k) v[k] = axes[k][d[k]];
         return v;
+    }
+    /// The index one step along axis `k` (`step` -1 or +1), or nullopt outside the grid.
+    std::optional<std::size_t> neighbour(std::size_t index, std::size_t k, int step) const {
+        std::size_t stride = 1;
+        for (std::size_t a = axes.size(); --a > k;) stride *= axes[a].size();
+        const std::size_t digit = index / stride % axes[k].size();
+        if (step < 0 ? digit == 0 : digit + 1 == axes[k].size()) return std::nullopt;
+        return step < 0 ? index - stride : index + stride;
     }
 };
 
-Grid coarse_grid(const std::vector<FitVary>& vary) {
-    const auto per_axis = static_cast<std::size_t>(
-        std::max(3.0, std::floor(std::pow(kCoarseCombinations, 1.0 / static_cast<double>(vary.size())) + 1e-9)));
+double top_frequency(const Measurement& m) { return m.points.back().mhz; }
+
+/// The misfit's periods in each key's range; zero for a key without a period.
+std::vector<double> key_periods(const SystemState& s, const Measurement& m, const std::vector<FitVary>& vary) {
+    std::vector<double> p;
+    for (const FitVary& v : vary) {
+        const double periods = periods_in_range(v, s, vary, top_frequency(m));
+        p.push_back(periods > 0 && std::isfinite(periods) ? periods : 0);
+    }
+    return p;
+}
+
+std::vector<std::size_t> axis_sizes(const std::vector<double>& periods) {
+    double with_period = 1;
+    std::size_t without = 0;
+    for (double p : periods) {
+        if (p > 0) with_period *= static_cast<double>(values_with_period(p));
+        else ++without;
+    }
+    // What the budget leaves, shared evenly among the keys without a period.
+    const double share = std::floor(std::pow(kGridBudget / with_period, 1.0 / static_cast<double>(std::max<std::size_t>(without, 1))) + 1e-9);
+    const auto flat = static_cast<std::size_t>(std::clamp(share, 1.0, static_cast<double>(kValuesWithoutPeriod)));
+    std::vector<std::size_t> n;
+    for (double p : periods) n.push_back(p > 0 ? values_with_period(p) : flat);
+    return n;
+}
+
+Grid coarse_grid(const SystemState& s, const Measurement& m, const std::vector<FitVary>& vary) {
     Grid g;
-    for (const FitVary& v : vary) g.axes.push_back(grid_values(v, per_axis));
+    const auto periods = key_periods(s, m, vary);
+    const auto n = axis_sizes(periods);
+    for (std::size_t k = 0; k < vary.size(); ++k)
+        g.axes.push_back(grid_values(vary[k], n[k], periods[k] > 0, s.*vary[k].input->member));
     return g;
 }
 
-/// The grid points no neighbour (one step along any set of axes) beats, best first.
+/// The grid points no neighbour along an axis beats, best first: one pass over the grid
+/// and a sort of what it keeps, whatever the number of keys.
 std::vector<std::size_t> valley_floors(const Grid& g, const std::vector<double>& cost) {
     std::vector<std::size_t> floors;
-    const std::size_t k = g.axes.size();
-    std::size_t neighbours = 1;
-    for (std::size_t i = 0; i < k; ++i) neighbours *= 3;
     for (std::size_t i = 0; i < cost.size(); ++i) {
         if (!std::isfinite(cost[i])) continue;
-        const auto d = g.digits(i);
-        bool lowest = true;
-        for (std::size_t n = 0; n < neighbours && lowest; ++n) {
-            auto e = d;
-            bool inside = true;
-            for (std::size_t a = 0, code = n; a < k; ++a, code /= 3) {
-                const long step = static_cast<long>(code % 3) - 1;
-                const long at = static_cast<long>(d[a]) + step;
-                inside = inside && at >= 0 && at < static_cast<long>(g.axes[a].size());
-                e[a] = static_cast<std::size_t>(std::max(at, 0L));
+        bool floor = true;
+        for (std::size_t k = 0; k < g.axes.size() && floor; ++k)
+            for (const int step : {-1, 1}) {
+                const auto e = g.neighbour(i, k, step);
+                if (e && cost[*e] < cost[i]) floor = false;
             }
-            if (inside && e != d && cost[g.index(e)] < cost[i]) lowest = false;
-        }
-        if (lowest) floors.push_back(i);
+        if (floor) floors.push_back(i);
     }
     std::sort(floors.begin(), floors.end(), [&](std::size_t a, std::size_t b) {
         return cost[a] < cost[b] || (cost[a] == cost[b] && a < b);
     });
     return floors;
+}
+
+/// Grid points evaluated between two reports of progress.
+constexpr std::size_t kGridChunk = 4096;
+
+/// The progress a refinement counts for, against one grid point: about the evaluations
+/// it makes (its iterations, each a central-difference Jacobian).
+std::size_t refinement_weight(std::size_t parameters) { return 40 * (2 * parameters + 1); }
+
+std::vector<double> grid_costs(const Misfit& misfit, const Grid& grid, const std::function<void(std::size_t)>& done) {
+    std::vector<double> cost(grid.size());
+    for (std::size_t from = 0; from < grid.size(); from += kGridChunk) {
+        const std::size_t to = std::min(grid.size(), from + kGridChunk);
+        tbb::parallel_for(from, to, [&](std::size_t i) { cost[i] = misfit.cost(grid.values(i).data(), false); });
+        done(to);
+    }
+    return cost;
 }
 
 // ---- The local refinement ----------------------------------------------------------------
@@ -188,61 +309,49 @@ struct LocalFit {
     double cost = kInfinity;
 };
 
-LocalFit refine(const Misfit& misfit, const std::vector<FitVary>& vary, std::vector<double> start) {
-    ceres::Problem problem;
-    auto* cost = new ceres::DynamicNumericDiffCostFunction<MisfitFunctor, ceres::CENTRAL>(
-        new MisfitFunctor{&misfit});
-    cost->AddParameterBlock(static_cast<int>(vary.size()));
-    cost->SetNumResiduals(static_cast<int>(misfit.residuals()));
-    problem.AddResidualBlock(cost, nullptr, start.data());
-    for (std::size_t k = 0; k < vary.size(); ++k) {
-        problem.SetParameterLowerBound(start.data(), static_cast<int>(k), vary[k].lo);
-        problem.SetParameterUpperBound(start.data(), static_cast<int>(k), vary[k].hi);
+struct Bounds {
+    std::vector<double> lower, upper;
+    explicit Bounds(const std::vector<FitVary>& vary) {
+        for (const FitVary& v : vary) {
+            lower.push_back(v.lo);
+            upper.push_back(v.hi);
+        }
     }
-    ceres::Solver::Options options;
-    options.linear_solver_type = ceres::DENSE_QR;
-    options.max_num_iterations = 200;
-    options.function_tolerance = 1e-14;
-    options.gradient_tolerance = 1e-14;
-    options.parameter_tolerance = 1e-12;
-    options.num_threads = 1;  // the starts run side by side instead
-    options.logging_type = ceres::SILENT;
-    ceres::Solver::Summary summary;
-    ceres::Solve(options, &problem, &summary);
-    return {start, misfit.cost(start.data())};
+};
+
+LocalFit refine(const FitSolverModule& solver, const Misfit& misfit, const Bounds& bounds, std::vector<double> start) {
+    const FitProblem problem = misfit.problem(bounds.lower, bounds.upper);
+    solver.refine(&problem, start.data());
+    return {start, misfit.cost(start.data(), true)};
 }
 
 /// The covariance of the values at the fit, scaled by the residuals' own variance; empty
 /// when the Jacobian is singular there.
-std::vector<double> covariance(const Misfit& misfit, std::vector<double> at, double cost) {
-    ceres::Problem problem;
-    auto* fn = new ceres::DynamicNumericDiffCostFunction<MisfitFunctor, ceres::CENTRAL>(
-        new MisfitFunctor{&misfit});
-    const int k = static_cast<int>(at.size());
-    fn->AddParameterBlock(k);
-    fn->SetNumResiduals(static_cast<int>(misfit.residuals()));
-    problem.AddResidualBlock(fn, nullptr, at.data());
-    // Ceres differentiates at a step of 1e-6 of each value; where the model has no value
-    // there the Jacobian is not a number and its decomposition is not safe to try.
+std::vector<double> covariance(const FitSolverModule& solver, const Misfit& misfit, const Bounds& bounds,
+                               const std::vector<double>& at, double cost) {
+    // The solver differentiates at a step of 1e-6 of each value; where the model has no
+    // value there the Jacobian is not a number and its decomposition is not safe to try.
     if (!std::isfinite(cost)) return {};
     for (std::size_t i = 0; i < at.size(); ++i)
         for (const double side : {-1.0, 1.0}) {
             std::vector<double> near = at;
             near[i] += side * 1e-6 * (at[i] == 0 ? 1 : std::abs(at[i]));
-            if (!std::isfinite(misfit.cost(near.data()))) return {};
+            if (!std::isfinite(misfit.cost(near.data(), true))) return {};
         }
-    ceres::Covariance::Options options;
-    options.algorithm_type = ceres::DENSE_SVD;
-    options.num_threads = 1;
-    ceres::Covariance cov(options);
-    std::vector<std::pair<const double*, const double*>> blocks{{at.data(), at.data()}};
-    if (!cov.Compute(blocks, &problem)) return {};
-    std::vector<double> c(static_cast<std::size_t>(k * k));
-    if (!cov.GetCovarianceBlock(at.data(), at.data(), c.data())) return {};
-    const double dof = static_cast<double>(misfit.residuals()) - k;
+    const std::size_t k = at.size();
+    std::vector<double> c(k * k);
+    const FitProblem problem = misfit.problem(bounds.lower, bounds.upper);
+    if (!solver.covariance(&problem, at.data(), c.data())) return {};
+    const double dof = static_cast<double>(misfit.residuals()) - static_cast<double>(k);
     const double variance = dof > 0 ? cost / dof : kInfinity;
     for (double& v : c) v *= variance;
     return c;
+}
+
+/// True when `value` lies on a bound of the range of `v`.
+bool at_range_end(const FitVary& v, double value) {
+    const double near = 1e-9 * (v.hi - v.lo);
+    return std::abs(value - v.lo) <= near || std::abs(v.hi - value) <= near;
 }
 
 }  // namespace
@@ -277,19 +386,35 @@ FitVary parse_fit_vary(std::string_view text, double current) {
     return v;
 }
 
+double fit_evaluations(const SystemState& inputs, const Measurement& m, const std::vector<FitVary>& vary) {
+    double combinations = 1;
+    for (std::size_t n : axis_sizes(key_periods(inputs, m, vary))) combinations *= static_cast<double>(n);
+    return combinations * static_cast<double>(m.points.size());
+}
+
 FitResult fit_station(const SystemState& inputs, const Measurement& m, const EvaluationSettings& options,
-                      const std::vector<FitVary>& vary, double ref_ohm) {
+                      const std::vector<FitVary>& vary, double ref_ohm, const FitProgress& progress) {
+    // The module first: a fit that cannot finish does not start.
+    const FitSolverModule& solver = fit_solver_module();
     const Misfit misfit(inputs, m, options, vary, ref_ohm);
+    const Bounds bounds(vary);
     std::vector<double> start;
     for (const FitVary& v : vary) start.push_back(inputs.*v.input->member);
     FitResult result{};
     result.rms_before = misfit.rms(start.data());
+    result.measured_noise = measurement_noise(m, ref_ohm);
 
     // The coarse pass over the whole box, then the floors of its valleys as starts, with
     // the station's own values (within the box) among them.
-    const Grid grid = coarse_grid(vary);
-    std::vector<double> cost(grid.size());
-    tbb::parallel_for(std::size_t{0}, grid.size(), [&](std::size_t i) { cost[i] = misfit.cost(grid.values(i).data()); });
+    const Grid grid = coarse_grid(inputs, m, vary);
+    const std::size_t weight = refinement_weight(vary.size());
+    const std::size_t total = grid.size() + (kLocalStarts + 1) * weight;
+    std::mutex reporting;
+    const auto report = [&](std::size_t done) {
+        const std::lock_guard lock(reporting);
+        if (progress) progress(done, total);
+    };
+    const std::vector<double> cost = grid_costs(misfit, grid, report);
     std::vector<std::vector<double>> starts;
     for (std::size_t i : valley_floors(grid, cost)) {
         if (starts.size() == kLocalStarts) break;
@@ -298,13 +423,21 @@ FitResult fit_station(const SystemState& inputs, const Measurement& m, const Eva
     std::vector<double> own = start;
     for (std::size_t k = 0; k < vary.size(); ++k) own[k] = std::clamp(own[k], vary[k].lo, vary[k].hi);
     // A start where the model has no value gives the solver nothing to work from.
-    if (std::isfinite(misfit.cost(own.data()))) starts.push_back(own);
+    if (std::isfinite(misfit.cost(own.data(), true))) starts.push_back(own);
     if (starts.empty())
         throw std::domain_error("the model cannot be computed at the measured frequencies anywhere in the ranges "
                                 "searched");
 
+    // The starts side by side and each solve's residuals spread over the cores too: a fit
+    // ends when its slowest start does, which alone would leave most cores idle.
     std::vector<LocalFit> fits(starts.size());
-    tbb::parallel_for(std::size_t{0}, starts.size(), [&](std::size_t i) { fits[i] = refine(misfit, vary, starts[i]); });
+    std::size_t refined = 0;  // under `reporting`
+    tbb::parallel_for(std::size_t{0}, starts.size(), [&](std::size_t i) {
+        fits[i] = refine(solver, misfit, bounds, starts[i]);
+        const std::lock_guard lock(reporting);
+        if (progress) progress(grid.size() + ++refined * weight, total);
+    });
+    report(total);
     // The lowest misfit wins; a tie goes to the earlier start, so the answer does not
     // depend on the order the threads finished in.
     std::size_t best = 0;
@@ -313,11 +446,13 @@ FitResult fit_station(const SystemState& inputs, const Measurement& m, const Eva
     const LocalFit& f = fits[best];
     result.rms_after = std::sqrt(f.cost / static_cast<double>(m.points.size()));
 
-    const std::vector<double> c = covariance(misfit, f.values, f.cost);
+    const std::vector<double> c = covariance(solver, misfit, bounds, f.values, f.cost);
     result.covariance_known = !c.empty();
     const std::size_t k = vary.size();
-    for (std::size_t i = 0; i < k; ++i)
+    for (std::size_t i = 0; i < k; ++i) {
         result.fitted.push_back({vary[i].input, f.values[i], c.empty() ? std::nan("") : std::sqrt(c[i * k + i]), start[i]});
+        if (at_range_end(vary[i], f.values[i])) result.at_range_end.push_back(i);
+    }
     for (std::size_t i = 0; i < k && !c.empty(); ++i)
         for (std::size_t j = i + 1; j < k; ++j) {
             const double rho = c[i * k + j] / std::sqrt(c[i * k + i] * c[j * k + j]);
@@ -326,7 +461,30 @@ FitResult fit_station(const SystemState& inputs, const Measurement& m, const Eva
     return result;
 }
 
+double measurement_noise(const Measurement& m, double ref_ohm) {
+    const std::size_t n = m.points.size();
+    if (n < 5) return std::nan("");
+    // White noise of variance s^2 in the reflection gives second differences of variance
+    // 6 s^2; the curve's own bending only adds to it, so the estimate errs high.
+    const auto g = measured_gammas(m, ref_ohm);
+    double sum = 0;
+    for (std::size_t i = 1; i + 1 < n; ++i) sum += std::norm(g[i - 1] - 2.0 * g[i] + g[i + 1]);
+    return std::sqrt(sum / static_cast<double>(n - 2) / 6);
+}
+
+int fitted_decimals(double sigma) {
+    if (!(sigma > 0) || !std::isfinite(sigma)) return 4;
+    return std::clamp(static_cast<int>(std::ceil(-std::log10(sigma))) + 1, 0, 9);
+}
+
 SystemState with_fitted(SystemState inputs, const FitResult& result) {
-    for (const FittedValue& v : result.fitted) inputs.*v.input->member = v.value;
+    for (const FittedValue& v : result.fitted) {
+        // The nearest value of those decimals, read back as the file will be read.
+        char text[64];
+        std::snprintf(text, sizeof text, "%.*f", fitted_decimals(v.sigma), v.value);
+        double rounded = v.value;
+        std::from_chars(text, text + std::strlen(text), rounded);
+        inputs.*v.input->member = std::isfinite(rounded) ? rounded : v.value;
+    }
     return inputs;
 }

@@ -20,7 +20,7 @@ double end_effect_factor(double LAMBDA, double D1) {
 
 }  // namespace
 
-void CALCULATEALL(SystemState& s, const LossParameters& losses) {
+void calculate_dipole_zin(SystemState& s) {
     s.OMEGA = 2 * std::numbers::pi * s.FREQ;
     s.LAMBDA = 300 / s.FREQ;
     s.J = end_effect_factor(s.LAMBDA, s.D1);
@@ -29,8 +29,18 @@ void CALCULATEALL(SystemState& s, const LossParameters& losses) {
     else
         s.L1 = s.LX * (2 * s.J * s.LX / s.LAMBDA + 1);
     CALCULATEDIPOLEZIN(s);
+}
+
+void CALCULATEALL(SystemState& s, const LossParameters& losses) {
+    calculate_dipole_zin(s);
     CALCULATEDIPOLEEFFCY(s);
     calculate_from_twin_line(s, losses);
+}
+
+void calculate_coax_input(SystemState& s, const LossParameters& losses) {
+    // The coax's load is the twin line's input alone: neither line's efficiency enters it.
+    CALCULATETWINLINEZIN(s, losses.twinline_matched_db_per_100m);
+    CALCULATECOAXZIN(s, losses.coax_matched_db_per_100m);
 }
 
 void calculate_from_twin_line(SystemState& s, const LossParameters& losses) {

@@ -18,3 +18,11 @@ void CALCULATEALL(SystemState& s, const LossParameters& losses = {});
 /// DB1 as they stand: the part of CALCULATEALL after the dipole, for a dipole whose
 /// feed values come from elsewhere.
 void calculate_from_twin_line(SystemState& s, const LossParameters& losses = {});
+
+/// CALCULATEALL's dipole: its wavelength, end effect, electrical length and feed
+/// impedance RIN1, XIN1 (not its efficiency), as CALCULATEALL computes them.
+void calculate_dipole_zin(SystemState& s);
+
+/// The twin line's and the coax's input impedances on the dipole's RIN1, XIN1 as they
+/// stand, as CALCULATEALL computes them: all a measurement at the coax input depends on.
+void calculate_coax_input(SystemState& s, const LossParameters& losses = {});

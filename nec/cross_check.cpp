@@ -3,6 +3,37 @@
 #include "analysis/band_plan.h"
 #include "nec/output.h"
 
+#include <cmath>
+
+namespace {
+
+// The strongest gain at each whole degree of elevation among the directions computed
+// by the degree (broadside to the wire and along it both ways).
+std::vector<double> elevation_gains(const NecResult& r) {
+    std::vector<double> gains(91, kNoFigure);
+    for (const PatternPoint& p : r.pattern) {
+        const double elevation = 90 - p.theta_deg;
+        const long e = std::lround(elevation);
+        if (e < 0 || e > 90 || std::abs(elevation - static_cast<double>(e)) > 1e-6 || p.gain_dbi <= -999) continue;
+        double& g = gains[static_cast<std::size_t>(e)];
+        if (!(g >= p.gain_dbi)) g = p.gain_dbi;
+    }
+    return gains;
+}
+
+DipoleFeed feed_of(const NecResult& r) {
+    DipoleFeed feed{r.r_in_ohm, r.x_in_ohm, r.eff_pct,
+                    r.cannot_model.empty() ? std::string() : std::string(kCannotModel) + ": " + r.cannot_model};
+    if (!r.cannot_model.empty()) return feed;
+    feed.max_gain_dbi = r.max_gain_dbi;
+    feed.takeoff_deg = r.takeoff_deg;
+    feed.max_azimuth_deg = r.max_azimuth_deg;
+    feed.elevation_gain_dbi = elevation_gains(r);
+    return feed;
+}
+
+}  // namespace
+
 std::vector<SystemState> station_points(const SystemState& inputs, std::span<const double> mhz) {
     std::vector<SystemState> points;
     points.reserve(mhz.size());
@@ -23,11 +54,7 @@ DipoleFeedTable nec_feed_table(std::span<const SystemState> points, const Dipole
     const std::vector<NecResult> results = run_nec(jobs, run);
     DipoleFeedTable table;
     for (std::size_t i = 0; i < points.size(); ++i) {
-        table.add(points[i], points[i].FREQ,
-                  {results[i].r_in_ohm, results[i].x_in_ohm, results[i].eff_pct,
-                   results[i].cannot_model.empty()
-                       ? std::string()
-                       : std::string(kCannotModel) + ": " + results[i].cannot_model});
+        table.add(points[i], points[i].FREQ, feed_of(results[i]));
         if (cannot_model && !results[i].cannot_model.empty())
             cannot_model->emplace_back(i, results[i].cannot_model);
     }

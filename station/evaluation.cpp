@@ -48,5 +48,6 @@ EvaluationSettings evaluation_settings(const Station& station, const EvaluationC
             .power_w = choice.power_w,
             .ref_ohm = choice.ref_ohm,
             .parts = station.parts,
-            .part_datasheets = std::move(part_datasheets)};
+            .part_datasheets = std::move(part_datasheets),
+            .gain_elevations_deg = choice.gain_elevations_deg};
 }

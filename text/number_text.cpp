@@ -84,7 +84,13 @@ std::string decimal_exponent(double value, int significant) {
 
 std::string fixed_text(double value, int decimals) {
     if (!std::isfinite(value)) return std::string(kNotComputedText);
-    return decimal_fixed(value, decimals);
+    // Far beyond any figure of an installation (a measured R of 1e308) the fixed form
+    // runs to hundreds of digits and widens every column it stands in.
+    if (std::fabs(value) >= kLargestFixedText) return significant_text(value, 6);
+    std::string text = decimal_fixed(value, decimals);
+    // What rounds to zero is zero: "0.00", never "-0.00".
+    if (text.front() == '-' && text.find_first_not_of("-0.") == std::string::npos) text.erase(0, 1);
+    return text;
 }
 
 std::string trimmed_text(double value, int decimals) {

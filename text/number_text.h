@@ -27,7 +27,12 @@ std::string decimal_fixed(double value, int decimals);
 /// exponent, rounded as decimal_fixed: 1.2346E4, -5E-7.
 std::string decimal_exponent(double value, int significant);
 
-/// For people: decimal_fixed, or "***".
+/// From this size on, text for people writes a value with six significant digits.
+inline constexpr double kLargestFixedText = 1e15;
+
+/// For people: decimal_fixed, or "***"; a value that rounds to zero without its sign
+/// ("0.00"), and one of kLargestFixedText or more as significant_text(value, 6) does
+/// ("1e+308"), so that no column is widened to hundreds of digits.
 std::string fixed_text(double value, int decimals);
 
 /// For people: fixed_text with the zeros after the last significant decimal (and a

@@ -328,15 +328,22 @@ TEST(Show, CsvAndJsonAgree) {
                 const std::string group = i < first_report ? "results" : "tuner";
                 // The tuner's parts: columns tuner_partN_KEY in CSV, one list in JSON.
                 nlohmann::json v;
+                // The system gain at each elevation: columns system_gain_dbi_at_E in CSV, one object in JSON.
+                const std::string at = "system_gain_dbi_at_";
                 if (names[i].starts_with("tuner_part") && names[i] != "tuner_parts") {
                     const std::size_t k = std::size_t(names[i][10] - '1');
                     const nlohmann::json& parts = doc.at("tuner").at("tuner_parts");
                     v = k < parts.size() ? parts[k].at(names[i].substr(12)) : nlohmann::json();
+                } else if (names[i].starts_with(at)) {
+                    v = doc.at("gain").at("system_gain_dbi_at").at(names[i].substr(at.size()));
                 } else if (i < first_report) {
                     v = doc.at(group).at(names[i]);
                 } else {
-                    const auto* f = std::find_if(kReportFields.begin(), kReportFields.end(),
-                                                 [&](const ReportField& r) { return r.name == names[i]; });
+                    const auto named = [&](const ReportField& r) { return r.name == names[i]; };
+                    const auto* f = std::find_if(kReportFields.begin(), kReportFields.end(), named);
+                    const bool gain = f == kReportFields.end();
+                    if (gain) f = std::find_if(kGainFields.begin(), kGainFields.end(), named);
+                    ASSERT_TRUE(!gain || f != kGainFields.end()) << names[i];
                     v = doc.at(std::string(f->group)).at(names[i]);
                 }
                 if (v.is_null()) {

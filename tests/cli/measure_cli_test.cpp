@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <numbers>
 #include <sstream>
 
@@ -24,6 +25,16 @@ protected:
         std::vector<std::string> args = {"sweep", "--preset", "g5rv", "--from", "3", "--to", "30",
                                          "--points", "201", "-o", "/dev/null", "--s1p", path(name)};
         for (const std::string& s : sets) args.insert(args.end(), {"--set", s});
+        return sweep_run(args, name);
+    }
+    /// The same on our dipole model, whatever the default antenna.
+    std::string swept_on_model(const std::vector<std::string>& sets = {}) {
+        std::vector<std::string> args = {"sweep", "--preset", "g5rv", "--antenna", "model", "--from", "3", "--to", "30",
+                                         "--points", "201", "-o", "/dev/null", "--s1p", path("m.s1p")};
+        for (const std::string& s : sets) args.insert(args.end(), {"--set", s});
+        return sweep_run(args, "m.s1p");
+    }
+    std::string sweep_run(const std::vector<std::string>& args, const std::string& name) {
         const CommandRun run = run_command(args);
         EXPECT_EQ(run.status, 0) << run.err;
         return path(name);
@@ -211,6 +222,114 @@ TEST_F(MeasureCommands, FitReportsItsValuesWarnsOfCorrelationAndWritesTheFittedS
         EXPECT_EQ(bad.err.substr(0, bad.err.find('\n')), std::string("hfchain fit: ") + r.message);
     }
     EXPECT_FALSE(std::filesystem::exists(path("never.toml")));
+}
+
+TEST_F(MeasureCommands, AFitOfATOrPiStationReachesTheAnyLStationsValues) {
+    // The measurement sees the coax input: the tuner behind it changes nothing a fit finds.
+    const std::string file = swept_on_model({"coax.length_m=12.9", "twinline.length_m=11.4"});
+    const std::string own = run_command({"show", "--preset", "g5rv", "--antenna", "model", "--format", "toml"}).out;
+    std::map<std::string, std::string> outputs;
+    for (const char* network : {"any-l", "t", "pi"}) {
+        const std::string station =
+            write(std::string(network) + ".toml", own + "\n[tuner]\nnetwork = \"" + network + "\"\n");
+        const CommandRun run = run_command({"fit", station, file, "--vary", "coax.length_m", "--vary",
+                                            "twinline.length_m", "--vary", "coax.velocity", "--format", "json"});
+        ASSERT_EQ(run.status, 0) << run.err;
+        outputs[network] = run.out;
+    }
+    const Json fitted = Json::parse(outputs["any-l"])["fitted"];
+    EXPECT_NEAR(fitted[0]["value"].get<double>() / fitted[2]["value"].get<double>(), 12.9 / 0.665, 1e-9);
+    EXPECT_NEAR(fitted[1]["value"].get<double>(), 11.4, 1e-9);
+    EXPECT_EQ(outputs["t"], outputs["any-l"]);
+    EXPECT_EQ(outputs["pi"], outputs["any-l"]);
+}
+
+TEST_F(MeasureCommands, FitWarnsOnceForEachDoubtAndChecksItsOutputBeforeItRuns) {
+    const std::string file = swept_on_model({"coax.length_m=12.9"});
+    const std::string truth = write("truth.toml", run_command({"show", "--preset", "g5rv", "--antenna", "model", "--set", "coax.length_m=12.9",
+                                                               "--format", "toml"}).out);
+    const std::string other = write("other.toml", run_command({"show", "--preset", "g5rv", "--antenna", "model", "--set",
+                                                               "dipole.height_m=16", "--set", "twinline.zo_ohm=300",
+                                                               "--format", "toml"}).out);
+    const std::string end = "coax.length_m ended at the end of its range (14 m): the best value may lie beyond it; "
+                            "widen the range with --vary coax.length_m=LO:HI";
+    const std::string worse = "the fit ends worse than the station's own values (RMS |dGamma| 0.000000 before, ";
+    const std::string unexplained = "the model with these keys does not explain the measurement";
+    const struct {
+        std::string station;
+        std::vector<std::string> args;
+        std::vector<std::string> warnings;  ///< the start of each warning line, in order
+    } cases[] = {
+        {truth, {"--vary", "coax.length_m"}, {}},
+        {truth, {"--vary", "coax.length_m=14:20"}, {end, worse, "the fit leaves RMS |dGamma| 0.84"}},
+        {other, {"--vary", "coax.length_m"}, {"the fit leaves RMS |dGamma| 0.256"}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {"fit", c.station, file, "--format", "json"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        SCOPED_TRACE(args.back());
+        const CommandRun run = run_command(args);
+        ASSERT_EQ(run.status, 0) << run.err;
+        const Json warnings = Json::parse(run.out)["warnings"];
+        ASSERT_EQ(warnings.size(), c.warnings.size()) << warnings.dump();
+        for (std::size_t i = 0; i < c.warnings.size(); ++i) {
+            const std::string w = warnings[i];
+            EXPECT_EQ(w.rfind(c.warnings[i], 0), 0u) << w;
+            if (w.rfind("the fit leaves", 0) == 0) {
+                EXPECT_NE(w.find(unexplained), std::string::npos) << w;
+            }
+        }
+        // The text form says the same, one line each.
+        args.erase(args.begin() + 3, args.begin() + 5);
+        const CommandRun text = run_command(args);
+        for (const Json& w : warnings)
+            EXPECT_NE(text.out.find("\nwarning: " + w.get<std::string>() + "\n"), std::string::npos) << text.out;
+    }
+    // An output that cannot be written is said before the fit, not after it.
+    const CommandRun unwritable = run_command({"fit", truth, file, "--vary", "coax.length_m", "-o", path("no/such/x.toml")});
+    EXPECT_EQ(unwritable.status, 1);
+    EXPECT_EQ(unwritable.out, "");
+    EXPECT_EQ(unwritable.err, "hfchain: " + path("no/such/x.toml") + ": cannot write: No such file or directory\n");
+}
+
+TEST_F(MeasureCommands, TheFittedStationHoldsTheDigitsItsSigmaSupports) {
+    // The sweep's points with a scatter of about 0.003 in the reflection, as an analyser's.
+    const Measurement m = parse_measurement(read(swept_on_model({"coax.length_m=11.3"})), "m.s1p");
+    std::string csv = "mhz,r_ohm,x_ohm\n";
+    for (std::size_t i = 0; i < m.points.size(); ++i) {
+        const double a = 0.003 * std::sin(7.1 * static_cast<double>(i)), b = 0.003 * std::cos(5.3 * static_cast<double>(i));
+        const auto z = impedance_of(reflection_of(m.points[i].z_ohm, 50) + std::complex<double>(a, b), 50);
+        csv += number(m.points[i].mhz) + "," + number(z.real()) + "," + number(z.imag()) + "\n";
+    }
+    const std::string station = write("st.toml", run_command({"show", "--preset", "g5rv", "--antenna", "model", "--format", "toml"}).out);
+    const CommandRun run = run_command({"fit", station, write("noisy.csv", csv), "--vary", "coax.length_m", "--format",
+                                        "json", "-o", path("fitted.toml")});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const Json f = Json::parse(run.out)["fitted"][0];
+    const double sigma = f["sigma"], value = f["value"];
+    ASSERT_GT(sigma, 1e-5);
+    ASSERT_LT(sigma, 1e-2);
+    const std::string written = read(path("fitted.toml"));
+    const auto at = written.find("length_m = ");
+    ASSERT_NE(at, std::string::npos);
+    const std::string text = written.substr(at + 11, written.find('\n', at) - at - 11);
+    // A tenth of sigma and no finer: the decimals after the point.
+    const int decimals = static_cast<int>(std::ceil(-std::log10(sigma))) + 1;
+    ASSERT_NE(text.find('.'), std::string::npos) << text;
+    EXPECT_LE(static_cast<int>(text.size() - text.find('.') - 1), decimals) << text;
+    EXPECT_NEAR(std::stod(text), value, std::pow(10.0, -decimals) / 2 + 1e-12) << text;
+    EXPECT_NEAR(value, 11.3, 4 * sigma);
+}
+
+TEST_F(MeasureCommands, TheMeasurementCommandsTakeTheRunOptions) {
+    const std::string file = swept_on_model();
+    for (const std::vector<std::string>& command :
+         {std::vector<std::string>{"compare"}, {"fit", "--vary", "coax.length_m"}, {"deembed", "--to", "antenna"}}) {
+        std::vector<std::string> args = command;
+        args.insert(args.end(), {"--preset", "g5rv", "--antenna", "model", file, "--jobs", "2", "--quiet", "--force"});
+        const CommandRun run = run_command(args);
+        EXPECT_EQ(run.status, 0) << command[0] << ": " << run.err;
+    }
 }
 
 TEST(MeasureHelp, TheUsageLineNamesTheStationAndTheMeasurement) {

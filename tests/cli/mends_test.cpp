@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "station/station.h"
 #include "tests/cli/command_run.h"
 
@@ -251,6 +253,35 @@ const std::vector<Mend>& mends() {
          "hfchain: warning: the station file's coax.zo_ohm = 75 stands for every --each coax.type, over the Zo of "
          "RG-58 (50) and RG-213 (50)",
          {"v.toml"}},
+        // ---- number forms ----------------------------------------------------------
+        {"a measured R of 1e308 widened every text column to 310 digits",
+         {{"m.csv", "mhz,r_ohm,x_ohm\n7,1e308,0\n7.1,50,0\n"}},
+         {"compare", "--preset", "g5rv", "--antenna", "model", "m.csv"},
+         0,
+         "",
+         {"m.csv"},
+         {"", "\n7.000      1e+308        0.00       ***"}},
+        {"an RMS that cannot be computed broke Markdown's bold",
+         {{"m.csv", "mhz,r_ohm,x_ohm\n7,-50,0\n7.1,50,0\n"}},
+         {"compare", "--preset", "g5rv", "--antenna", "model", "m.csv", "--format", "markdown"},
+         0,
+         "",
+         {"m.csv"},
+         {"", "**RMS |dGamma|: \\*\\*\\***\n"}},
+        {"apex_angle_deg = nan said \"= is out of range\" with a blank value",
+         {{"a.toml", "[dipole]\napex_angle_deg = nan\n"}},
+         {"show", "a.toml"},
+         2,
+         "hfchain: a.toml:2:1: dipole.apex_angle_deg = nan is out of range (from 30 to 180 degrees, the included "
+         "angle between the legs)",
+         {"a.toml"}},
+        {"a file deembed wrote at a reference of 1e308 ohms read back as R -0.00",
+         {{"m.s1p", "# MHz S RI R 1e+308\n7 -1 -2.4851931375978725e-305\n7.1 -1 -1.5e-305\n"}},
+         {"compare", "--preset", "g5rv", "--antenna", "model", "m.s1p"},
+         0,
+         "",
+         {"m.s1p"},
+         {"", "\n7.000        0.00    -1242.60"}},
     };
     return table;
 }
@@ -283,5 +314,32 @@ TEST_P(CliMends, StatusFirstLineFilesAndOutput) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, CliMends, ::testing::Range<std::size_t>(0, mends().size()));
+
+class EachHang : public CommandFolder {};
+
+// --each of the dipole's hang on NEC-2 (once refused as "one shape at a time"): each
+// station on its own hang gives, to the bit, what that station alone gives.
+TEST_F(EachHang, EachFeedOffsetIsTheStationAloneOnItsOwnHang) {
+    const auto json_of = [](const CommandRun& r) {
+        EXPECT_EQ(r.status, 0) << r.err;
+        return nlohmann::json::parse(r.out);
+    };
+    const std::vector<std::string> bands = {"bands", "--preset", "g5rv", "--antenna", "nec", "--bands", "20,40",
+                                            "--format", "json"};
+    std::vector<std::string> each = bands;
+    each.insert(each.end(), {"--each", "dipole.feed_offset=0,0.33"});
+    const nlohmann::json both = json_of(run_command(each));
+    for (const auto& [k, offset] : {std::pair<std::size_t, std::string>{0, "0"}, {1, "0.33"}}) {
+        std::vector<std::string> alone = bands;
+        alone.insert(alone.end(), {"--set", "dipole.feed_offset=" + offset});
+        const nlohmann::json one = json_of(run_command(alone));
+        ASSERT_EQ(both["rows"].size(), one["rows"].size());
+        for (std::size_t i = 0; i < one["rows"].size(); ++i)
+            EXPECT_EQ(both["rows"][i]["stations"][k]["overall_loss_db"], one["rows"][i]["results"]["overall_loss_db"])
+                << offset << " row " << i;
+    }
+    // The hangs differ, so a shared feed would have shown.
+    EXPECT_NE(both["rows"][0]["stations"][0]["overall_loss_db"], both["rows"][0]["stations"][1]["overall_loss_db"]);
+}
 
 }  // namespace

@@ -6,6 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -121,4 +123,119 @@ TEST(PartsCli, ARemoteTunerAtTheBalunRunsTheCoaxMatched) {
     const nlohmann::json classic = nlohmann::json::parse(in_shack.out).at("results");
     EXPECT_GT(classic.at("coax_swr").get<double>(), 5);
     EXPECT_GT(classic.at("coax_loss_db").get<double>(), 2 * coax.at("loss_db").get<double>());
+}
+
+namespace {
+
+double csv_column(const std::string& csv, const std::string& name, std::size_t row) {
+    std::istringstream in(csv);
+    std::string line;
+    std::vector<std::vector<std::string>> rows;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        std::vector<std::string> cells;
+        std::string cell;
+        std::istringstream fields(line);
+        while (std::getline(fields, cell, ',')) cells.push_back(cell);
+        rows.push_back(cells);
+    }
+    const auto at = std::find(rows.at(0).begin(), rows.at(0).end(), name);
+    EXPECT_NE(at, rows.at(0).end()) << name;
+    if (at == rows.at(0).end()) return 0;
+    return std::stod(rows.at(row + 1).at(static_cast<std::size_t>(at - rows[0].begin())));
+}
+
+}  // namespace
+
+// sweep, bands and show read the same walk: one point's figures agree across them, and
+// the columns carry the parts' names.
+TEST(PartsCli, SweepAndBandsGiveEachPartsFiguresAsShowDoes) {
+    const std::vector<std::string> preset = {"--preset", "g5rv-4to1", "--antenna", "model"};
+    const auto with = [&](std::vector<std::string> args) {
+        args.insert(args.end(), preset.begin(), preset.end());
+        const CommandRun r = run_command(args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        return r.out;
+    };
+    const nlohmann::json shown = nlohmann::json::parse(with({"show", "--mhz", "7.15", "--format", "json"}));
+    const std::string sweep = with({"sweep", "--from", "7", "--to", "7.3", "--points", "3"});
+    const std::string bands = with({"bands", "--bands", "40", "--format", "csv"});
+    for (const std::string& csv : {sweep, bands}) {
+        EXPECT_DOUBLE_EQ(csv_column(csv, "overall_eff_pct", 1), shown.at("results").at("overall_eff_pct").get<double>());
+        EXPECT_DOUBLE_EQ(csv_column(csv, "balun_core_w", 1), shown.at("parts").at(2).at("core_w").get<double>());
+        EXPECT_DOUBLE_EQ(csv_column(csv, "feed_lost_w", 1), shown.at("parts").at(1).at("lost_w").get<double>());
+        EXPECT_DOUBLE_EQ(csv_column(csv, "ladder_v_max_v", 1), shown.at("parts").at(3).at("v_max_v").get<double>());
+    }
+    // Beside the classic G5RV, the comparison gives the listed station's overall loss.
+    TempFolder folder;
+    const std::string classic = folder.write("g5rv.toml", run_command({"show", "--preset", "g5rv", "--format", "toml"}).out);
+    const std::string listed = folder.write("listed.toml", with({"show", "--format", "toml"}));
+    const CommandRun both = run_command({"bands", classic, listed, "--bands", "40", "--format", "json", "--antenna", "model"});
+    ASSERT_EQ(both.status, 0) << both.err;
+    const nlohmann::json at_715 = nlohmann::json::parse(both.out).at("bands").at(1);
+    EXPECT_EQ(at_715.at("mhz").get<double>(), 7.15);
+    EXPECT_DOUBLE_EQ(at_715.at("overall_loss_db").at(1).get<double>(), shown.at("results").at("overall_loss_db").get<double>());
+    const nlohmann::json g5rv = nlohmann::json::parse(run_command({"show", classic, "--mhz", "7.15", "--format", "json"}).out);
+    EXPECT_DOUBLE_EQ(at_715.at("overall_loss_db").at(0).get<double>(), g5rv.at("results").at("overall_loss_db").get<double>());
+}
+
+// scan reaches a part's key by its name; each ranked combination scores what show gives
+// with the same keys set, and a value out of the key's range is refused before any work.
+TEST(PartsCli, ScanVariesAPartByItsNameAndRanksAsShowComputes) {
+    const std::vector<std::string> base = {"--preset", "g5rv-4to1", "--antenna", "model"};
+    std::vector<std::string> scan = {"scan", "--vary", "feed.length_m=5:25:10", "--vary", "balun.turns=6:10:2",
+                                     "--mhz", "7.1", "--format", "json"};
+    scan.insert(scan.end(), base.begin(), base.end());
+    const CommandRun r = run_command(scan);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const nlohmann::json ranked = nlohmann::json::parse(r.out).at("ranked");
+    ASSERT_EQ(ranked.size(), 9u);
+    double previous = 100;
+    for (const auto& row : ranked) {
+        std::vector<std::string> show = {"show", "--format", "json", "--mhz", "7.1",
+                                         "--set", "feed.length_m=" + std::to_string(row.at("feed.length_m").get<double>()),
+                                         "--set", "balun.turns=" + std::to_string(row.at("balun.turns").get<int>())};
+        show.insert(show.end(), base.begin(), base.end());
+        const CommandRun one = run_command(show);
+        ASSERT_EQ(one.status, 0) << one.err;
+        const double eff = nlohmann::json::parse(one.out).at("results").at("overall_eff_pct").get<double>();
+        EXPECT_DOUBLE_EQ(row.at("mean_eff_pct").get<double>(), eff);
+        EXPECT_LE(eff, previous);
+        previous = eff;
+    }
+    std::vector<std::string> bad = {"scan", "--vary", "balun.turns=0:4:2", "--mhz", "7.1"};
+    bad.insert(bad.end(), base.begin(), base.end());
+    const CommandRun refused = run_command(bad);
+    EXPECT_NE(refused.status, 0);
+    EXPECT_NE(refused.err.find("balun.turns = 0 must be a whole number"), std::string::npos) << refused.err;
+}
+
+// The listed station's own reflection at the analyser's place, written by sweep: compare
+// finds no difference, and deembed walks it back through each part to the dipole's feed
+// point and to the far end of a part by its name.
+TEST(PartsCli, CompareAndDeembedReadAListedStationsOwnReflection) {
+    const std::vector<std::string> base = {"--preset", "g5rv-4to1", "--antenna", "model"};
+    const auto run = [&](std::vector<std::string> args) {
+        args.insert(args.end(), base.begin(), base.end());
+        return run_command(args);
+    };
+    TempFolder folder;
+    const std::string s1p = folder / "own.s1p";
+    ASSERT_EQ(run({"sweep", "--from", "7", "--to", "7.2", "--points", "3", "--s1p", s1p, "-o", folder / "points.csv"}).status, 0);
+    const CommandRun compared = run({"compare", s1p, "--format", "json"});
+    ASSERT_EQ(compared.status, 0) << compared.err;
+    EXPECT_LT(nlohmann::json::parse(compared.out).at("rms_delta_gamma").get<double>(), 1e-9);
+    const CommandRun to_antenna = run({"deembed", s1p, "--to", "antenna", "--format", "json"});
+    ASSERT_EQ(to_antenna.status, 0) << to_antenna.err;
+    const nlohmann::json at_feed = nlohmann::json::parse(to_antenna.out).at("points").at(1);
+    const nlohmann::json shown = nlohmann::json::parse(run({"show", "--mhz", "7.1", "--format", "json"}).out);
+    EXPECT_NEAR(at_feed.at("r_ohm").get<double>(), shown.at("results").at("dipole_r_in_ohm").get<double>(), 1e-6);
+    EXPECT_NEAR(at_feed.at("x_ohm").get<double>(), shown.at("results").at("dipole_x_in_ohm").get<double>(), 1e-6);
+    // The far end of the coax is the balun's input.
+    const CommandRun to_feed = run({"deembed", s1p, "--to", "feed", "--format", "json"});
+    ASSERT_EQ(to_feed.status, 0) << to_feed.err;
+    const nlohmann::json balun = shown.at("parts").at(2);
+    EXPECT_NEAR(nlohmann::json::parse(to_feed.out).at("points").at(1).at("r_ohm").get<double>(),
+                balun.at("r_in_ohm").get<double>(), 1e-6);
+    EXPECT_EQ(run({"deembed", s1p, "--to", "nowhere"}).status, 2);
 }

@@ -12,6 +12,7 @@ import pty
 import re
 import subprocess
 import sys
+import tempfile
 import time
 
 BINARY = sys.argv[1]
@@ -20,11 +21,12 @@ LONG_SCAN = ["scan", "--preset", "g5rv", "--vary", "twinline.length_m=1:50:0.01"
              "--vary", "coax.length_m=5:60:0.2", "--mhz", "3.6,7.1", "--jobs", "1", "--format", "csv"]
 
 
-def run_on_terminal(args):
-    """stdout and stderr of a run whose stderr is a pseudo-terminal, and its seconds."""
+def run_on_terminal(args, prefix=()):
+    """stdout and stderr of a run whose stderr is a pseudo-terminal, and its seconds;
+    `prefix` runs it (taskset)."""
     master, slave = pty.openpty()
     start = time.monotonic()
-    proc = subprocess.Popen([BINARY, *args], stdout=subprocess.PIPE, stderr=slave)
+    proc = subprocess.Popen([*prefix, BINARY, *args], stdout=subprocess.PIPE, stderr=slave)
     os.close(slave)
     err = b""
     while True:
@@ -77,6 +79,37 @@ status, out, err, _ = run_on_terminal([*NEC_RUNS, "--quiet"])
 if err:
     failures.append(f"nec --quiet still drew: {err[:200]!r}")
 
+
+# A bar drawn while the work goes on, not only at its end: some draw short of 100 %.
+def partial_bar(err):
+    return any(int(p) < 100 for p in re.findall(rb"\] +(\d+) %", err))
+
+
+# A NEC sweep's bar while its NEC-2 runs go on; bands on NEC-2 taking over a second on
+# one core; a fit of 2,001 points on one core (about two seconds).
+with tempfile.TemporaryDirectory() as folder:
+    measured = os.path.join(folder, "m.s1p")
+    subprocess.run([BINARY, "sweep", "--preset", "g5rv", "--antenna", "model", "--from", "3", "--to", "30",
+                    "--points", "2001", "-o", "/dev/null", "--s1p", measured], check=True)
+    LONG_RUNS = [
+        ("NEC sweep", ["sweep", "--preset", "160m", "--antenna", "nec", "--from", "21", "--to", "29",
+                       "--points", "20", "--jobs", "1", "-o", "/dev/null"], []),
+        ("bands on NEC-2", ["bands", "--preset", "160m", "--antenna", "nec", "--bands", "17,15,12,10"],
+         ["taskset", "-c", "0"]),
+        ("fit", ["fit", "--preset", "g5rv", "--antenna", "model", measured, "--vary", "coax.length_m",
+                 "--vary", "twinline.length_m", "--jobs", "1"], []),
+    ]
+    for name, args, prefix in LONG_RUNS:
+        status, out, err, seconds = run_on_terminal(args, prefix)
+        if status != 0:
+            failures.append(f"{name}: status {status}: {err!r}")
+        elif not partial_bar(err) or not err.endswith(b"\r"):
+            failures.append(f"{name}: no bar drawn while it ran ({seconds:.2f} s): {err[:200]!r}")
+        if b"[#" in out:
+            failures.append(f"{name}: the bar reached stdout")
+        status, out, err, _ = run_on_terminal([*args, "--quiet"], prefix)
+        if err:
+            failures.append(f"{name} --quiet still drew: {err[:200]!r}")
 
 
 def run_sharing_terminal(args, stdout_on_terminal):

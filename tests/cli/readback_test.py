@@ -86,17 +86,23 @@ def sweep_case(folder, preset, start, stop, step, ref):
 
     # CSV and JSON carry the same values, null where the CSV field is empty; the tuner's
     # parts are columns tuner_partN_KEY in CSV and the list tuner_parts in JSON.
+    # The system gain at each elevation likewise: columns system_gain_dbi_at_E in CSV, one
+    # object from the elevation in JSON.
     part_column = regex.compile(r"tuner_part([123])_(\w+)$")
+    gain_column = regex.compile(r"system_gain_dbi_at_(\d+)$")
     for record, point in zip(records, points):
-        flat = [n for n in header if not part_column.match(n)]
-        check([k for k in point.keys() if k != "tuner_parts"] == flat,
+        flat = [n for n in header if not part_column.match(n) and not gain_column.match(n)]
+        check([k for k in point.keys() if k not in ("tuner_parts", "system_gain_dbi_at")] == flat,
               f"{preset}: JSON names differ from the CSV header")
         for name, text in zip(header, record):
             m = part_column.match(name)
+            g = gain_column.match(name)
             if m:
                 parts = point["tuner_parts"]
                 k = int(m.group(1)) - 1
                 expected = parts[k][m.group(2)] if k < len(parts) else None
+            elif g:
+                expected = point["system_gain_dbi_at"][g.group(1)]
             else:
                 expected = point[name]
             check(value(text) == expected,

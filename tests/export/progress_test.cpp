@@ -40,6 +40,11 @@ TEST(ProgressBar, LongRunsDrawAndWipeShortOrDisabledRunsWriteNothing) {
     EXPECT_LE(draws, 17u);
     EXPECT_GE(draws, 10u);
 
+    // A few long items (NEC-2 runs of a fifth of a second): drawn as they finish.
+    const std::string few = bar_output(10, true, 200000us);
+    EXPECT_NE(few.find("]  30 %"), std::string::npos) << few;
+    EXPECT_NE(few.find("]  90 %"), std::string::npos) << few;
+
     EXPECT_EQ(bar_output(100000, true, 4us), "");   // 0.4 s: under half a second
     EXPECT_EQ(bar_output(100000, false, 20us), ""); // --quiet or not a terminal
 }

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <random>
+
 #include "measure/compare.h"
 
 namespace {
@@ -20,6 +24,63 @@ TEST(Compare, FeaturesPairWithTheirMutualNearestAndOthersStandAlone) {
     EXPECT_EQ(p[3].model_mhz, 5.2);
     EXPECT_TRUE(paired({}, {}).empty());
     EXPECT_EQ(paired({2.0}, {}).size(), 1u);
+}
+
+// The pairing as first written: each value's nearest by a look at every other value.
+std::size_t nearest_by_looking(const std::vector<double>& list, double v) {
+    std::size_t best = 0;
+    for (std::size_t i = 1; i < list.size(); ++i)
+        if (std::abs(list[i] - v) < std::abs(list[best] - v)) best = i;
+    return best;
+}
+
+std::vector<PairedFrequency> paired_by_looking(const std::vector<double>& measured, const std::vector<double>& model) {
+    std::vector<PairedFrequency> out;
+    std::vector<bool> used(model.size(), false);
+    for (std::size_t i = 0; i < measured.size(); ++i) {
+        PairedFrequency p{measured[i], std::nullopt};
+        if (!model.empty()) {
+            const std::size_t k = nearest_by_looking(model, measured[i]);
+            if (nearest_by_looking(measured, model[k]) == i) {
+                p.model_mhz = model[k];
+                used[k] = true;
+            }
+        }
+        out.push_back(p);
+    }
+    for (std::size_t k = 0; k < model.size(); ++k)
+        if (!used[k]) out.push_back({std::nullopt, model[k]});
+    const auto at = [](const PairedFrequency& p) { return p.measured_mhz ? *p.measured_mhz : *p.model_mhz; };
+    std::stable_sort(out.begin(), out.end(), [&](const auto& a, const auto& b) { return at(a) < at(b); });
+    return out;
+}
+
+TEST(Compare, PairingByBinarySearchIsThePairingByLookingAtEveryValue) {
+    // Lists on a coarse grid, so that ties, repeats and equal values on both sides occur.
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> size(0, 12), step(0, 3);
+    for (int trial = 0; trial < 3000; ++trial) {
+        std::vector<double> a, b;
+        double at = 0;
+        for (int n = size(random); n-- > 0;) a.push_back(at += step(random) * 0.5);
+        at = 0;
+        for (int n = size(random); n-- > 0;) b.push_back(at += step(random) * 0.5);
+        const auto want = paired_by_looking(a, b), got = paired(a, b);
+        ASSERT_EQ(got.size(), want.size());
+        for (std::size_t i = 0; i < got.size(); ++i) {
+            EXPECT_EQ(got[i].measured_mhz, want[i].measured_mhz) << trial << " " << i;
+            EXPECT_EQ(got[i].model_mhz, want[i].model_mhz) << trial << " " << i;
+        }
+    }
+    // Three hundred thousand minima a side: hours for a pairing that looks at every value.
+    std::vector<double> many_a, many_b;
+    for (int i = 0; i < 300000; ++i) {
+        many_a.push_back(1 + 1e-4 * i);
+        many_b.push_back(1 + 1e-4 * i + 3e-5);
+    }
+    const auto many = paired(many_a, many_b);
+    ASSERT_EQ(many.size(), 300000u);
+    EXPECT_EQ(many.back().model_mhz, many_b.back());
 }
 
 TEST(Compare, MinimaAndZerosAreInterpolatedBetweenPoints) {

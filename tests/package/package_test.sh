@@ -31,15 +31,24 @@ description=$(field Description)
 dpkg-deb --info "$deb" >/dev/null || fail "dpkg-deb --info failed"
 
 dpkg-deb -x "$deb" "$out/root" || fail "dpkg-deb -x failed"
-for f in usr/bin/hfchain usr/share/man/man1/hfchain.1.gz usr/share/doc/hfchain/README.md \
-         usr/share/doc/hfchain/examples/g5rv.toml usr/share/bash-completion/completions/hfchain; do
+for f in usr/bin/hfchain usr/lib/hfchain/hfchain-solver.so usr/share/man/man1/hfchain.1.gz usr/share/doc/hfchain/README.md \
+         usr/share/doc/hfchain/examples/g5rv.toml usr/share/bash-completion/completions/hfchain \
+         usr/share/zsh/vendor-completions/_hfchain usr/share/fish/vendor_completions.d/hfchain.fish; do
     [ -f "$out/root/$f" ] || fail "the package lacks $f"
 done
 # The package ships no debug information, in its program or beside it.
-debug=$(readelf -S -W "$out/root/usr/bin/hfchain" | grep -o '\.debug_[a-z_]*' | sort -u | tr '\n' ' ')
-[ -z "$debug" ] || fail "the packaged program carries debug information: $debug"
+for elf in "$out/root/usr/bin/hfchain" "$out/root"/usr/lib/hfchain/*.so; do
+    [ -e "$elf" ] || continue
+    debug=$(readelf -S -W "$elf" | grep -o '\.debug_[a-z_]*' | sort -u | tr '\n' ' ')
+    [ -z "$debug" ] || fail "the packaged ${elf#$out/root/} carries debug information: $debug"
+done
 extra=$(dpkg-deb -c "$deb" | grep -i -E 'debug|\.dbg' || true)
 [ -z "$extra" ] || fail "the package ships debug files: $extra"
 got=$("$out/root/usr/bin/hfchain" --version 2>&1)
 [ "$got" = "hfchain $version" ] || fail "unpacked binary printed '$got'"
+# The solver module's own libraries are the package's dependencies too.
+[[ $depends == *libgoogle-glog* ]] || fail "Depends lacks the solver module's libraries: $depends"
+printf 'mhz,r_ohm,x_ohm\n3.5,40,-20\n7.1,60,15\n14.2,80,-30\n' >"$out/m.csv"
+"$out/root/usr/bin/hfchain" fit --preset g5rv --antenna model "$out/m.csv" --vary coax.length_m >/dev/null ||
+    fail "the unpacked fit does not find its solver module"
 echo "package_test: $(basename "$deb") with Depends: $depends"

@@ -40,7 +40,12 @@ TEST(NumberText, EachFormWritesItsWorkedExamples) {
         std::string shown, expected;
     } cases[] = {
         {fixed_text(0.125, 2), "0.13"},          {fixed_text(2.675, 2), "2.68"},
-        {fixed_text(-2.5, 0), "-3"},             {fixed_text(1e20, 1), "100000000000000000000.0"},
+        {fixed_text(-2.5, 0), "-3"},             {decimal_fixed(1e20, 1), "100000000000000000000.0"},
+        // Text for people: no column of hundreds of digits, no "-0.00".
+        {fixed_text(1e20, 1), "1e+20"},          {fixed_text(-1e308, 2), "-1e+308"},
+        {fixed_text(999999999999999.9, 1), "999999999999999.9"},
+        {fixed_text(-0.004, 2), "0.00"},         {fixed_text(-0.005, 2), "-0.01"},
+        {fixed_text(-0.0, 0), "0"},
         {mhz_text(1.8), "1.800"},                {mhz_text(5.3515), "5.3515"},
         {mhz_text(1.83125), "1.8313"},           {mhz_text(14.00005), "14.0001"},
         {trimmed_text(12.5, 3), "12.5"},         {trimmed_text(3, 2), "3"},
