@@ -496,7 +496,7 @@ void add_scan_command(CLI::App& app, CliIo& io) {
     sub->add_option("-o,--output", o->output, "Write to FILE instead of stdout")->type_name("FILE");
     add_run_options(*sub, o->run);
     sub->add_flag("--within-ratings", o->within_ratings,
-                  "Count as 0 % a point where a tuner part exceeds [tuner] voltage_max_v or current_max_a at --power");
+                  "Count as 0 % a point where a tuner part exceeds a [tuner] rating (RMS or peak volts, amperes, a coil's loss) at --power");
     add_evaluation_options(*sub, o->choice, {.line_loss = true, .power = true});
     sub->callback([o, &io] {
         if (o->within_ratings && o->objective == "shack-swr")
