@@ -146,17 +146,22 @@ int decimals_of(double v) {
     return std::max(0, mantissa - exponent);
 }
 
-}  // namespace
+int grid_decimals(double from, double step) { return std::max(decimals_of(from), decimals_of(step)); }
 
-double grid_value(double from, std::size_t i, double step) {
+double grid_value_to(double from, std::size_t i, double step, int decimals) {
     if (i == 0) return from;
     const double raw = from + static_cast<double>(i) * step;
-    const int decimals = std::max(decimals_of(from), decimals_of(step));
     char buf[400];  // room for the widest double in fixed form
     const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, raw, std::chars_format::fixed, decimals);
     double tidy = raw;
     if (ec == std::errc()) std::from_chars(buf, end, tidy);
     return std::abs(tidy - raw) <= 1e-6 * step ? tidy : raw;
+}
+
+}  // namespace
+
+double grid_value(double from, std::size_t i, double step) {
+    return grid_value_to(from, i, step, grid_decimals(from, step));
 }
 
 double grid_steps(double from, double to, double step) {
@@ -174,12 +179,24 @@ double grid_steps(double from, double to, double step) {
     return n;
 }
 
-double grid_point(double from, double to, double step, std::size_t i, std::size_t count) {
-    const double v = grid_value(from, i, step);
-    // The last point lands on `to` when the step divides the span; rounding may leave
-    // it a few ulps off, or a hair beyond.
+namespace {
+
+// The last point lands on `to` when the step divides the span; rounding may leave it a
+// few ulps off, or a hair beyond.
+double last_on_to(double v, double to, double step, std::size_t i, std::size_t count) {
     if (i + 1 == count && count > 1 && (std::abs(v - to) <= 1e-6 * step || v > to)) return to;
     return v;
 }
 
-double SweepPlan::at(std::size_t i) const { return grid_point(from_, to_, step_, i, count_); }
+}  // namespace
+
+double grid_point(double from, double to, double step, std::size_t i, std::size_t count) {
+    return last_on_to(grid_value(from, i, step), to, step, i, count);
+}
+
+SweepPlan::SweepPlan(double from, double to, double step, std::size_t count)
+    : from_(from), to_(to), step_(step), count_(count), decimals_(grid_decimals(from, step)) {}
+
+double SweepPlan::at(std::size_t i) const {
+    return last_on_to(grid_value_to(from_, i, step_, decimals_), to_, step_, i, count_);
+}

@@ -50,10 +50,10 @@ public:
     double at(std::size_t i) const;
 
 private:
-    SweepPlan(double from, double to, double step, std::size_t count)
-        : from_(from), to_(to), step_(step), count_(count) {}
+    SweepPlan(double from, double to, double step, std::size_t count);
     double from_, to_, step_;
     std::size_t count_;
+    int decimals_;  ///< grid_value's decimals, found once for every point
 };
 
 /// `from + i * step` as the user meant it: rounded to as many decimals as `from` and

@@ -1,7 +1,6 @@
 #include "analysis/point_report.h"
 
 #include <cmath>
-#include <cstdio>
 
 #include "analysis/part_walk.h"
 #include "models/tuner_network.h"
@@ -15,58 +14,6 @@ LineLossReport line_report(std::span<const LossPoint> table, double model_db_per
     const DatasheetLoss sheet = datasheet_loss(table, mhz);
     return {model_db_per_30m, sheet.db_per_100m * 0.3, sheet.extrapolated,
             settings.line_loss == LineLossSource::datasheet && !table.empty()};
-}
-
-}  // namespace
-
-// The network's parts at `transmitter_w`: the cascade's waves scaled to that power.
-std::vector<NetworkPartPower> network_part_power(const SystemState& s, double transmitter_w) {
-    std::vector<NetworkPartPower> parts;
-    if (!matched(s.SIDE) || s.network.count == 0) return parts;
-    const NetworkWaves w = network_waves(s.network, {s.RIN3, s.XIN3});
-    const double scale = std::sqrt(transmitter_w / (w.v_in * std::conj(w.i_in)).real());
-    for (std::size_t k = 0; k < s.network.count; ++k) {
-        const NetworkPart& p = s.network.part[k];
-        const double a = std::abs(w.part[k].i) * scale;
-        parts.push_back({p.role, part_setting(p.x_ohm, s.OMEGA), p.x_ohm, std::abs(w.part[k].v) * scale, a,
-                         a * a * p.r_ohm});
-    }
-    return parts;
-}
-
-bool within_ratings(const std::vector<NetworkPartPower>& parts, const TunerSpec& t) {
-    for (const NetworkPartPower& p : parts)
-        if ((t.voltage_max_v && p.v_rms > *t.voltage_max_v) || (t.current_max_a && p.a_rms > *t.current_max_a))
-            return false;
-    return true;
-}
-
-namespace {
-
-// The user's own network is designed within its ranges: only its ratings can break.
-std::vector<std::string> rating_breaches(const std::vector<NetworkPartPower>& parts, const TunerSpec& t) {
-    std::vector<std::string> breaches;
-    const auto number = [](double v) {
-        char text[32];
-        std::snprintf(text, sizeof text, "%.6g", v);
-        return std::string(text);
-    };
-    for (std::size_t k = 0; k < parts.size(); ++k) {
-        const NetworkPartPower& p = parts[k];
-        const std::string name = "part " + std::to_string(k + 1) + " " +
-                                 (p.role == PartRole::series ? "series " : "shunt ") +
-                                 (p.setting.coil ? "coil " : "capacitor ");
-        if (t.voltage_max_v && p.v_rms > *t.voltage_max_v)
-            breaches.push_back(name + number(p.v_rms) + " V above " + number(*t.voltage_max_v) + " V");
-        if (t.current_max_a && p.a_rms > *t.current_max_a)
-            breaches.push_back(name + number(p.a_rms) + " A above " + number(*t.current_max_a) + " A");
-    }
-    return breaches;
-}
-
-bool any_limit(const TunerSpec& t) {
-    return t.inductor_uh_max || t.capacitor_pf_min || t.capacitor_pf_max || t.voltage_max_v ||
-           t.current_max_a;
 }
 
 }  // namespace
@@ -113,13 +60,19 @@ PointReport point_report(const SystemState& s, const EvaluationSettings& setting
     r.ref_ohm = settings.ref_ohm;
     r.transmitter_w = settings.power_w;
     r.coil_q = settings.tuner.q();
+    // The screen's L works its capacitors lossless, whatever the table says.
+    if (settings.tuner.network != TunerNetwork::any_l) r.capacitor_q = settings.tuner.capacitor_q;
     r.power = power_flow(s, settings.power_w, r.coil_q);
     r.limits_given = any_limit(settings.tuner);
     r.parts = network_part_power(s, settings.power_w);
-    if (settings.tuner.network == TunerNetwork::any_l) {
-        r.breaches = tuner_limit_breaches(s, r.power, settings.tuner);
-        return r;
-    }
+    // The screen's L is designed without the ranges, so they are checked too; the
+    // user's own network is designed within them, so only its ratings can break.
+    const bool screen_l = settings.tuner.network == TunerNetwork::any_l;
+    r.ratings_given = screen_l ? any_limit(settings.tuner) : any_rating(settings.tuner);
+    r.rating = screen_l ? rate_tuner(screen_part_power(s, r.power, r.coil_q), settings.tuner, settings.power_w, true)
+                        : rate_tuner(r.parts, settings.tuner, settings.power_w, false);
+    r.breaches = r.rating.breaches;
+    if (screen_l) return r;
     // The L networks' series and shunt parts as their own cascade works them.
     if (r.power && r.parts.size() == 2) {
         const bool shunt_first = r.parts[0].role == PartRole::shunt;
@@ -129,8 +82,7 @@ PointReport point_report(const SystemState& s, const EvaluationSettings& setting
     } else if (r.power) {
         r.power->series = r.power->shunt = TunerPartPower{};
     }
-    r.limits_given = settings.tuner.voltage_max_v || settings.tuner.current_max_a;
-    r.breaches = rating_breaches(r.parts, settings.tuner);
+    r.limits_given = any_rating(settings.tuner);
     return r;
 }
 

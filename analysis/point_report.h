@@ -21,14 +21,6 @@ struct LineLossReport {
     bool used;                    ///< the chain followed the datasheet, not the model
 };
 
-/// One part of the designed network driven at the transmitter's power.
-struct NetworkPartPower {
-    PartRole role;
-    PartSetting setting;  ///< coil in uH or capacitor in pF
-    double x_ohm;
-    double v_rms, a_rms, loss_w;
-};
-
 /// How loud the station is: NEC-2's gain of the antenna (its own losses in it) less the
 /// feed system's loss (tuner, coax, balun, twin line). On our dipole model, which
 /// computes no far field, every figure is NaN and `far_field` false.
@@ -56,19 +48,15 @@ struct PointReport {
     double shack_swr, shack_return_loss_db, ref_ohm;
     double transmitter_w;
     double coil_q;
+    std::optional<double> capacitor_q;  ///< none: lossless capacitors
     std::optional<PowerFlow> power;  ///< none when the tuner has no match
     bool limits_given;               ///< the station has a [tuner] limit to check
-    std::vector<std::string> breaches;
+    bool ratings_given;              ///< ... a rating, or a range the screen's L is checked against
+    TunerRating rating;              ///< the ratings at the transmitter's power, its limit, hot coils
+    std::vector<std::string> breaches;  ///< the rating's breaches
     std::vector<NetworkPartPower> parts;  ///< from the transmitter side; none without a match
     SystemGain gain;
 };
-
-/// The designed network's parts (s.network) driven with `transmitter_w` watts, from the
-/// transmitter side; none without a match.
-std::vector<NetworkPartPower> network_part_power(const SystemState& s, double transmitter_w);
-
-/// True when no part exceeds the tuner's voltage_max_v or current_max_a.
-bool within_ratings(const std::vector<NetworkPartPower>& parts, const TunerSpec& tuner);
 
 /// The report of `s`, computed by evaluate() with `settings`: its power and its tuner.
 PointReport point_report(const SystemState& s, const EvaluationSettings& settings);

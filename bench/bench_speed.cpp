@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include <charconv>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <sstream>
@@ -127,7 +128,7 @@ void BM_LineSearchGoldenSection(benchmark::State& state) {
 void sweep_command(benchmark::State& state, const char* format) {
     const std::vector<std::string> args = {"hfchain", "sweep", "--preset", "g5rv", "--from", "1.8",
                                            "--to", "54", "--points", "10000", "--jobs", "1",
-                                           "--quiet", "--format", format, "-o", "/dev/null"};
+                                           "--quiet", "--antenna", "model", "--format", format, "-o", "/dev/null"};
     std::vector<const char*> argv;
     for (const std::string& a : args) argv.push_back(a.c_str());
     for (auto _ : state) {
@@ -142,27 +143,75 @@ void sweep_command(benchmark::State& state, const char* format) {
 void BM_SweepPointCsv(benchmark::State& state) { sweep_command(state, "csv"); }
 void BM_SweepPointJson(benchmark::State& state) { sweep_command(state, "json"); }
 
-// The floor of a CSV point: the chain, and 62 numbers in shortest form with commas.
+// The fields of the G5RV's CSV row at each sweep frequency, as the program writes them:
+// the numbers read back (the shortest form reads back exactly) and the texts as they are.
+struct RowField {
+    bool number;
+    double value;
+    std::string text;
+};
+
+std::vector<std::vector<RowField>> sweep_rows() {
+    const std::string points = std::to_string(kPoints);
+    const std::vector<std::string> args = {"hfchain", "sweep", "--preset", "g5rv", "--from", "1.8", "--to", "54",
+                                           "--points", points, "--quiet", "--antenna", "model"};
+    std::vector<const char*> argv;
+    for (const std::string& a : args) argv.push_back(a.c_str());
+    std::ostringstream out, err;
+    run_cli(static_cast<int>(argv.size()), argv.data(), CliIo{out, err});
+    std::istringstream in(out.str());
+    std::vector<std::vector<RowField>> rows;
+    std::string line;
+    std::getline(in, line);  // the header
+    while (std::getline(in, line) && rows.size() < kPoints) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        std::vector<RowField> row;
+        std::size_t from = 0;
+        while (from <= line.size()) {
+            const std::size_t comma = std::min(line.find(',', from), line.size());
+            const std::string field = line.substr(from, comma - from);
+            double v = 0;
+            const auto r = std::from_chars(field.data(), field.data() + field.size(), v);
+            const bool number = !field.empty() && r.ec == std::errc() && r.ptr == field.data() + field.size();
+            row.push_back({number, v, number ? std::string() : field});
+            from = comma + 1;
+        }
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+// The floor of a CSV point: the plain chain, and every field of the row the program
+// writes at that frequency, its numbers (68 of its 95 fields) by a bare shortest
+// std::to_chars, its texts copied, with commas and the line end.
 void BM_SweepPointFloor(benchmark::State& state) {
     const SystemState inputs = g5rv();
+    const std::vector<std::vector<RowField>> rows = sweep_rows();
+    if (rows.size() != kPoints) return state.SkipWithError("no sweep rows");
     std::string line;
     int k = 0;
+    std::size_t numbers = 0;
     for (auto _ : state) {
-        const SystemState s = evaluate(inputs, sweep_mhz(k++ % kPoints));
-        const double fields[] = {s.FREQ, s.RIN3, s.XIN3, s.SWR3, s.DB30M3, s.E3, s.DB3, s.WAV3,
-                                 s.RIN2, s.XIN2, s.SWR2, s.DB30M2, s.E2, s.DB2, s.WAV2, s.RIN1,
-                                 s.XIN1, s.E1, s.DB1, s.WAV1, s.XS, s.XP};
+        const int point = k++ % kPoints;
+        const auto f = reference::chain_plain(plain_inputs(inputs, sweep_mhz(point)));
+        benchmark::DoNotOptimize(f.DBTOT);
         line.clear();
         char buf[32];
-        for (int repeat = 0; repeat < 3; ++repeat)  // 66 numbers, about a row's 62
-            for (double v : fields) {
-                const auto r = std::to_chars(buf, buf + sizeof buf, v);
+        for (const RowField& field : rows[point]) {
+            if (field.number) {
+                const auto r = std::to_chars(buf, buf + sizeof buf, field.value);
                 line.append(buf, r.ptr);
-                line.push_back(',');
+            } else {
+                line += field.text;
             }
-        line.back() = '\n';
+            line.push_back(',');
+        }
+        line.back() = '\r';
+        line.push_back('\n');
         benchmark::DoNotOptimize(line.data());
     }
+    for (const RowField& field : rows[0]) numbers += field.number;
+    state.counters["numbers_in_a_row"] = static_cast<double>(numbers);
     state.SetItemsProcessed(state.iterations());
 }
 

@@ -25,6 +25,9 @@ Cell band_cell(const FrequencyPoint& p) {
 
 double result(const SystemState& s, std::string_view name) { return find_result(name)->number(s); }
 
+// A result that is a text or a flag (where the tuner's shunt stands, whether it matched).
+Cell result_cell(const SystemState& s, std::string_view name) { return find_result(name)->cell(s); }
+
 // The tuner element as a person reads it: a coil in uH or a capacitor in pF.
 std::string element_text(const SystemState& s, std::string_view part) {
     if (!matched(s.SIDE)) return "no match";
@@ -190,19 +193,66 @@ std::string limits_word(const PointReport& r) {
     return r.limits_given && r.power ? "ok" : "-";
 }
 
+// The short names of the user's own network's parts in the power table's headings: a
+// T's or pi's C1, L, C2; an L's L and C.
+std::vector<std::string> part_labels(const std::vector<NetworkPartPower>& parts) {
+    std::vector<std::string> labels;
+    for (const NetworkPartPower& p : parts)
+        labels.push_back(p.setting.coil ? "L" : parts.size() == 3 ? "C" + std::to_string(p.capacitor) : "C");
+    return labels;
+}
+
+// "Max W" where the station rates its tuner: the power at which the first part reaches
+// a rating, 0 where a part lies outside its range, "-" where nothing limits it.
+bool shows_power_limit(const BandTable& t) {
+    for (const auto& reports : t.reports)
+        if (reports.front().ratings_given) return true;
+    return false;
+}
+
+std::string power_limit_text(const PointReport& r) {
+    if (!r.power) return "no match";
+    return std::isnan(r.rating.power_limit_w) ? "-" : fixed_text(r.rating.power_limit_w, 0);
+}
+
 TextTable power_table(const BandTable& t) {
-    TextTable table{{"Band", "MHz", "Radiated W", "Tuner W", "Coax W", "Twin W", "Dipole W",
-                     "Coax V", "Twin V", "Series V", "Series A", "Shunt V", "Shunt A", "Limits"},
-                    {true, false, false, false, false, false, false, false, false, false, false,
-                     false, false, true},
+    TextTable table{{"Band", "MHz", "Radiated W", "Tuner W", "Coax W", "Twin W", "Dipole W", "Coax V", "Twin V"},
+                    {true, false, false, false, false, false, false, false, false},
                     {}};
+    // The screen's L by its series and shunt parts; the user's own network part by part,
+    // each with its volts RMS and peak, amperes and loss.
+    const SystemState& first = t.rows.front().computed.front();
+    const bool own = first.network.network != TunerNetwork::any_l;
+    std::vector<std::string> labels;
+    for (std::size_t i = 0; own && i < t.reports.size() && labels.empty(); ++i)
+        labels = part_labels(t.reports[i].front().parts);
+    if (!own)
+        for (const char* h : {"Series V", "Series A", "Shunt V", "Shunt A"}) table.header.emplace_back(h);
+    for (const std::string& l : labels)
+        for (const char* h : {" V", " Vpk", " A", " W"}) table.header.push_back(l + h);
+    const bool max_w = shows_power_limit(t);
+    if (max_w) table.header.emplace_back("Max W");
+    table.header.emplace_back("Limits");
+    table.left.resize(table.header.size(), false);
+    table.left.back() = true;
     for (std::size_t i = 0; i < t.rows.size(); ++i) {
         const PointReport& r = t.reports[i].front();
         std::vector<std::string> cells{band_column(t.rows[i].point), mhz_text(t.rows[i].point.mhz)};
-        for (const char* name : {"radiated_w", "tuner_lost_w", "coax_lost_w", "twinline_lost_w",
-                                 "dipole_lost_w", "coax_v_max_v", "twinline_v_max_v", "tuner_series_v",
-                                 "tuner_series_a", "tuner_shunt_v", "tuner_shunt_a"})
+        for (const char* name : {"radiated_w", "tuner_lost_w", "coax_lost_w", "twinline_lost_w", "dipole_lost_w",
+                                 "coax_v_max_v", "twinline_v_max_v"})
             cells.push_back(r.power ? report_number(r, name, 2) : "no match");
+        if (!own)
+            for (const char* name : {"tuner_series_v", "tuner_series_a", "tuner_shunt_v", "tuner_shunt_a"})
+                cells.push_back(r.power ? report_number(r, name, 2) : "no match");
+        for (std::size_t k = 0; k < labels.size(); ++k) {
+            if (!r.power || k >= r.parts.size()) {
+                cells.insert(cells.end(), 4, r.power ? std::string(kNotComputedText) : "no match");
+                continue;
+            }
+            const NetworkPartPower& p = r.parts[k];
+            for (double v : {p.v_rms, std::sqrt(2.0) * p.v_rms, p.a_rms, p.loss_w}) cells.push_back(fixed_text(v, 2));
+        }
+        if (max_w) cells.push_back(power_limit_text(r));
         cells.push_back(limits_word(r));
         table.rows.push_back(std::move(cells));
     }
@@ -252,6 +302,35 @@ std::string breaches_text(const BandTable& t, FooterStyle style) {
     return text.empty() ? "" : "\nOutside the tuner's limits:\n" + std::string(style.markdown ? "\n" : "") + text;
 }
 
+// The coils that run hot, point by point.
+std::string warnings_text(const BandTable& t, FooterStyle style) {
+    std::string text;
+    for (std::size_t i = 0; i < t.rows.size(); ++i)
+        for (std::size_t k = 0; k < t.reports[i].size(); ++k)
+            for (const std::string& w : t.reports[i][k].rating.warnings)
+                text += style.item((t.rows[i].point.band.empty() ? "" : band_label(t.rows[i].point) + " ") +
+                                   mhz_text(t.rows[i].point.mhz) + " MHz" +
+                                   (t.comparison() ? ", station " + std::to_string(k + 1) : "") + ": " + w);
+    return text.empty() ? "" : "\nTuner warnings:\n" + std::string(style.markdown ? "\n" : "") + text;
+}
+
+// What the power table's own columns are, where it has them.
+std::string power_table_note(const BandTable& t) {
+    std::string note;
+    const SystemState& first = t.rows.front().computed.front();
+    if (first.network.network != TunerNetwork::any_l) {
+        for (std::size_t i = 0; i < t.reports.size() && note.empty(); ++i) {
+            const std::vector<NetworkPartPower>& parts = t.reports[i].front().parts;
+            const std::vector<std::string> labels = part_labels(parts);
+            for (std::size_t k = 0; k < parts.size(); ++k)
+                note += (k ? ", " : "") + labels[k] + " the " + std::string(parts[k].name);
+        }
+        if (!note.empty()) note = " (" + note + "; V RMS, Vpk peak, A RMS, W lost)";
+    }
+    if (shows_power_limit(t)) note += "; Max W: the power at which the first part reaches a rating";
+    return note;
+}
+
 // One station: its power table and line-loss table, saying the coil Q and where each
 // line's loss came from. Several: each station's coil Q and line-loss sources. Then
 // every limit of the user's tuner broken, point by point.
@@ -273,13 +352,13 @@ std::string reports_text(const BandTable& t, bool markdown) {
     if (!t.comparison()) {
         text += "\nPower, " + shortest_decimal(t.reports.front().front().transmitter_w) +
                 " W at the transmitter: W radiated and lost in each part, the largest RMS volts on "
-                "each line, the tuner parts' volts and amperes\n\n" +
+                "each line, the tuner parts' volts and amperes" + power_table_note(t) + "\n\n" +
                 table(power_table(t));
         if (!t.coax_types[0].empty() || !t.twinline_types[0].empty())
             text += "\nMatched line loss per 30 m, the model's and the datasheet's (x: extrapolated)\n\n" +
                     table(line_loss_table(t));
     }
-    return text + breaches_text(t, style);
+    return text + breaches_text(t, style) + warnings_text(t, style);
 }
 
 }  // namespace
@@ -318,14 +397,15 @@ std::string bands_csv(const BandTable& t) {
         }
         return os.str();
     }
-    write_csv_header(os, {"band", "mhz", "station", "tuner_shunt_at", "overall_loss_db",
+    write_csv_header(os, {"band", "mhz", "station", "tuner_matched", "tuner_shunt_at", "overall_loss_db",
                           "loss_difference_db", "shack_swr", "antenna_model", "radiated_w", "tuner_coil_q",
                           "tuner_limits", "coax_loss_source", "twinline_loss_source"});
     for (std::size_t i = 0; i < t.rows.size(); ++i) {
         const BandRow& row = t.rows[i];
         for (std::size_t k = 0; k < row.computed.size(); ++k)
             write_csv_record(os, {band_cell(row.point), row.point.mhz, t.labels[k],
-                                  std::string(tuner_shunt_at(row.computed[k])),
+                                  result_cell(row.computed[k], "tuner_matched"),
+                                  result_cell(row.computed[k], "tuner_shunt_at"),
                                   number_cell(row.computed[k].DBTOT),
                                   number_cell(loss_difference_db(row, k)),
                                   report_cell(t.reports[i][k], "shack_swr"),
@@ -360,10 +440,11 @@ nlohmann::ordered_json bands_json(const BandTable& t) {
             r["stations"] = nlohmann::ordered_json::array();
             for (std::size_t k = 0; k < row.computed.size(); ++k)
                 r["stations"].push_back(json_object(
-                    {"station", "tuner_shunt_at", "overall_loss_db", "loss_difference_db", "shack_swr",
-                     "radiated_w", "tuner_coil_q", "tuner_limits", "coax_loss_source",
+                    {"station", "tuner_matched", "tuner_shunt_at", "overall_loss_db", "loss_difference_db",
+                     "shack_swr", "radiated_w", "tuner_coil_q", "tuner_limits", "coax_loss_source",
                      "twinline_loss_source"},
-                    {t.labels[k], std::string(tuner_shunt_at(row.computed[k])),
+                    {t.labels[k], result_cell(row.computed[k], "tuner_matched"),
+                     result_cell(row.computed[k], "tuner_shunt_at"),
                      number_cell(row.computed[k].DBTOT), number_cell(loss_difference_db(row, k)),
                      report_cell(t.reports[i][k], "shack_swr"), report_cell(t.reports[i][k], "radiated_w"),
                      report_cell(t.reports[i][k], "tuner_coil_q"),

@@ -69,8 +69,9 @@ int run_edit(const EditOptions& options, CliIo& io) {
     std::vector<std::string> warnings;
     Station station = exists ? read_station_file(options.file, warnings) : preset_station("160m");
     if (!station.part_entries.empty())
-        throw StationError(options.file + ": this station lists its parts; the screen shows the classic chain "
-                           "only (tuner, coax, balun, twin line, dipole): show, bands, sweep and scan take it");
+        throw StationError(options.file + ": this station's chain is a list of parts (or its balun has a core); "
+                           "the screen shows the classic chain only (tuner, coax, ideal balun, twin line, dipole): "
+                           "show, bands, sweep and scan take it");
     // The screen is the quick model's: it cannot show another shape.
     if (!quick_model_takes(station.geometry))
         throw StationError(shape_refusal(options.file, station.geometry) +

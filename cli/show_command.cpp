@@ -32,6 +32,8 @@ void run_show(const ShowOptions& options, CliIo& io) {
     const auto feeds = antenna_feeds(antenna, std::span(&station.inputs, 1), std::span(&mhz, 1),
                                      station.geometry, run);
     const ShownStation shown = compute_shown(station, options.choice, feeds.get());
+    // A coil that runs hot is said where a person reads it, whatever the format.
+    for (const std::string& w : shown.report.rating.warnings) io.err << "hfchain: warning: " << w << "\n";
     if (options.format == "json") io.out << show_json(shown).dump(2) << "\n";
     if (options.format == "csv") io.out << show_csv(shown);
     if (options.format == "text") io.out << show_text(shown);

@@ -117,8 +117,16 @@ void add_cell_rows(const std::string& title, const ResultField& f, const SystemS
         rows.push_back({title, "match", "no match with this tuner: " + *text, ""});
 }
 
+// The tuner's block names its network: the screen's L and lc and cl are L-networks.
+std::string part_title(const Part& part, const SystemState& s) {
+    if (part.results != "tuner_") return std::string(part.title);
+    if (s.network.network == TunerNetwork::t) return "Tuner (T-network)";
+    if (s.network.network == TunerNetwork::pi) return "Tuner (pi-network)";
+    return std::string(part.title);
+}
+
 void add_part_rows(const Part& part, const ShownStation& shown, std::vector<ViewRow>& rows) {
-    const std::string title(part.title);
+    const std::string title = part_title(part, shown.s);
     for (const InputSpec& in : kInputs)
         if (belongs(part, table_of(in.file_key)))
             rows.push_back({title, label_of(in.file_key.substr(in.file_key.find('.') + 1)),
@@ -362,9 +370,13 @@ std::string show_text(const ShownStation& shown) {
         for (const ViewRow& row : listed_rows(shown)) {
             if (row.part != part) os << "\n" << (part = row.part) << "\n";
             os << "  " << padded(row.quantity, 24)
-               << (row.unit.empty() ? row.value : padded(row.value, 14) + row.unit) << "\n";
+               << (row.unit.empty() ? row.value : padded(row.value + " ", 14) + row.unit) << "\n";
         }
-        if (!shown.walk->matched) os << "\nThe tuner finds no match at this frequency.\n";
+        if (!shown.walk->matched) {
+            const std::string& why = shown.walk->parts[shown.walk->tuner_index].step.tuner.network.no_match_reason;
+            os << "\nThe tuner finds no match at this frequency" << (why.empty() ? "" : ": " + printable_text(why))
+               << ".\n";
+        }
         for (const std::string& w : shown.walk->warnings) os << "\nWarning: " << printable_text(w) << "\n";
         os << gain_text(shown.report);
         return os.str();

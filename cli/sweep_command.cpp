@@ -17,6 +17,7 @@
 #include "cli/output_targets.h"
 #include "cli/run_options.h"
 #include "cli/sweep_views.h"
+#include "models/tuner_network.h"
 #include "export/plots.h"
 #include "export/progress.h"
 #include "export/touchstone.h"
@@ -36,6 +37,16 @@ struct SweepOptions {
 };
 
 // The conditions every point shares, for the head of the text view.
+// The user's own network: what it is, and what each line ends with.
+std::string own_network_note(const TunerSpec& tuner) {
+    if (tuner.network == TunerNetwork::any_l) return "";
+    return std::string("\nTuner: ") + (tuner.network == TunerNetwork::t ? "T-network"
+                                       : tuner.network == TunerNetwork::pi ? "pi-network"
+                                                                           : "L-network " + std::string(network_name(tuner.network))) +
+           (tuner.capacitor_q ? ", capacitors of Q " + shortest_decimal(*tuner.capacitor_q) : "") +
+           "; each line ends with its parts from the transmitter side: value, V RMS / V peak, A RMS, W lost";
+}
+
 std::string conditions(const Station& station, const EvaluationSettings& settings) {
     const auto source = [&](std::span<const LossPoint> sheet, const std::string& type) {
         return settings.line_loss == LineLossSource::datasheet && !sheet.empty()
@@ -47,7 +58,7 @@ std::string conditions(const Station& station, const EvaluationSettings& setting
            " W at the transmitter (Rad W radiated, Coax V and Twin V the largest RMS volts on each "
            "line); line loss from " + source(settings.coax_datasheet, station.coax_type) +
            " on the coax, " + source(settings.twinline_datasheet, station.twinline_type) +
-           " on the twin line";
+           " on the twin line" + own_network_note(settings.tuner);
 }
 
 SweepPlan checked_plan(const SweepOptions& o) {

@@ -1,5 +1,6 @@
 #include "cli/sweep_views.h"
 
+#include <cmath>
 #include <cstdio>
 #include <sstream>
 
@@ -36,15 +37,31 @@ std::string report_number(const PointReport& r, std::string_view name, int decim
 std::string limits_text(const PointReport& r) {
     std::string text;
     for (const std::string& b : r.breaches) text += (text.empty() ? "" : "; ") + b;
-    if (!text.empty()) return text;
-    return r.limits_given && r.power ? "ok" : "-";
+    if (text.empty()) text = r.limits_given && r.power ? "ok" : "-";
+    for (const std::string& w : r.rating.warnings) text += "; warning: " + w;
+    return text;
+}
+
+// The user's own network's parts after the limits: "  C1 209 pF 399/564 V 2.83 A 1.13 W, L ...".
+std::string parts_text(const SystemState& s, const PointReport& r) {
+    if (s.network.network == TunerNetwork::any_l || !r.power) return "";
+    std::string text = "  ";
+    std::size_t capacitors = 0;
+    for (const NetworkPartPower& p : r.parts) {
+        const std::string label = p.setting.coil ? "L" : r.parts.size() == 3 ? "C" + std::to_string(++capacitors) : "C";
+        text += (text.size() > 2 ? ", " : "") + label + " " + significant_text(p.setting.value, 4) +
+                (p.setting.coil ? " uH " : " pF ") + fixed_text(p.v_rms, 0) + "/" +
+                fixed_text(std::sqrt(2.0) * p.v_rms, 0) + " V " + fixed_text(p.a_rms, 2) + " A " +
+                fixed_text(p.loss_w, 2) + " W";
+    }
+    return text;
 }
 
 std::string text_line(double mhz, const SystemState& s, const PointReport& r) {
     const std::string_view at = tuner_shunt_at(s);
     std::string shunt = !matched(s.SIDE)                                ? "no match"
-                        : s.network.network == TunerNetwork::t  ? "T"
-                        : s.network.network == TunerNetwork::pi ? "pi"
+                        : s.network.network == TunerNetwork::t  ? "T-network"
+                        : s.network.network == TunerNetwork::pi ? "pi-network"
                                                                 : std::string(at);
     shunt.resize(11, ' ');
     return right(mhz_text(mhz), 9) + right(fixed_text(s.RIN3, 2), 13) +
@@ -53,7 +70,7 @@ std::string text_line(double mhz, const SystemState& s, const PointReport& r) {
            right(fixed_text(s.XIN1, 2), 14) + "  " + shunt +
            right(fixed_text(overall_efficiency(s), 1), 8) + right(fixed_text(s.DBTOT, 2), 9) +
            right(report_number(r, "radiated_w", 1), 8) + right(report_number(r, "coax_v_max_v", 0), 9) +
-           right(report_number(r, "twinline_v_max_v", 0), 9) + "  " + limits_text(r);
+           right(report_number(r, "twinline_v_max_v", 0), 9) + "  " + limits_text(r) + parts_text(s, r);
 }
 
 std::vector<std::string> csv_names(ReportFormat format = ReportFormat::csv,
@@ -75,19 +92,15 @@ const std::vector<std::string>& json_point_keys() {
 std::string point_line(SweepFormat format, double mhz, const SystemState& s, const PointReport& r,
                        AntennaModel antenna) {
     if (format == SweepFormat::Text) return text_line(mhz, s, r);
-    std::vector<Cell> cells = result_cells(s);
-    cells.insert(cells.begin(), mhz);
-    cells.emplace_back(std::string(antenna_model_name(antenna)));
-    for (Cell& c : report_cells(r, format == SweepFormat::Json ? ReportFormat::json : ReportFormat::csv))
-        cells.push_back(std::move(c));
+    const bool json = format == SweepFormat::Json;
     std::string line;
-    if (format == SweepFormat::Json) {
-        line.reserve(1600);
-        append_json_object(line, json_point_keys(), cells);
-    } else {
-        line.reserve(700);
-        append_csv_record(line, cells);
-    }
+    line.reserve(json ? 2600 : 900);
+    RecordWriter record(line, json ? &json_point_keys() : nullptr);
+    record.add_number(mhz);
+    record.add_results(s);
+    record.add(std::string(antenna_model_name(antenna)));
+    add_report(record, r, json ? ReportFormat::json : ReportFormat::csv);
+    record.finish();
     return line;
 }
 

@@ -39,6 +39,17 @@ Cell limits(const PointReport& r) {
     return std::string("ok");
 }
 
+Cell power_limit(const PointReport& r) {
+    return std::isnan(r.rating.power_limit_w) ? Cell{} : number_cell(r.rating.power_limit_w);
+}
+Cell power_limit_part(const PointReport& r) {
+    return r.rating.power_limit_part.empty() ? Cell{} : Cell(r.rating.power_limit_part);
+}
+Cell tuner_warnings(const PointReport& r) {
+    return r.rating.warnings.empty() ? Cell{} : Cell(joined(r.rating.warnings));
+}
+
+Cell part_name(const NetworkPartPower& p) { return std::string(p.name); }
 Cell part_role(const NetworkPartPower& p) { return std::string(p.role == PartRole::series ? "series" : "shunt"); }
 Cell part_kind(const NetworkPartPower& p) { return std::string(p.setting.coil ? "coil" : "capacitor"); }
 Cell part_uh(const NetworkPartPower& p) { return p.setting.coil ? number_cell(p.setting.value) : Cell{}; }
@@ -57,7 +68,7 @@ Cell nth_part(const PointReport& r) {
 // The parts as one JSON list, each {"position", "role", "kind", "uh", "pf", ...}.
 Cell parts_json(const PointReport& r) {
     constexpr std::pair<const char*, Cell (*)(const NetworkPartPower&)> kKeys[] = {
-        {"role", part_role}, {"kind", part_kind}, {"uh", part_uh},         {"pf", part_pf},
+        {"name", part_name}, {"role", part_role}, {"kind", part_kind}, {"uh", part_uh}, {"pf", part_pf},
         {"x_ohm", part_x},   {"v_rms", part_v},   {"v_peak", part_v_peak}, {"a_rms", part_a},
         {"loss_w", part_loss}};
     nlohmann::ordered_json list = nlohmann::ordered_json::array();
@@ -71,6 +82,7 @@ Cell parts_json(const PointReport& r) {
 }
 
 #define HFCHAIN_PART_FIELDS(K, N)                                                              \
+    {"tuner", "tuner_part" N "_name", "", nth_part<K, part_name>, ReportFormat::csv},          \
     {"tuner", "tuner_part" N "_role", "", nth_part<K, part_role>, ReportFormat::csv},          \
     {"tuner", "tuner_part" N "_kind", "", nth_part<K, part_kind>, ReportFormat::csv},          \
     {"tuner", "tuner_part" N "_uh", "uH", nth_part<K, part_uh>, ReportFormat::csv},            \
@@ -83,7 +95,7 @@ Cell parts_json(const PointReport& r) {
 
 }  // namespace
 
-const std::array<ReportField, 60> kReportFields = {{
+const std::array<ReportField, 66> kReportFields = {{
     {"shack", "shack_swr", "", [](const PointReport& r) { return number_cell(r.shack_swr); }},
     {"shack", "shack_return_loss_db", "dB", [](const PointReport& r) { return number_cell(r.shack_return_loss_db); }},
     {"shack", "shack_ref_ohm", "ohm", [](const PointReport& r) { return number_cell(r.ref_ohm); }},
@@ -116,6 +128,9 @@ const std::array<ReportField, 60> kReportFields = {{
     {"tuner", "tuner_shunt_v", "V", [](const PointReport& r) { return part(r, &PowerFlow::shunt, &TunerPartPower::v_rms); }},
     {"tuner", "tuner_shunt_a", "A", [](const PointReport& r) { return part(r, &PowerFlow::shunt, &TunerPartPower::i_rms); }},
     {"tuner", "tuner_limits", "", limits},
+    {"tuner", "tuner_power_limit_w", "W", power_limit},
+    {"tuner", "tuner_power_limit_part", "", power_limit_part},
+    {"tuner", "tuner_warnings", "", tuner_warnings},
     {"tuner", "tuner_parts", "", parts_json, ReportFormat::json},
     HFCHAIN_PART_FIELDS(0, "1"),
     HFCHAIN_PART_FIELDS(1, "2"),
@@ -188,13 +203,29 @@ std::vector<Cell> gain_cells(const PointReport& r, ReportFormat format) {
     return cells;
 }
 
+namespace {
+
+// Every cell of a report that `format` carries, in order, to `take`: the one walk both
+// the list of cells and a record written cell by cell follow.
+template <class Take>
+void each_report_cell(const PointReport& r, ReportFormat format, Take take) {
+    for (const ReportField& f : kReportFields)
+        if (carried(f, format)) take(f.cell(r));
+    for (Cell& c : gain_cells(r, format)) take(std::move(c));
+}
+
+}  // namespace
+
 std::vector<Cell> report_cells(const PointReport& r, ReportFormat format) {
     std::vector<Cell> cells;
-    for (const ReportField& f : kReportFields)
-        if (carried(f, format)) cells.push_back(f.cell(r));
-    for (Cell& c : gain_cells(r, format)) cells.push_back(std::move(c));
+    each_report_cell(r, format, [&](Cell&& c) { cells.push_back(std::move(c)); });
     return cells;
 }
+
+void add_report(RecordWriter& record, const PointReport& r, ReportFormat format) {
+    each_report_cell(r, format, [&](Cell&& c) { record.add(c); });
+}
+
 
 nlohmann::ordered_json report_json(const PointReport& r) {
     nlohmann::ordered_json doc = nlohmann::ordered_json::object();
@@ -242,6 +273,15 @@ void part_line(std::ostream& os, const char* where, const TunerPartPower& p, dou
        << " A through\n";
 }
 
+// One part of the user's own network: its setting, volts RMS and peak, amperes and loss.
+void network_part_line(std::ostream& os, const NetworkPartPower& p) {
+    std::string name(p.name);
+    if (name.size() < 35) name.append(35 - name.size(), ' ');
+    os << "  " << name << n4(p.setting.value) << (p.setting.coil ? " uH" : " pF") << ", " << n4(p.v_rms)
+       << " V RMS (" << n4(std::sqrt(2.0) * p.v_rms) << " V peak), " << n4(p.a_rms) << " A, " << n4(p.loss_w)
+       << " W lost\n";
+}
+
 }  // namespace
 
 std::string report_text(const PointReport& r, const SystemState& s, const std::string& coax_type,
@@ -265,9 +305,20 @@ std::string report_text(const PointReport& r, const SystemState& s, const std::s
     power_line(os, "twin line   ", p.twinline);
     os << "  dipole      in " << n4(p.dipole_in_w) << " W, lost " << n4(p.dipole_lost_w) << " W\n";
     os << "  radiated    " << n4(p.radiated_w) << " W\n";
-    os << "\nTuner parts, coils of Q " << n4(r.coil_q) << "\n";
-    part_line(os, "series", p.series, s.OMEGA);
-    part_line(os, "shunt ", p.shunt, s.OMEGA);
+    os << "\nTuner parts, coils of Q " << n4(r.coil_q)
+       << (r.capacitor_q ? ", capacitors of Q " + n4(*r.capacitor_q) : std::string()) << "\n";
+    if (s.network.network == TunerNetwork::any_l) {
+        part_line(os, "series", p.series, s.OMEGA);
+        part_line(os, "shunt ", p.shunt, s.OMEGA);
+    } else {
+        for (const NetworkPartPower& part : r.parts) network_part_line(os, part);
+    }
+    if (r.rating.power_limit_w == 0)
+        os << "  no power: the " << r.rating.power_limit_part << " lies outside its range\n";
+    else if (std::isfinite(r.rating.power_limit_w))
+        os << "  the first rating is reached at " << n4(r.rating.power_limit_w) << " W: the "
+           << r.rating.power_limit_part << "'s " << r.rating.power_limit_rating << " rating\n";
+    for (const std::string& w : r.rating.warnings) os << "  warning: " << w << "\n";
     if (!r.breaches.empty())
         for (const std::string& b : r.breaches) os << "  outside the tuner's limits: " << b << "\n";
     else if (r.limits_given)

@@ -22,7 +22,7 @@ struct ReportField {
     ReportFormat format = ReportFormat::both;
 };
 
-extern const std::array<ReportField, 60> kReportFields;
+extern const std::array<ReportField, 66> kReportFields;
 
 /// The system gain's fields, the group "gain" after the others: in CSV the gain at each
 /// elevation asked is a column of its own (system_gain_dbi_at_10 ...), in JSON one
@@ -34,6 +34,8 @@ extern const std::array<ReportField, 7> kGainFields;
 std::vector<std::string> report_names(ReportFormat format = ReportFormat::csv,
                                       const std::vector<double>& elevations_deg = kDefaultGainElevations);
 std::vector<Cell> report_cells(const PointReport& r, ReportFormat format = ReportFormat::csv);
+/// The same cells written one by one to `record`.
+void add_report(RecordWriter& record, const PointReport& r, ReportFormat format = ReportFormat::csv);
 
 /// The system gain's names and cells alone, for a view of its own.
 std::vector<std::string> gain_names(ReportFormat format, const std::vector<double>& elevations_deg);

@@ -90,7 +90,9 @@ std::string network_parts_text(const SystemState& s) {
     std::string text;
     for (std::size_t k = 0; k < s.network.count; ++k) {
         const PartSetting p = part_setting(s.network.part[k].x_ohm, s.OMEGA);
-        text += (k ? ", " : "") + std::string(p.coil ? "L " : "C ") + significant_text(p.value, 3) +
+        // Three figures, a value of four figures or more whole: 1000 pF, not 1e+03.
+        const std::string value = p.value >= 999.5 && p.value < 1e7 ? fixed_text(p.value, 0) : significant_text(p.value, 3);
+        text += (k ? ", " : "") + std::string(p.coil ? "L " : "C ") + value +
                 (p.coil ? " uH" : " pF");
     }
     return text;

@@ -1,5 +1,6 @@
 #include "export/table_writers.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "export/result_fields.h"
@@ -70,25 +71,102 @@ void append_json_number(std::string& out, double value) {
         out += "null";
 }
 
+// Printable ASCII without a quote or a backslash is its own JSON text; anything else
+// is escaped (and broken UTF-8 replaced) by the library.
+void append_json_string(std::string& out, std::string_view text) {
+    const bool plain = std::all_of(text.begin(), text.end(), [](char c) {
+        return c >= 0x20 && c <= 0x7e && c != '"' && c != '\\';
+    });
+    if (!plain) {
+        out += nlohmann::json(std::string(text)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        return;
+    }
+    out += '"';
+    out += text;
+    out += '"';
+}
+
+namespace {
+
+void append_json_cell(std::string& out, const Cell& cell) {
+    if (const double* x = std::get_if<double>(&cell))
+        append_json_number(out, *x);
+    else if (const std::string* text = std::get_if<std::string>(&cell))
+        append_json_string(out, *text);
+    else if (const Flag* f = std::get_if<Flag>(&cell))
+        out += f->value ? "true" : "false";
+    else if (const JsonText* j = std::get_if<JsonText>(&cell))
+        out += j->text;
+    else
+        out += "null";
+}
+
+}  // namespace
+
 void append_json_object(std::string& out, const std::vector<std::string>& keys,
                         const std::vector<Cell>& cells) {
     out += '{';
     for (std::size_t i = 0; i < keys.size() && i < cells.size(); ++i) {
         if (i) out += ',';
         out += keys[i];
-        if (const double* x = std::get_if<double>(&cells[i]))
-            append_json_number(out, *x);
-        else if (const std::string* text = std::get_if<std::string>(&cells[i]))
-            out += nlohmann::json(*text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-        else if (const Flag* f = std::get_if<Flag>(&cells[i]))
-            out += f->value ? "true" : "false";
-        else if (const JsonText* j = std::get_if<JsonText>(&cells[i]))
-            out += j->text;
-        else
-            out += "null";
+        append_json_cell(out, cells[i]);
     }
     out += '}';
 }
+
+RecordWriter::RecordWriter(std::string& out, const std::vector<std::string>* json_keys)
+    : out_(out), keys_(json_keys) {
+    if (keys_) out_ += '{';
+}
+
+// JSON takes only as many cells as it has keys, as append_json_object does.
+void RecordWriter::separate() {
+    if (count_) out_ += ',';
+    if (keys_) out_ += (*keys_)[count_];
+    ++count_;
+}
+
+void RecordWriter::add(const Cell& cell) {
+    if (keys_ && count_ >= keys_->size()) return;
+    separate();
+    if (keys_)
+        append_json_cell(out_, cell);
+    else
+        append_csv_field(out_, cell);
+}
+
+void RecordWriter::add_number(double value) {
+    if (keys_ && count_ >= keys_->size()) return;
+    separate();
+    if (keys_)
+        append_json_number(out_, value);
+    else
+        append_shortest_decimal(out_, value);
+}
+
+namespace {
+
+// Every result of a computed state in output order, to `number` (the number fields) or
+// `cell` (the others): the one walk result_cells and a record written cell by cell share.
+template <class Number, class Other>
+void each_result(const SystemState& s, Number number, Other cell) {
+    for (const ResultField& f : kResultFields) {
+        if (f.cell)
+            cell(f.cell(s));
+        else if (f.text)
+            cell(Cell(std::string(f.text(s))));
+        else
+            number(f.number(s));
+    }
+}
+
+}  // namespace
+
+void RecordWriter::add_results(const SystemState& s) {
+    each_result(s, [&](double v) { add_number(v); }, [&](const Cell& c) { add(c); });
+}
+
+void RecordWriter::finish() { out_ += keys_ ? "}" : "\r\n"; }
 
 void write_csv_header(std::ostream& out, const std::vector<std::string>& names) {
     write_csv_record(out, std::vector<Cell>(names.begin(), names.end()));
@@ -119,7 +197,6 @@ std::vector<std::string> result_names() {
 std::vector<Cell> result_cells(const SystemState& s) {
     std::vector<Cell> cells;
     cells.reserve(kResultFields.size());
-    for (const ResultField& f : kResultFields)
-        cells.push_back(f.cell ? f.cell(s) : f.text ? Cell(std::string(f.text(s))) : number_cell(f.number(s)));
+    each_result(s, [&](double v) { cells.push_back(number_cell(v)); }, [&](Cell&& c) { cells.push_back(std::move(c)); });
     return cells;
 }

@@ -56,6 +56,31 @@ void append_json_object(std::string& out, const std::vector<std::string>& keys,
 /// A number as JSON: its shortest form, or null when it is not finite.
 void append_json_number(std::string& out, double value);
 
+/// A text as a JSON string, as nlohmann-json's dump writes it (invalid UTF-8 replaced).
+void append_json_string(std::string& out, std::string_view text);
+
+/// One CSV record (ending in CRLF) or one JSON object written cell by cell straight into
+/// a string, without a list of cells: the bytes of append_csv_record or
+/// append_json_object for the same cells. A sweep's or a scan's points are written so.
+class RecordWriter {
+public:
+    /// CSV without keys; JSON with the keys of json_keys, one a cell.
+    RecordWriter(std::string& out, const std::vector<std::string>* json_keys = nullptr);
+    void add(const Cell& cell);
+    /// A number cell: NaN and infinity as the empty cell.
+    void add_number(double value);
+    /// Every result of a computed state, as result_cells gives them.
+    void add_results(const SystemState& s);
+    /// Ends the record: CRLF or the closing brace.
+    void finish();
+
+private:
+    void separate();
+    std::string& out_;
+    const std::vector<std::string>* keys_;
+    std::size_t count_ = 0;
+};
+
 /// One CSV record ending in CRLF.
 void write_csv_record(std::ostream& out, const std::vector<Cell>& cells);
 void write_csv_header(std::ostream& out, const std::vector<std::string>& names);

@@ -16,8 +16,13 @@ struct TunerSpec {
     std::optional<double> inductor_uh_max{};
     std::optional<double> capacitor_pf_min{};
     std::optional<double> capacitor_pf_max{};
-    std::optional<double> voltage_max_v{};
-    std::optional<double> current_max_a{};
+    std::optional<double> voltage_max_v{};  ///< RMS, every part
+    std::optional<double> current_max_a{};  ///< RMS, every part
+    std::optional<double> capacitor_voltage_peak_max_v{};  ///< peak, every capacitor without its own
+    std::optional<double> c1_voltage_peak_max_v{};  ///< peak, a T's or pi's transmitter-side capacitor
+    std::optional<double> c2_voltage_peak_max_v{};  ///< peak, a T's or pi's antenna-side capacitor
+    std::optional<double> coil_current_max_a{};     ///< RMS, every coil
+    std::optional<double> coil_dissipation_max_w{};  ///< watts lost, every coil
 
     double q() const { return coil_q.value_or(kScreenCoilQ); }
 };

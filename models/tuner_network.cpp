@@ -181,21 +181,6 @@ struct Candidate {
     int worst_limit = -1;     // which end of which part's range sets the margin: 2 part + top
 };
 
-const char* part_name(TunerNetwork network, int position, const NetworkPart& p) {
-    const bool coil = p.x_ohm >= 0;
-    switch (network) {
-        case TunerNetwork::t:
-            return position == 0 ? "transmitter-side series capacitor"
-                   : position == 1 ? "shunt coil" : "antenna-side series capacitor";
-        case TunerNetwork::pi:
-            return position == 0 ? "transmitter-side shunt capacitor"
-                   : position == 1 ? "series coil" : "antenna-side shunt capacitor";
-        default: break;
-    }
-    if (p.role == PartRole::series) return coil ? "series coil" : "series capacitor";
-    return coil ? "shunt coil" : "shunt capacitor";
-}
-
 Candidate candidate(TunerNetwork network, TunerOutcome outcome, std::array<NetworkPart, 3> list,
                     int count, Complex zl, double omega, const PartRanges& ranges,
                     const PartLosses& eps) {
@@ -538,7 +523,7 @@ std::string no_match_reason(const Candidate& c, double omega, const PartRanges& 
     const NetworkPart& p = c.parts.part[std::size_t(c.worst_part)];
     const PartSetting set = part_setting(p.x_ohm, omega);
     const char* unit = set.coil ? "uH" : "pF";
-    return std::string(part_name(c.parts.network, c.worst_part, p)) + " needs " +
+    return std::string(network_part_name(c.parts.network, c.worst_part, p)) + " needs " +
            number(set.value) + " " + unit + ", " + (set.coil ? "coil " : "capacitor ") +
            range_text(ranges.of(p.x_ohm), unit);
 }
@@ -584,6 +569,21 @@ Candidate designed(const TunerSpec& t, Complex zl, double omega, const PartRange
 }
 
 }  // namespace
+
+const char* network_part_name(TunerNetwork network, int position, const NetworkPart& p) {
+    const bool coil = p.x_ohm >= 0;
+    switch (network) {
+        case TunerNetwork::t:
+            return position == 0 ? "transmitter-side series capacitor"
+                   : position == 1 ? "shunt coil" : "antenna-side series capacitor";
+        case TunerNetwork::pi:
+            return position == 0 ? "transmitter-side shunt capacitor"
+                   : position == 1 ? "series coil" : "antenna-side shunt capacitor";
+        default: break;
+    }
+    if (p.role == PartRole::series) return coil ? "series coil" : "series capacitor";
+    return coil ? "shunt coil" : "shunt capacitor";
+}
 
 std::string_view network_name(TunerNetwork network) {
     for (const NetworkName& n : kNetworkNames)

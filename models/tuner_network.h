@@ -15,6 +15,10 @@
 /// "any-l", "lc", "cl", "t" or "pi": the name a station file and every output use.
 std::string_view network_name(TunerNetwork network);
 
+/// What a part of `network` at `position` (0 at the transmitter side) is called:
+/// "shunt coil", "antenna-side series capacitor"...
+const char* network_part_name(TunerNetwork network, int position, const NetworkPart& part);
+
 /// The network called `name`, or nothing.
 std::optional<TunerNetwork> network_by_name(std::string_view name);
 

@@ -81,6 +81,11 @@ constexpr TunerKey kTunerKeys[] = {
     {"capacitor_pf_max", &TunerSpec::capacitor_pf_max},
     {"voltage_max_v", &TunerSpec::voltage_max_v},
     {"current_max_a", &TunerSpec::current_max_a},
+    {"capacitor_voltage_peak_max_v", &TunerSpec::capacitor_voltage_peak_max_v},
+    {"c1_voltage_peak_max_v", &TunerSpec::c1_voltage_peak_max_v},
+    {"c2_voltage_peak_max_v", &TunerSpec::c2_voltage_peak_max_v},
+    {"coil_current_max_a", &TunerSpec::coil_current_max_a},
+    {"coil_dissipation_max_w", &TunerSpec::coil_dissipation_max_w},
 };
 
 /// The inputs a line's type fills, by file key, and the figure of the cable for each.
@@ -288,6 +293,14 @@ void check_tuner(const Station& station, const std::string& where) {
         throw StationError(where + ": tuner.inductor_uh_min " +
                            shortest_decimal(*tuner.inductor_uh_min) + " is above tuner.inductor_uh_max " +
                            shortest_decimal(*tuner.inductor_uh_max));
+    // C1 and C2 are the two capacitors of a T or pi; an L's one capacitor is rated by
+    // capacitor_voltage_peak_max_v.
+    const bool two_capacitors = tuner.network == TunerNetwork::t || tuner.network == TunerNetwork::pi;
+    for (const auto& [key, given] : {std::pair{"c1_voltage_peak_max_v", bool(tuner.c1_voltage_peak_max_v)},
+                                     std::pair{"c2_voltage_peak_max_v", bool(tuner.c2_voltage_peak_max_v)}})
+        if (given && !two_capacitors)
+            throw StationError(where + ": tuner." + key + " rates a capacitor of a t or pi network, not of " +
+                               std::string(network_name(tuner.network)) + " (use capacitor_voltage_peak_max_v)");
 }
 
 void write_tuner(std::ostream& os, const TunerSpec& tuner) {
@@ -453,6 +466,38 @@ std::string read_whole_file(const std::string& path) {
     }
     ::close(fd);
     return text;
+}
+
+
+// [balun] with a model or a core beside its ratio: a lossy balun, not the classic one.
+bool balun_model_keys(const toml::table& table) {
+    for (auto&& [key, node] : table) {
+        if (key.str() == "ratio") continue;
+        if (key.str() == "balun" && node.as_string() && node.as_string()->get() == "ideal") continue;
+        return true;
+    }
+    return false;
+}
+
+PartEntry entry_of_table(std::string kind, std::string name, const toml::table* table, std::string_view source) {
+    PartEntry e{std::move(kind), std::move(name), {}};
+    if (!table) return e;
+    for (auto&& [key, value] : *table) {
+        const std::string k(key.str());
+        if (const auto* f = value.as_floating_point()) e.keys.push_back({k, f->get()});
+        else if (const auto* i = value.as_integer()) e.keys.push_back({k, static_cast<long long>(i->get())});
+        else if (const auto* t = value.as_string()) e.keys.push_back({k, t->get()});
+        else throw StationError(at(source, key.source()) + ": " + e.kind + "." + k + " must be a number or a string");
+    }
+    return e;
+}
+
+// The classic sections as the list they are: tuner, coax, balun, twin line.
+std::vector<PartEntry> classic_list(const toml::table& doc, std::string_view source) {
+    std::vector<PartEntry> list;
+    for (const char* kind : {"tuner", "coax", "balun", "twinline"})
+        list.push_back(entry_of_table(kind, kind, doc.get_as<toml::table>(kind), source));
+    return list;
 }
 
 // ---- The chain as a list of parts ---------------------------------------------------
@@ -663,7 +708,9 @@ bool classic_shape(const std::vector<PartEntry>& entries) {
     for (std::size_t k = 0; k < entries.size(); ++k)
         if (entries[k].kind != kClassic[k]) return false;
     const std::vector<PartValue>& balun = entries[2].keys;
-    return std::all_of(balun.begin(), balun.end(), [](const PartValue& v) { return v.key == "ratio"; });
+    return std::all_of(balun.begin(), balun.end(), [](const PartValue& v) {
+        return v.key == "ratio" || (v.key == "balun" && v.value == std::variant<double, long long, std::string>("ideal"));
+    });
 }
 
 void fold_classic(Station& station, const std::string& source, std::vector<std::string>& warnings) {
@@ -675,7 +722,8 @@ void fold_classic(Station& station, const std::string& source, std::vector<std::
             if (!e.keys.empty()) read_table(entry_table(e), "tuner", where, station, warnings);
             continue;
         }
-        read_table(entry_table(e), e.kind, where, station, warnings);
+        read_table(entry_table(e, [](std::string_view key) { return key != "balun"; }), e.kind, where, station,
+                   warnings);
         if (takes_type(e.kind)) fill_from_type(station, e.kind, where);
     }
     settle_twinline(station, source);
@@ -869,6 +917,7 @@ Station parse_station(std::string_view text, std::string_view source,
         throw StationError(at(source, e.source()) + ": " + std::string(e.description()));
     }
     Station station;
+    const toml::table* classic_balun = nullptr;
     for (auto&& [key, node] : doc) {
         const std::string name(key.str());
         if (name == "name") {
@@ -880,13 +929,27 @@ Station parse_station(std::string_view text, std::string_view source,
             continue;
         }
         const toml::table* table = node.as_table();
+        if (table && name == "balun" && table->size() > (table->contains("ratio") ? 1u : 0u)) {
+            // A balun of a model of its own: the classic sections become their list.
+            toml::table ratio_only;
+            if (const toml::node* ratio = table->get("ratio")) ratio_only.insert("ratio", *ratio);
+            read_table(ratio_only, name, source, station, warnings);
+            if (balun_model_keys(*table)) classic_balun = table;
+            continue;
+        }
         if (!table || !is_station_table(name))
             throw StationError(at(source, key.source()) + ": unknown " +
                                (table ? "table [" + printable_text(name) + "]" : "key " + printable_text(name)) +
                                " (tables: " + known_tables() + "; top-level key: name)");
         read_table(*table, name, source, station, warnings);
     }
-    if (!station.part_entries.empty()) {
+    if (classic_balun && !station.part_entries.empty())
+        throw StationError(std::string(source) + ": [balun] beside [[part]]: a station lists its parts or gives the "
+                           "classic sections, not both");
+    if (classic_balun) {
+        station.part_entries = classic_list(doc, source);
+        settle_parts(station, source, warnings);
+    } else if (!station.part_entries.empty()) {
         for (std::string_view t : {"coax", "balun", "twinline", "tuner"})
             if (doc.contains(t))
                 throw StationError(std::string(source) + ": [" + std::string(t) +

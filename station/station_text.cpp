@@ -191,9 +191,14 @@ std::string applied(std::string text, std::vector<TextEdit> edits) {
 bool same_tuner(const std::optional<TunerSpec>& a, const std::optional<TunerSpec>& b) {
     if (a.has_value() != b.has_value()) return false;
     if (!a) return true;
-    return a->coil_q == b->coil_q && a->inductor_uh_max == b->inductor_uh_max &&
+    return a->network == b->network && a->coil_q == b->coil_q && a->capacitor_q == b->capacitor_q &&
+           a->inductor_uh_min == b->inductor_uh_min && a->inductor_uh_max == b->inductor_uh_max &&
            a->capacitor_pf_min == b->capacitor_pf_min && a->capacitor_pf_max == b->capacitor_pf_max &&
-           a->voltage_max_v == b->voltage_max_v && a->current_max_a == b->current_max_a;
+           a->voltage_max_v == b->voltage_max_v && a->current_max_a == b->current_max_a &&
+           a->capacitor_voltage_peak_max_v == b->capacitor_voltage_peak_max_v &&
+           a->c1_voltage_peak_max_v == b->c1_voltage_peak_max_v &&
+           a->c2_voltage_peak_max_v == b->c2_voltage_peak_max_v &&
+           a->coil_current_max_a == b->coil_current_max_a && a->coil_dissipation_max_w == b->coil_dissipation_max_w;
 }
 
 /// The edited text says what the station says.

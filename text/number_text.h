@@ -56,14 +56,32 @@ std::string readable_text(double value);
 /// and never "-0": "12", "3.5", "-0.25"; "" for NaN or infinity.
 std::string shortest_fixed(double value, int decimals);
 
+/// The shortest digits of a finite `value` laid out as plain digits, or another form where
+/// that takes more than 20 characters; what append_shortest_decimal writes where the
+/// library's own shortest form is not plain digits.
+inline void append_shortest_decimal_laid_out(std::string& out, double value);
+
 /// For other programs: appends the shortest round-trip text of a finite `value` ("10.62", "75", "0.0001")
 /// to `out`, in plain digits unless that takes more than 20 characters ("1e+300");
-/// nothing for NaN or infinity, which no output writes as a number. The shortest digits
-/// are found once, in scientific form, and laid out as plain digits from there; only
-/// a value of 1e15 or more, whose plain form may carry more digits than its shortest,
-/// or one too long for plain digits is written a second way.
+/// nothing for NaN or infinity, which no output writes as a number. Below 1e15 the
+/// library's shortest form, where it chooses plain digits, is exactly that text (the
+/// same fewest digits, laid out the same way); the rest (a shorter exponent form such as
+/// 1e-05, or a value of 1e15 or more, whose plain form may carry more digits than its
+/// shortest) has its digits found in scientific form and laid out from there.
 inline void append_shortest_decimal(std::string& out, double value) {
     if (!std::isfinite(value)) return;
+    char buf[32];
+    const char* end = std::to_chars(buf, buf + sizeof buf, value).ptr;
+    // An exponent form ends in e, its sign and two or three digits.
+    const bool exponent_form = end - buf >= 4 && (end[-4] == 'e' || (end - buf >= 5 && end[-5] == 'e'));
+    if (std::fabs(value) < 1e15 && !exponent_form) {
+        out.append(buf, static_cast<std::size_t>(end - buf));
+        return;
+    }
+    append_shortest_decimal_laid_out(out, value);
+}
+
+inline void append_shortest_decimal_laid_out(std::string& out, double value) {
     char sci[32];
     const char* end = std::to_chars(sci, sci + sizeof sci, value, std::chars_format::scientific).ptr;
     const char* p = sci;

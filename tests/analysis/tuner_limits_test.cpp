@@ -28,6 +28,7 @@ bool mentions(const std::vector<std::string>& breaches, const std::string& text)
 TEST(TunerLimits, JustInsideIsQuietJustOutsideIsFlaggedWithTheLimitNamed) {
     const SystemState s = designed();
     PowerFlow flow{};
+    flow.transmitter_w = 100;
     const TunerPower parts = tuner_power(s, 100, kScreenCoilQ);
     flow.series = parts.series;
     flow.shunt = parts.shunt;
@@ -44,14 +45,16 @@ TEST(TunerLimits, JustInsideIsQuietJustOutsideIsFlaggedWithTheLimitNamed) {
     } cases[] = {
         {"inductor_uh_max", [](TunerSpec& t, double v) { t.inductor_uh_max = v; }, coil_uh,
          1 - 1e-9, "series coil"},
+        {"inductor_uh_min", [](TunerSpec& t, double v) { t.inductor_uh_min = v; }, coil_uh,
+         1 + 1e-9, "series coil 0.341046 uH below"},
         {"capacitor_pf_max", [](TunerSpec& t, double v) { t.capacitor_pf_max = v; },
          capacitor_pf, 1 - 1e-9, "shunt capacitor"},
         {"capacitor_pf_min", [](TunerSpec& t, double v) { t.capacitor_pf_min = v; },
          capacitor_pf, 1 + 1e-9, "shunt capacitor"},
         {"voltage_max_v", [](TunerSpec& t, double v) { t.voltage_max_v = v; }, top_v, 1 - 1e-9,
-         " V above "},
+         " V RMS above its "},
         {"current_max_a", [](TunerSpec& t, double v) { t.current_max_a = v; }, top_a, 1 - 1e-9,
-         " A above "},
+         " A RMS above its "},
     };
     for (const auto& c : cases) {
         TunerSpec inside, outside;
@@ -70,6 +73,7 @@ TEST(TunerLimits, EveryBrokenLimitIsListedAndNoMatchIsNotChecked) {
     tight.inductor_uh_max = 0.01, tight.capacitor_pf_max = 1, tight.voltage_max_v = 1;
     tight.current_max_a = 0.1;
     PowerFlow flow{};
+    flow.transmitter_w = 100;
     const TunerPower parts = tuner_power(s, 100, kScreenCoilQ);
     flow.series = parts.series;
     flow.shunt = parts.shunt;

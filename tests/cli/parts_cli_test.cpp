@@ -52,6 +52,10 @@ std::vector<ClassicStation> classic_stations() {
     typed.replace(typed.find("velocity = 0.665\n"), 17, "");
     const std::string tuner = "network = \"pi\"\ncoil_q = 150.0\n";
     stations.push_back({"typed, own tuner", typed + "\n[tuner]\n" + tuner, as_list(typed, tuner)});
+    // An ideal balun said in so many words is still the classic one.
+    std::string ideal = stations[1].classic;
+    ideal.replace(ideal.find("[balun]\n"), 8, "[balun]\nbalun = \"ideal\"\n");
+    stations.push_back({"balun = ideal", ideal, as_list(ideal)});
     return stations;
 }
 
@@ -238,4 +242,86 @@ TEST(PartsCli, CompareAndDeembedReadAListedStationsOwnReflection) {
     EXPECT_NEAR(nlohmann::json::parse(to_feed.out).at("points").at(1).at("r_ohm").get<double>(),
                 balun.at("r_in_ohm").get<double>(), 1e-6);
     EXPECT_EQ(run({"deembed", s1p, "--to", "nowhere"}).status, 2);
+}
+
+// [balun] with a core makes the classic sections the list they are: the same station
+// as those parts listed under the same names.
+TEST(PartsCli, AClassicBalunWithACoreIsTheListOfTheClassicSections) {
+    std::string classic = run_command({"show", "--preset", "g5rv", "--format", "toml"}).out;
+    classic.replace(classic.find("ratio = 1.0\n"), 12,
+                    "ratio = 4.0\nbalun = \"voltage\"\ncore = \"43\"\nsize = \"FT-240\"\nturns = 10\n");
+    std::string list = "[[part]]\nkind = \"tuner\"\nname = \"tuner\"\n\n" + classic;
+    for (const char* kind : {"coax", "balun", "twinline"})
+        list.replace(list.find("[" + std::string(kind) + "]\n"), std::string(kind).size() + 3,
+                     "[[part]]\nkind = \"" + std::string(kind) + "\"\nname = \"" + std::string(kind) + "\"\n");
+    TempFolder folder;
+    const std::string path = folder / "station.toml";
+    for (const std::vector<std::string>& command :
+         {std::vector<std::string>{"show", "--format", "json", "--mhz", "7.1"},
+          std::vector<std::string>{"sweep", "--from", "3", "--to", "30", "--points", "10"},
+          std::vector<std::string>{"show", "--set", "balun.turns=14", "--set", "coax.length_m=20"}}) {
+        std::vector<std::string> args = command;
+        args.insert(args.begin() + 1, path);
+        folder.write("station.toml", classic);
+        const CommandRun a = run_command(args);
+        folder.write("station.toml", list);
+        const CommandRun b = run_command(args);
+        ASSERT_EQ(a.status, 0) << a.err;
+        EXPECT_EQ(a.out, b.out);
+        EXPECT_NE(a.out.find("balun"), std::string::npos);
+    }
+    folder.write("station.toml", classic);
+    const CommandRun shown = run_command({"show", path, "--format", "json", "--mhz", "7.1"});
+    EXPECT_GT(nlohmann::json::parse(shown.out).at("parts").at(2).at("core_w").get<double>(), 0);
+    EXPECT_EQ(run_command({"show", path, "--format", "toml"}).out, classic);  // written back as written
+}
+
+// A wrong list is refused in one line naming what is wrong, and nothing is computed.
+TEST(PartsCli, AWrongListIsRefusedInOneLineNamingWhatIsWrong) {
+    const std::string antenna = "[dipole]\nlength_m = 20.1\nheight_m = 10.0\nwire_mm = 2.0\n[ground]\n"
+                                "resistivity_ohm_m = 100.0\n[operating]\nfrequency_mhz = 7.1\n[antenna]\nmodel = \"model\"\n";
+    const std::string coax = "[[part]]\nkind = \"coax\"\nname = \"a\"\ntype = \"RG-213\"\nlength_m = 3.0\n";
+    const std::string balun = "[[part]]\nkind = \"balun\"\nname = \"b\"\nratio = 4.0\n";
+    const struct {
+        std::string body, says;
+    } cases[] = {
+        {"part = 5\n", "part must be an array of tables"},
+        {"[[part]]\nname = \"a\"\n", "part 1: needs kind"},
+        {"[[part]]\nkind = \"dish\"\nname = \"a\"\n", "kind \"dish\" is not a kind of part"},
+        {"[[part]]\nkind = \"coax\"\nname = \"a.b\"\n", "must be a word without dots or spaces"},
+        {coax + coax, "part 2: name \"a\" is already part 1's"},
+        {"[[part]]\nkind = \"tuner\"\nname = \"s\"\n[[part]]\nkind = \"tuner\"\nname = \"t\"\n", "a second tuner"},
+        {"[[part]]\nkind = \"coax\"\nname = \"a\"\nlength_m = 3.0\n", "missing a.zo_ohm"},
+        {"[[part]]\nkind = \"coax\"\nname = \"a\"\ntype = \"Window-450\"\nlength_m = 3.0\n", "is a balanced line"},
+        {coax + "colour = \"red\"\n", "unknown key coax.colour"},
+        {balun + "balun = \"current\"\ncore = \"77\"\nsize = \"FT-240\"\nturns = 10\n", "b.core \"77\" is not a mix"},
+        {balun + "balun = \"voltage\"\ncore = \"43\"\nsize = \"FT-50\"\nturns = 10\n", "is not a toroid size"},
+        {balun + "balun = \"voltage\"\ncore = \"43\"\nsize = \"FT-240\"\n", "needs core"},
+        {balun + "balun = \"magic\"\n", "\"magic\" is not a balun model"},
+        {"[[part]]\nkind = \"balun\"\nname = \"b\"\nratio = 49.0\nbalun = \"current\"\ncore = \"43\"\nsize = \"FT-240\"\n"
+         "turns = 10\n", "is not a ratio a current balun winds"},
+        {balun + "core = \"43\"\n", "an ideal balun, which has no core"},
+        {balun + "balun = \"voltage\"\ncore = \"43\"\nsize = \"FT-240\"\nturns = 2.5\n", "must be a whole number"},
+        {"[[part]]\nkind = \"choke\"\nname = \"c\"\ntype = \"RG-58\"\ncore = \"31\"\nsize = \"FT-240\"\nturns = 0\n",
+         "c.turns = 0 must be a whole number from 1 to 100"},
+        {coax + "[coax]\nlength_m = 3.0\n", "[coax] beside [[part]]"},
+    };
+    TempFolder folder;
+    for (const auto& c : cases) {
+        const std::string path = folder.write("bad.toml", c.body + antenna);
+        const CommandRun r = run_command({"show", path});
+        EXPECT_EQ(r.status, 2) << c.body;
+        EXPECT_TRUE(r.out.empty()) << c.body;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << c.body << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    }
+    // The options meet the same checks.
+    const std::string good = folder.write("good.toml", coax + antenna);
+    for (const auto& [set, says] : {std::pair{"a.length_m=-3", "part a: coax.length_m = -3 is out of range"}, {"a.colour=red", "unknown key of the coax a"},
+                                    {"coax.length_m=3", "set a part's key by its name"}}) {
+        const CommandRun r = run_command({"show", good, "--set", set});
+        EXPECT_EQ(r.status, 2) << set;
+        EXPECT_NE(r.err.find(says), std::string::npos) << r.err;
+    }
+    EXPECT_NE(run_command({"edit", good}).err.find("the screen shows the classic chain only"), std::string::npos);
 }

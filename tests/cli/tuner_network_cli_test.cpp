@@ -198,7 +198,7 @@ TEST_F(OwnTuner, ScanWithinRatingsZeroesThePointsOverARating) {
                 show_json(file, {"--set", "twinline.length_m=" + std::to_string(length), "--mhz",
                                  f == 0 ? "3.5" : "7.1", "--power", "400"});
             const std::string limits = shown["tuner"]["tuner_limits"].get<std::string>();
-            EXPECT_NE(limits.find("A above 3 A"), std::string::npos) << limits;
+            EXPECT_NE(limits.find("A RMS above its 3 A RMS rating at 400 W"), std::string::npos) << limits;
         }
     EXPECT_GT(zeroed, 0);
     EXPECT_GT(kept, 0);

@@ -100,4 +100,41 @@ TEST(TableWriters, JsonObjectsWrittenFieldByFieldParseToTheSameValues) {
     EXPECT_EQ(nlohmann::json::parse(text), nlohmann::json::parse(json_object(names, cells).dump()));
 }
 
+// Texts as JSON strings: printable ASCII as it stands, everything else as the library
+// escapes it (quotes, backslashes, control characters, DEL, UTF-8, broken UTF-8).
+TEST(TableWriters, JsonStringsAreWhatTheLibraryWrites) {
+    const std::string texts[] = {"", "antenna", "any-l", "datasheet, extrapolated", "say \"b\"", "a\\b",
+                                 "x\ty\nz", std::string("nul\0here", 8), "\x1f\x7f", "\xc3\xa9t\xc3\xa9",
+                                 "broken \xff\xfe", "~ {} []"};
+    for (const std::string& t : texts) {
+        std::string written;
+        append_json_string(written, t);
+        EXPECT_EQ(written, nlohmann::json(t).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)) << t;
+    }
+}
+
+// A record written cell by cell is the record of the same list of cells, in CSV and in
+// JSON (where cells beyond the keys are left out, as append_json_object leaves them).
+TEST(TableWriters, RecordsWrittenCellByCellAreTheRecordsOfTheirCells) {
+    const std::vector<Cell> cells = {3.5, std::monostate{}, std::string("=sum, \"x\""), Flag{true},
+                                     JsonText{"[1,2]"}, std::nan(""), -0.0, 1e-5, std::string("\xff")};
+    const std::vector<std::string> keys = json_keys({"a", "b", "c", "d", "e", "f", "g", "h"});
+    for (const bool json : {false, true}) {
+        std::string whole, by_cell;
+        if (json)
+            append_json_object(whole, keys, cells);
+        else
+            append_csv_record(whole, cells);
+        RecordWriter record(by_cell, json ? &keys : nullptr);
+        for (const Cell& c : cells) {
+            if (const double* x = std::get_if<double>(&c))
+                record.add_number(*x);
+            else
+                record.add(c);
+        }
+        record.finish();
+        EXPECT_EQ(by_cell, whole) << (json ? "JSON" : "CSV");
+    }
+}
+
 }  // namespace

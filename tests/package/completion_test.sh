@@ -92,7 +92,7 @@ if has_command scan; then
     expect "twinline.length_m= twinline.velocity= twinline.wire_mm= twinline.zo_ohm=" \
         hfchain scan --vary tw
     expect "" hfchain scan --vary operating.  # the frequencies asked for set it
-    expect "tuner.coil_q=" hfchain scan --vary tuner.co
+    expect "tuner.coil_current_max_a= tuner.coil_dissipation_max_w= tuner.coil_q=" hfchain scan --vary tuner.co
     expect "" hfchain scan --vary dipole.sh  # a name: compared by bands --each, not varied
 fi
 [ $failed -eq 0 ] && echo "completion_test ($shell): offers as expected for: $commands"

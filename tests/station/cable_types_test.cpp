@@ -123,7 +123,8 @@ TEST(CableTypes, TunerTableIsChecked) {
         {"voltage_max_v = -5", "tuner.voltage_max_v = -5 must be a number above 0"},
         {"current_max = 3", "unknown key tuner.current_max (keys of [tuner]: network, coil_q, "
                             "capacitor_q, inductor_uh_min, inductor_uh_max, capacitor_pf_min, capacitor_pf_max, voltage_max_v, "
-                            "current_max_a)"},
+                            "current_max_a, capacitor_voltage_peak_max_v, c1_voltage_peak_max_v, "
+                            "c2_voltage_peak_max_v, coil_current_max_a, coil_dissipation_max_w)"},
         {"coil_q = \"high\"", "tuner.coil_q must be a number"},
         {"capacitor_pf_min = 300\ncapacitor_pf_max = 200",
          "tuner.capacitor_pf_min 300 is above tuner.capacitor_pf_max 200"},

@@ -3,10 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "text/number_text.h"
 
@@ -58,6 +61,40 @@ TEST(NumberText, EachFormWritesItsWorkedExamples) {
         {decimal_exponent(12345.6, 5), "1.2346E4"}, {decimal_exponent(-5e-7, 1), "-5E-7"},
     };
     for (const auto& c : cases) EXPECT_EQ(c.shown, c.expected);
+}
+
+// The library's shortest plain form, taken where it gives one below 1e15, against the
+// shortest scientific digits laid out as plain digits: the same text for values of
+// every exponent, random bits, short decimals as stations hold them, integers, the
+// powers of ten and the edges of the ranges.
+TEST(NumberText, ShortestDecimalIsTheShortestDigitsLaidOutPlainForEveryKindOfValue) {
+    std::vector<double> values = {0.0, -0.0, 1e15, -1e15, 999999999999999.9, 1e15 - 0.125, 1e-5, 1e-4,
+                                  0.00012345678901234567, 123456789012345.67, 5e-324,
+                                  std::numeric_limits<double>::max(), std::numeric_limits<double>::min()};
+    for (int e = -30; e <= 30; ++e) {
+        values.push_back(std::pow(10.0, e));
+        values.push_back(std::nextafter(std::pow(10.0, e), 0.0));
+        values.push_back(std::nextafter(std::pow(10.0, e), 1e300));
+    }
+    std::uint64_t state = 30;
+    const auto next = [&] {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        return state;
+    };
+    for (int k = 0; k < 300000; ++k) {
+        values.push_back(std::bit_cast<double>(next()));                         // any exponent
+        const double decimal = static_cast<double>(next() % 100000000) / std::pow(10.0, next() % 12);
+        values.push_back(next() % 2 ? decimal : -decimal);                       // few digits
+        values.push_back(static_cast<double>(static_cast<std::int64_t>(next() >> 14)));  // integers
+        values.push_back((static_cast<double>(next() >> 11) * 0x1p-53) * std::pow(10.0, int(next() % 40) - 20));
+    }
+    for (double v : values) {
+        if (!std::isfinite(v)) continue;
+        std::string fast, laid_out;
+        append_shortest_decimal(fast, v);
+        append_shortest_decimal_laid_out(laid_out, v);
+        ASSERT_EQ(fast, laid_out) << std::bit_cast<std::uint64_t>(v);
+    }
 }
 
 }  // namespace
