@@ -372,7 +372,11 @@ std::string show_text(const ShownStation& shown) {
             os << "  " << padded(row.quantity, 24)
                << (row.unit.empty() ? row.value : padded(row.value + " ", 14) + row.unit) << "\n";
         }
-        if (!shown.walk->matched) os << "\nThe tuner finds no match at this frequency.\n";
+        if (!shown.walk->matched) {
+            const std::string& why = shown.walk->parts[shown.walk->tuner_index].step.tuner.network.no_match_reason;
+            os << "\nThe tuner finds no match at this frequency" << (why.empty() ? "" : ": " + printable_text(why))
+               << ".\n";
+        }
         for (const std::string& w : shown.walk->warnings) os << "\nWarning: " << printable_text(w) << "\n";
         os << gain_text(shown.report);
         return os.str();

@@ -275,3 +275,53 @@ TEST(PartsCli, AClassicBalunWithACoreIsTheListOfTheClassicSections) {
     EXPECT_GT(nlohmann::json::parse(shown.out).at("parts").at(2).at("core_w").get<double>(), 0);
     EXPECT_EQ(run_command({"show", path, "--format", "toml"}).out, classic);  // written back as written
 }
+
+// A wrong list is refused in one line naming what is wrong, and nothing is computed.
+TEST(PartsCli, AWrongListIsRefusedInOneLineNamingWhatIsWrong) {
+    const std::string antenna = "[dipole]\nlength_m = 20.1\nheight_m = 10.0\nwire_mm = 2.0\n[ground]\n"
+                                "resistivity_ohm_m = 100.0\n[operating]\nfrequency_mhz = 7.1\n[antenna]\nmodel = \"model\"\n";
+    const std::string coax = "[[part]]\nkind = \"coax\"\nname = \"a\"\ntype = \"RG-213\"\nlength_m = 3.0\n";
+    const std::string balun = "[[part]]\nkind = \"balun\"\nname = \"b\"\nratio = 4.0\n";
+    const struct {
+        std::string body, says;
+    } cases[] = {
+        {"part = 5\n", "part must be an array of tables"},
+        {"[[part]]\nname = \"a\"\n", "part 1: needs kind"},
+        {"[[part]]\nkind = \"dish\"\nname = \"a\"\n", "kind \"dish\" is not a kind of part"},
+        {"[[part]]\nkind = \"coax\"\nname = \"a.b\"\n", "must be a word without dots or spaces"},
+        {coax + coax, "part 2: name \"a\" is already part 1's"},
+        {"[[part]]\nkind = \"tuner\"\nname = \"s\"\n[[part]]\nkind = \"tuner\"\nname = \"t\"\n", "a second tuner"},
+        {"[[part]]\nkind = \"coax\"\nname = \"a\"\nlength_m = 3.0\n", "missing a.zo_ohm"},
+        {"[[part]]\nkind = \"coax\"\nname = \"a\"\ntype = \"Window-450\"\nlength_m = 3.0\n", "is a balanced line"},
+        {coax + "colour = \"red\"\n", "unknown key coax.colour"},
+        {balun + "balun = \"current\"\ncore = \"77\"\nsize = \"FT-240\"\nturns = 10\n", "b.core \"77\" is not a mix"},
+        {balun + "balun = \"voltage\"\ncore = \"43\"\nsize = \"FT-50\"\nturns = 10\n", "is not a toroid size"},
+        {balun + "balun = \"voltage\"\ncore = \"43\"\nsize = \"FT-240\"\n", "needs core"},
+        {balun + "balun = \"magic\"\n", "\"magic\" is not a balun model"},
+        {"[[part]]\nkind = \"balun\"\nname = \"b\"\nratio = 49.0\nbalun = \"current\"\ncore = \"43\"\nsize = \"FT-240\"\n"
+         "turns = 10\n", "is not a ratio a current balun winds"},
+        {balun + "core = \"43\"\n", "an ideal balun, which has no core"},
+        {balun + "balun = \"voltage\"\ncore = \"43\"\nsize = \"FT-240\"\nturns = 2.5\n", "must be a whole number"},
+        {"[[part]]\nkind = \"choke\"\nname = \"c\"\ntype = \"RG-58\"\ncore = \"31\"\nsize = \"FT-240\"\nturns = 0\n",
+         "c.turns = 0 must be a whole number from 1 to 100"},
+        {coax + "[coax]\nlength_m = 3.0\n", "[coax] beside [[part]]"},
+    };
+    TempFolder folder;
+    for (const auto& c : cases) {
+        const std::string path = folder.write("bad.toml", c.body + antenna);
+        const CommandRun r = run_command({"show", path});
+        EXPECT_EQ(r.status, 2) << c.body;
+        EXPECT_TRUE(r.out.empty()) << c.body;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << c.body << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    }
+    // The options meet the same checks.
+    const std::string good = folder.write("good.toml", coax + antenna);
+    for (const auto& [set, says] : {std::pair{"a.length_m=-3", "part a: coax.length_m = -3 is out of range"}, {"a.colour=red", "unknown key of the coax a"},
+                                    {"coax.length_m=3", "set a part's key by its name"}}) {
+        const CommandRun r = run_command({"show", good, "--set", set});
+        EXPECT_EQ(r.status, 2) << set;
+        EXPECT_NE(r.err.find(says), std::string::npos) << r.err;
+    }
+    EXPECT_NE(run_command({"edit", good}).err.find("the screen shows the classic chain only"), std::string::npos);
+}
