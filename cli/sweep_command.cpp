@@ -132,11 +132,15 @@ void run_sweep_command(const SweepOptions& o, CliIo& io) {
                               svg = output_target(o.svg), smith = output_target(o.smith);
     if (!o.measured.empty() && !svg && !smith)
         throw UsageError("--measured draws a measurement over the plots: give --svg FILE or --smith FILE too");
-    const std::vector<MeasuredPlotPoint> measured = measured_plot_points(o.measured, o.choice.ref_ohm);
+    // Only the measured points within the sweep are drawn, and only they set the axes: a
+    // measurement from 0.1 to 60 MHz over a sweep of one band shows that band.
+    std::vector<MeasuredPlotPoint> measured = measured_plot_points(o.measured, o.choice.ref_ohm);
+    const bool measured_given = !measured.empty();
+    std::erase_if(measured, [&](const MeasuredPlotPoint& p) {
+        return !(p.mhz >= std::min(o.from, o.to) && p.mhz <= std::max(o.from, o.to));
+    });
     const Station station = load_station(o.station, io);
-    if (!measured.empty() && std::none_of(measured.begin(), measured.end(), [&](const MeasuredPlotPoint& p) {
-            return p.mhz >= std::min(o.from, o.to) && p.mhz <= std::max(o.from, o.to);
-        }))
+    if (measured_given && measured.empty())
         warnings.push_back("--measured " + o.measured + ": no measured point lies within " + shortest_decimal(o.from) +
                            " to " + shortest_decimal(o.to) + " MHz, so the plots show none");
     for (const std::string& w : warnings) io.err << "hfchain: warning: " << printable_text(w) << "\n";
