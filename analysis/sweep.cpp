@@ -15,7 +15,8 @@ bool varies_dipole(const ScanGrid& grid) {
 
 }  // namespace
 
-ScanScorer::ScanScorer(const SystemState& inputs, const ScanSpec& spec) : inputs_(inputs), spec_(spec) {
+ScanScorer::ScanScorer(const SystemState& inputs, const ScanSpec& spec)
+    : inputs_(inputs), spec_(spec), own_settings_(spec.grid.varies_tuner() || spec.grid.varies_geometry()) {
     if (varies_dipole(spec.grid) || spec.grid.varies_geometry()) return;
     at_mhz_.reserve(spec.mhz.size());
     for (double f : spec.mhz) at_mhz_.push_back(evaluate(inputs, f, spec.settings));
@@ -26,7 +27,7 @@ ScanResult ScanScorer::operator()(std::size_t index) const {
     r.efficiencies.reserve(spec_.mhz.size());
     // A combination of the tuner's figures or the dipole's hang has settings of its own.
     std::optional<EvaluationSettings> own;
-    if (spec_.grid.varies_tuner() || spec_.grid.varies_geometry()) {
+    if (own_settings_) {
         own = spec_.settings;
         DipoleGeometry geometry;
         spec_.grid.apply(index, own->tuner, geometry);
@@ -36,10 +37,11 @@ ScanResult ScanScorer::operator()(std::size_t index) const {
     if (reuses_dipole()) {
         for (std::size_t k = 0; k < spec_.mhz.size(); ++k)
             r.efficiencies.push_back(spec_.score(
-                evaluate_from_twin_line(spec_.grid.apply(at_mhz_[k], index), settings)));
+                evaluate_from_twin_line(spec_.grid.apply(at_mhz_[k], index), settings), settings.tuner));
     } else {
         const SystemState varied = spec_.grid.apply(inputs_, index);
-        for (double f : spec_.mhz) r.efficiencies.push_back(spec_.score(evaluate(varied, f, settings)));
+        for (double f : spec_.mhz)
+            r.efficiencies.push_back(spec_.score(evaluate(varied, f, settings), settings.tuner));
     }
     r.score = objective_score(r.efficiencies, spec_.objective);
     return r;

@@ -54,6 +54,7 @@ private:
     const SystemState& inputs_;
     const ScanSpec& spec_;
     std::vector<SystemState> at_mhz_;  ///< the inputs computed at each frequency, when reused
+    bool own_settings_ = false;        ///< a tuner figure or the dipole's hang is varied
 };
 
 /// Combinations [first, last) of a grid: a whole scan, or one shard of it.

@@ -131,8 +131,12 @@ void write_plots(const CompareOptions& o, const MeasuredStation& m, std::optiona
         measured.push_back({p.mhz, p.z_ohm.real(), p.z_ohm.imag(), shack_match(p.z_ohm, o.input.ref_ohm).swr});
     }
     const std::string title = "Measured " + o.input.file + " against " + m.label;
-    if (svg) write_file_atomically(std::move(*svg), sweep_plot_svg(model, title, measured));
-    if (smith) write_file_atomically(std::move(*smith), smith_chart_svg(model, o.input.ref_ohm, title, measured));
+    // The legends say which model the solid curves are: the antenna model, and on the
+    // sweep plot's wider row the station too when its name is short (the title has it).
+    const std::string antenna = m.eval.antenna == AntennaModel::Nec ? "NEC-2's dipole" : "our dipole model";
+    const std::string named = m.label.size() <= 24 ? antenna + ", " + printable_text(m.label) : antenna;
+    if (svg) write_file_atomically(std::move(*svg), sweep_plot_svg(model, title, measured, named));
+    if (smith) write_file_atomically(std::move(*smith), smith_chart_svg(model, o.input.ref_ohm, title, measured, antenna));
 }
 
 // A listed station as the analyser at the transmitter's end sees it (a first tuner left out).
@@ -149,6 +153,7 @@ void run_compare(CompareOptions& o, CliIo& io) {
     check_measurement_outputs(o.input, {{"--svg", o.svg}, {"--smith", o.smith}});
     std::optional<FileTarget> svg = output_target(o.svg), smith = output_target(o.smith);
     const auto m = load_measured_station(o.input, io);
+    warn_negative_resistance(*m, o.input.file, io);
     if (is_listed(m->station) && (svg || smith))
         throw UsageError("--svg and --smith draw the classic chain's lines: compare a listed station without them");
     const Comparison c = compare(m->measurement, is_listed(m->station)
