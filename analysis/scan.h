@@ -78,9 +78,10 @@ private:
 /// point scores the SWRs negated so that a higher score is better for every objective.
 enum class Objective { Mean, Worst, ShackSwr };
 
-/// The score of one computed point; higher is better. A function object, so that a
-/// score may carry what it is measured against (the shack SWR's reference).
-using PointScore = std::function<double(const SystemState& computed)>;
+/// The score of one computed point, given the tuner it was designed with (a scan may
+/// vary the tuner's figures); higher is better. A function object, so that a score may
+/// carry what it is measured against (the shack SWR's reference).
+using PointScore = std::function<double(const SystemState& computed, const TunerSpec& tuner)>;
 
 /// The mean or the least of the per-frequency scores.
 double objective_score(const std::vector<double>& efficiencies, Objective objective);

@@ -175,8 +175,10 @@ BandSettings band_settings(const std::vector<Station>& stations, const std::vect
     out.feeds = hang_feeds(out.antenna, stations, mhz, run);
     // --line-loss datasheet needs a type somewhere; a station without one keeps the model.
     const bool any_type = std::any_of(stations.begin(), stations.end(), has_line_type);
-    for (std::size_t k = 0; k < stations.size(); ++k)
+    for (std::size_t k = 0; k < stations.size(); ++k) {
         out.settings.push_back(evaluation_settings(stations[k], choice, out.feeds[k].get(), any_type));
+        warn_line_floors(stations[k], out.settings.back(), mhz, io.err);
+    }
     return out;
 }
 

@@ -46,7 +46,7 @@ struct ScanOptions {
 };
 
 // A point scores its overall efficiency; without a match, or without a number, 0 %.
-double efficiency_or_zero(const SystemState& s) {
+double efficiency_or_zero(const SystemState& s, const TunerSpec&) {
     if (!matched(s.SIDE)) return 0;
     const double e = overall_efficiency(s);
     return std::isfinite(e) ? e : 0;
@@ -56,7 +56,7 @@ double efficiency_or_zero(const SystemState& s) {
 // ranks last.
 PointScore point_score(Objective objective, double ref_ohm) {
     if (objective != Objective::ShackSwr) return efficiency_or_zero;
-    return [ref_ohm](const SystemState& s) {
+    return [ref_ohm](const SystemState& s, const TunerSpec&) {
         const double swr = shack_match({s.RIN3, s.XIN3}, ref_ohm).swr;
         return std::isnan(swr) ? -std::numeric_limits<double>::infinity() : -swr;
     };
@@ -401,6 +401,7 @@ void run_scan_command(const ScanOptions& o, CliIo& io) {
                                            station.geometry, run)
                            : nullptr;
     const EvaluationSettings settings = evaluation_settings(station, o.choice, feeds.get());
+    warn_line_floors(station, settings, plan.mhz, io.err);
     // A typed line follows its datasheet by default, and the heading says so.
     const auto loss_of = [&](std::span<const LossPoint> sheet, const std::string& type) {
         return settings.line_loss == LineLossSource::datasheet && !sheet.empty()
@@ -416,8 +417,9 @@ void run_scan_command(const ScanOptions& o, CliIo& io) {
                               run.soil_eps};
     PointScore score = point_score(objective, o.choice.ref_ohm);
     if (o.within_ratings)
-        score = [score, tuner = settings.tuner, watts = settings.power_w](const SystemState& s) {
-            return within_ratings(network_part_power(s, watts), tuner) ? score(s) : 0.0;
+        // The ratings of the combination's own tuner: a scan may vary them.
+        score = [score, watts = settings.power_w](const SystemState& s, const TunerSpec& tuner) {
+            return within_ratings(network_part_power(s, watts), tuner) ? score(s, tuner) : 0.0;
         };
     ScanSpec spec{plan.grid, plan.mhz, std::move(score), heading.objective, settings};
     if (!hangs.tables.empty())
@@ -444,20 +446,21 @@ void run_scan_command(const ScanOptions& o, CliIo& io) {
         }
         ScanStream stream(out, heading, o.format == "json", shard ? &*shard : nullptr, preface);
         std::size_t done = 0;
-        // Each record is written out on its worker; the writer only joins them.
-        run_scan(
+        // Each chunk's records are written out and joined on its worker; the writer
+        // only passes each chunk's text on.
+        run_scan_joined(
             station.inputs, spec, plan.range,
-            [&](ScanResult&& r) { return stream.record(r); },
-            [&](std::string&& record) {
-                stream.add(record);
-                bar.update(++done);
+            [&](std::string& text, ScanResult&& r, std::size_t k) { stream.append(text, r, k); },
+            [&](const std::string& text, std::size_t count) {
+                stream.add_joined(text, count);
+                bar.update(done += count);
             });
         stream.finish();
     } else {
         const std::vector<ScanResult> best =
             scan_top(station.inputs, spec, o.top, [&](std::size_t done) { bar.update(done); });
         bar.wipe();
-        out << scan_ranked(heading, best, o.format);
+        write_scan_ranked(out, heading, best, o.format);
     }
     if (file) file->commit();
 }

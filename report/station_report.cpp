@@ -1,6 +1,7 @@
 #include "report/station_report.h"
 
 #include <cmath>
+#include <span>
 #include <string_view>
 
 #include "export/report_fields.h"
@@ -80,12 +81,14 @@ double result_number(const SystemState& s, std::string_view name) { return find_
 // A result of the chain, or a value of the point's report, by its name.
 Figure field(const SystemState& s, const PointReport& r, std::string_view name) {
     if (find_result(name) != nullptr) return {"results." + std::string(name), result_number(s, name)};
-    for (const ReportField& f : kReportFields) {
-        if (f.name != name) continue;
-        const Cell c = f.cell(r);
-        const double v = std::holds_alternative<double>(c) ? std::get<double>(c) : std::nan("");
-        return {std::string(f.group) + "." + std::string(name), v};
-    }
+    using Fields = std::span<const ReportField>;
+    for (const Fields fields : {Fields(kReportFields), Fields(kGainFields)})
+        for (const ReportField& f : fields) {
+            if (f.name != name) continue;
+            const Cell c = f.cell(r);
+            const double v = std::holds_alternative<double>(c) ? std::get<double>(c) : std::nan("");
+            return {std::string(f.group) + "." + std::string(name), v};
+        }
     return {std::string(name), std::nan("")};
 }
 
@@ -136,20 +139,32 @@ constexpr NumberColumn kLossColumns[] = {
     {"S-units", "overall_s_units", 2}, {"Radiated W", "radiated_w", 2},
 };
 
+// On NEC-2's antenna: how loud the station is, and at what angle.
+constexpr NumberColumn kGainColumns[] = {
+    {"System gain dBi", "system_gain_dbi", 2},
+    {"Take-off deg", "nec_takeoff_deg", 0},
+};
+
 std::string losses_table(const StationReport& r) {
+    std::vector<NumberColumn> columns(std::begin(kLossColumns), std::end(kLossColumns));
+    if (r.antenna == AntennaModel::Nec) columns.insert(columns.end(), std::begin(kGainColumns), std::end(kGainColumns));
     std::vector<std::string> headers{"Band", "MHz"};
-    for (const NumberColumn& c : kLossColumns) headers.emplace_back(c.header);
+    for (const NumberColumn& c : columns) headers.emplace_back(c.header);
     std::string body;
     for (std::size_t i = 0; i < r.rows.size(); ++i) {
         const SystemState& s = r.rows[i].computed.front();
         body += row_start(r.rows[i].point);
-        for (const NumberColumn& c : kLossColumns) body += number_cell(field(s, r.reports[i], c.name), c.decimals);
+        for (const NumberColumn& c : columns) body += number_cell(field(s, r.reports[i], c.name), c.decimals);
         body += "</tr>\n";
     }
     return boxed_table("Losses and SWR", head_row(headers, 1), body,
                        "The loss of every part in dB, the SWR at the shack (against " +
                            shortest_decimal(r.reports.front().ref_ohm) + " ohms) and on each line, and the watts "
-                           "radiated of " + shortest_decimal(r.reports.front().transmitter_w) + " W.");
+                           "radiated of " + shortest_decimal(r.reports.front().transmitter_w) + " W" +
+                           (r.antenna == AntennaModel::Nec
+                                ? "; the system gain (NEC-2's strongest gain above the horizon less the feed "
+                                  "system's loss) and its elevation, the take-off angle."
+                                : "."));
 }
 
 // The screen's L: its series and shunt elements, where the shunt one stands, and the
@@ -298,9 +313,9 @@ std::string patterns_section(const StationReport& r) {
         body += row_start(f.point) + "<td>" + (std::isfinite(f.max_gain_dbi) ? fixed_text(f.max_gain_dbi, 2) : "-") +
                 "</td><td>" + degrees_text(f.takeoff_deg) + "</td></tr>\n";
     return "<section id=\"patterns\">\n<h2>Elevation patterns</h2>\n<p>NEC-2's far field over the station's soil at "
-           "the centre of each band: the strongest gain above the horizon and its elevation, the take-off "
-           "angle.</p>\n" +
-           boxed_table("Gain and take-off angle", head_row({"Band", "MHz", "Max dBi", "Take-off deg"}, 1), body) +
+           "the centre of each band: the antenna's strongest gain above the horizon, before the feed system's "
+           "loss, and its elevation.</p>\n" +
+           boxed_table("The antenna's gain", head_row({"Band", "MHz", "Max dBi", "Elevation deg"}, 1), body) +
            figure(*r.patterns, "pattern") + "</section>\n";
 }
 
@@ -353,6 +368,11 @@ std::string method_section(const StationReport& r) {
                    : ", designed with its parts' losses for 50 + j0 ohms at the transmitter."),
           "Power: " + shortest_decimal(first.transmitter_w) + " W at the transmitter; the shack SWR is against " +
               shortest_decimal(first.ref_ohm) + " ohms.",
+          r.antenna == AntennaModel::Nec
+              ? std::string("System gain: NEC-2's strongest gain above the horizon less the loss of the tuner, the "
+                            "lines and the balun; the take-off angle is that direction's elevation.")
+              : std::string("System gain and take-off angle: none, since our dipole model computes no far field; "
+                            "NEC-2's antenna gives them."),
           std::string("Left out: the feed line's own radiation and pick-up (common-mode current), loss in the "
                       "balun and the connectors, the wire's insulation, nearby objects and a ground that varies "
                       "with distance.")})

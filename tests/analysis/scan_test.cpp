@@ -89,7 +89,7 @@ TEST(Scan, TopResultsEqualABruteForceRankingForBothObjectives) {
           {&heights, Objective::Mean}, {&heights, Objective::Worst}}) {
         const ScanGrid& grid = *grid_in;
         SCOPED_TRACE(grid_in == &feeders ? "feeders" : "heights");
-        const ScanSpec spec{grid, mhz, efficiency_or_zero, objective, {}};
+        const ScanSpec spec{grid, mhz, [](const SystemState& s, const TunerSpec&) { return efficiency_or_zero(s); }, objective, {}};
         EXPECT_EQ(ScanScorer(g5rv, spec).reuses_dipole(), grid_in == &feeders);
         std::vector<ScanResult> brute;
         for (std::size_t i = 0; i < grid.combinations(); ++i) {

@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -265,7 +266,8 @@ const std::vector<Mend>& mends() {
          {{"m.csv", "mhz,r_ohm,x_ohm\n7,-50,0\n7.1,50,0\n"}},
          {"compare", "--preset", "g5rv", "--antenna", "model", "m.csv", "--format", "markdown"},
          0,
-         "",
+         "hfchain: warning: m.csv: at 1 of 2 points the measured resistance is negative (|S11| above 1): no passive "
+         "antenna shows that; the analyser's calibration or reference is in doubt",
          {"m.csv"},
          {"", "**RMS |dGamma|: \\*\\*\\***\n"}},
         {"apex_angle_deg = nan said \"= is out of range\" with a blank value",
@@ -314,6 +316,48 @@ TEST_P(CliMends, StatusFirstLineFilesAndOutput) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, CliMends, ::testing::Range<std::size_t>(0, mends().size()));
+
+class VaryTuner : public CommandFolder {};
+
+// A scan over a tuner figure and a feeder length (the chain after the dipole reused) gives
+// each combination exactly what that station alone gives, as show computes it.
+TEST_F(VaryTuner, EachCombinationIsTheStationWithThoseFiguresAlone) {
+    const CommandRun scan = run_command({"scan", "--preset", "g5rv", "--antenna", "model", "--vary",
+                                         "tuner.coil_q=100:300:100", "--vary", "twinline.length_m=10:12:1", "--mhz",
+                                         "3.6,7.1", "--all", "--format", "json"});
+    ASSERT_EQ(scan.status, 0) << scan.err;
+    const nlohmann::json results = nlohmann::json::parse(scan.out)["results"];
+    ASSERT_EQ(results.size(), 9u);
+    std::set<double> seen;
+    for (const nlohmann::json& r : results)
+        for (std::size_t f = 0; f < 2; ++f) {
+            const std::string q = nlohmann::json(r["values"]["tuner.coil_q"]).dump();
+            const std::string length = nlohmann::json(r["values"]["twinline.length_m"]).dump();
+            const CommandRun alone = run_command({"show", "--preset", "g5rv", "--antenna", "model", "--set",
+                                                  "tuner.coil_q=" + q, "--set", "twinline.length_m=" + length,
+                                                  "--mhz", f == 0 ? "3.6" : "7.1", "--format", "json"});
+            ASSERT_EQ(alone.status, 0) << alone.err;
+            const double eff = nlohmann::json::parse(alone.out)["results"]["overall_eff_pct"];
+            EXPECT_EQ(r["eff_pct"][f].get<double>(), eff) << "Q " << q << ", " << length << " m";
+            seen.insert(eff);
+        }
+    EXPECT_EQ(seen.size(), 18u);  // every Q tells: a scan that kept one tuner would repeat
+}
+
+// --within-ratings judges each combination by its own tuner's ratings, which --vary may set.
+TEST_F(VaryTuner, WithinRatingsUsesTheCombinationsOwnRating) {
+    const CommandRun scan = run_command({"scan", "--preset", "g5rv", "--antenna", "model", "--mhz", "3.6", "--vary",
+                                         "tuner.voltage_max_v=10:100010:100000", "--power", "400",
+                                         "--within-ratings", "--all", "--format", "json"});
+    ASSERT_EQ(scan.status, 0) << scan.err;
+    const nlohmann::json results = nlohmann::json::parse(scan.out)["results"];
+    ASSERT_EQ(results.size(), 2u);
+    EXPECT_EQ(results[0]["eff_pct"][0].get<double>(), 0.0);  // 10 V: every part exceeds it
+    const CommandRun alone = run_command({"show", "--preset", "g5rv", "--antenna", "model", "--mhz", "3.6",
+                                          "--format", "json"});
+    EXPECT_EQ(results[1]["eff_pct"][0].get<double>(),
+              nlohmann::json::parse(alone.out)["results"]["overall_eff_pct"].get<double>());
+}
 
 class EachHang : public CommandFolder {};
 

@@ -94,6 +94,7 @@ HEADER_FIELDS = {
     "Shunt": ("results.tuner_shunt_uh", "results.tuner_shunt_pf"),
     "Series V": "tuner.tuner_series_v", "Series A": "tuner.tuner_series_a",
     "Shunt V": "tuner.tuner_shunt_v", "Shunt A": "tuner.tuner_shunt_a",
+    "System gain dBi": "gain.system_gain_dbi", "Take-off deg": "gain.nec_takeoff_deg",
 }
 for k in (1, 2, 3):
     HEADER_FIELDS[f"Part {k}"] = (f"tuner.tuner_parts.{k - 1}.uh", f"tuner.tuner_parts.{k - 1}.pf")
