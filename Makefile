@@ -29,10 +29,13 @@ test: build
 
 # Installs under $(DESTDIR)$(PREFIX): bin/, share/man/man1/, share/bash-completion/,
 # share/zsh/vendor-completions/, share/fish/vendor_completions.d/, share/doc/hfchain/.
+# The program is installed stripped: its debug information stays in the build folder's
+# copy, which is the one to debug.
 install: build
-	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)" --strip
 
-# The Debian package, in $(BUILD)/package/ (or PACKAGE_DIR).
+# The Debian package, in $(BUILD)/package/ (or PACKAGE_DIR); its program is stripped and
+# the package ships no debug information.
 package: build
 	@cd $(BUILD) && cpack -G DEB $(if $(PACKAGE_DIR),-B "$(PACKAGE_DIR)")
 

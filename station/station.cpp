@@ -491,13 +491,19 @@ bool balun_model_keys(const toml::table& table) {
 PartEntry entry_of_table(std::string kind, std::string name, const toml::table* table, std::string_view source) {
     PartEntry e{std::move(kind), std::move(name), {}};
     if (!table) return e;
+    std::vector<std::pair<toml::source_position, PartValue>> keys;
     for (auto&& [key, value] : *table) {
         const std::string k(key.str());
-        if (const auto* f = value.as_floating_point()) e.keys.push_back({k, f->get()});
-        else if (const auto* i = value.as_integer()) e.keys.push_back({k, static_cast<long long>(i->get())});
-        else if (const auto* t = value.as_string()) e.keys.push_back({k, t->get()});
+        if (const auto* f = value.as_floating_point()) keys.push_back({key.source().begin, {k, f->get()}});
+        else if (const auto* i = value.as_integer())
+            keys.push_back({key.source().begin, {k, static_cast<long long>(i->get())}});
+        else if (const auto* t = value.as_string()) keys.push_back({key.source().begin, {k, t->get()}});
         else throw StationError(at(source, key.source()) + ": " + e.kind + "." + k + " must be a number or a string");
     }
+    std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) {
+        return a.first.line != b.first.line ? a.first.line < b.first.line : a.first.column < b.first.column;
+    });
+    for (auto& [where, v] : keys) e.keys.push_back(std::move(v));
     return e;
 }
 
@@ -782,6 +788,8 @@ PartEntry read_entry(const toml::node& node, std::string_view source, std::size_
     const std::string where = std::string(source) + ": part " + std::to_string(index + 1);
     if (!table) throw StationError(where + ": each [[part]] must be a table");
     PartEntry e;
+    // The keys in the order the file gives them (the table itself keeps them sorted).
+    std::vector<std::pair<toml::source_position, PartValue>> keys;
     for (auto&& [key, value] : *table) {
         const std::string k(key.str());
         const std::string here = at(source, key.source());
@@ -789,11 +797,16 @@ PartEntry read_entry(const toml::node& node, std::string_view source, std::size_
             const auto* text = value.as_string();
             if (!text) throw StationError(here + ": part." + k + " must be a string");
             (k == "kind" ? e.kind : e.name) = text->get();
-        } else if (const auto* f = value.as_floating_point()) e.keys.push_back({k, f->get()});
-        else if (const auto* i = value.as_integer()) e.keys.push_back({k, static_cast<long long>(i->get())});
-        else if (const auto* t = value.as_string()) e.keys.push_back({k, t->get()});
+        } else if (const auto* f = value.as_floating_point()) keys.push_back({key.source().begin, {k, f->get()}});
+        else if (const auto* i = value.as_integer())
+            keys.push_back({key.source().begin, {k, static_cast<long long>(i->get())}});
+        else if (const auto* t = value.as_string()) keys.push_back({key.source().begin, {k, t->get()}});
         else throw StationError(here + ": part." + k + " must be a number or a string");
     }
+    std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) {
+        return a.first.line != b.first.line ? a.first.line < b.first.line : a.first.column < b.first.column;
+    });
+    for (auto& [where, v] : keys) e.keys.push_back(std::move(v));
     if (e.kind.empty()) throw StationError(where + ": needs kind (" + std::string(kKindList) + ")");
     if (e.name.empty()) throw StationError(where + ": needs name, a word of its own, as \"jumper\"");
     return e;

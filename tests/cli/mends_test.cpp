@@ -301,7 +301,8 @@ const std::vector<Mend>& mends() {
          {{"m.csv", "mhz,r_ohm,x_ohm\n7,-50,0\n7.1,50,0\n"}},
          {"compare", "--preset", "g5rv", "--antenna", "model", "m.csv", "--format", "markdown"},
          0,
-         "",
+         "hfchain: warning: m.csv: at 1 of 2 points the measured resistance is negative (|S11| above 1): no passive "
+         "antenna shows that; the analyser's calibration or reference is in doubt",
          {"m.csv"},
          {"", "**RMS |dGamma|: \\*\\*\\***\n"}},
         {"apex_angle_deg = nan said \"= is out of range\" with a blank value",

@@ -24,6 +24,12 @@ usr/share/zsh/vendor-completions/_hfchain"
 found=$(cd "$root" && find . -type f -printf '%P\n' | sort)
 [ "$found" = "$expected" ] || fail "installed files:"$'\n'"$found"$'\n'"expected:"$'\n'"$expected"
 [ -x "$root/usr/bin/hfchain" ] || fail "usr/bin/hfchain is not executable"
+# Stripped, the program and its module: no debug sections (most of the build's binary).
+for elf in "$root/usr/bin/hfchain" "$root"/usr/lib/hfchain/*.so; do
+    [ -e "$elf" ] || continue
+    debug=$(readelf -S -W "$elf" | grep -o '\.debug_[a-z_]*' | sort -u | tr '\n' ' ')
+    [ -z "$debug" ] || fail "the installed ${elf#$root/} carries debug information: $debug"
+done
 
 out=$("$root/usr/bin/hfchain" --version 2>&1)
 [ "$out" = "hfchain $version" ] || fail "--version printed '$out', expected 'hfchain $version'"

@@ -36,6 +36,14 @@ for f in usr/bin/hfchain usr/lib/hfchain/hfchain-solver.so usr/share/man/man1/hf
          usr/share/zsh/vendor-completions/_hfchain usr/share/fish/vendor_completions.d/hfchain.fish; do
     [ -f "$out/root/$f" ] || fail "the package lacks $f"
 done
+# The package ships no debug information, in its program or beside it.
+for elf in "$out/root/usr/bin/hfchain" "$out/root"/usr/lib/hfchain/*.so; do
+    [ -e "$elf" ] || continue
+    debug=$(readelf -S -W "$elf" | grep -o '\.debug_[a-z_]*' | sort -u | tr '\n' ' ')
+    [ -z "$debug" ] || fail "the packaged ${elf#$out/root/} carries debug information: $debug"
+done
+extra=$(dpkg-deb -c "$deb" | grep -i -E 'debug|\.dbg' || true)
+[ -z "$extra" ] || fail "the package ships debug files: $extra"
 got=$("$out/root/usr/bin/hfchain" --version 2>&1)
 [ "$got" = "hfchain $version" ] || fail "unpacked binary printed '$got'"
 # The solver module's own libraries are the package's dependencies too.
