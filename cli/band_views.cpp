@@ -278,6 +278,7 @@ TextTable line_loss_table(const BandTable& t) {
 }
 
 std::string source_of(const LineLossReport& line, const std::string& type) {
+    if (line.floored) return "the model (the datasheet of " + type + " is below its conductors' loss)";
     return line.used ? "the datasheet of " + type : "the model";
 }
 
@@ -341,7 +342,9 @@ std::string reports_text(const BandTable& t, bool markdown) {
     std::string text = "\n";
     for (std::size_t k = 0; k < t.labels.size(); ++k) {
         const PointReport& r = t.reports.front()[k];
-        const std::string line = "Coils of Q " + shortest_decimal(r.coil_q) + "; line loss from " +
+        const std::string line = "Coils of Q " + shortest_decimal(r.coil_q) +
+                                 (r.capacitor_q ? ", capacitors of Q " + shortest_decimal(*r.capacitor_q) : "") +
+                                 "; line loss from " +
                                  source_of(r.coax, t.coax_types[k]) + " on the coax, " +
                                  source_of(r.twinline, t.twinline_types[k]) + " on the twin line";
         if (t.comparison())

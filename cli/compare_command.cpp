@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "export/json_stream.h"
 #include "analysis/part_walk.h"
 #include "cli/commands.h"
 #include "cli/output_targets.h"
@@ -36,18 +37,22 @@ nlohmann::ordered_json pairs_json(const std::vector<PairedFrequency>& list) {
     return out;
 }
 
-std::string compare_json(const Comparison& c) {
-    nlohmann::ordered_json points = nlohmann::ordered_json::array();
+// Streamed point by point: a long measurement's document is never held whole.
+void write_compare_json(std::ostream& os, const Comparison& c) {
+    JsonStream out(os);
+    out.begin_object();
+    out.begin_array("points");
     for (const ComparedPoint& p : c.points)
-        points.push_back({{"mhz", p.mhz},
-                          {"measured", side_json(p.measured, p.measured_match)},
-                          {"model", side_json(p.model, p.model_match)},
-                          {"delta_gamma", json_cell(number_cell(p.delta_gamma))}});
-    nlohmann::ordered_json out = {{"points", points},
-                                  {"rms_delta_gamma", json_cell(number_cell(c.rms_delta_gamma))},
-                                  {"swr_minima", pairs_json(c.swr_minima)},
-                                  {"reactance_zeros", pairs_json(c.reactance_zeros)}};
-    return out.dump(2) + "\n";
+        out.value({{"mhz", p.mhz},
+                   {"measured", side_json(p.measured, p.measured_match)},
+                   {"model", side_json(p.model, p.model_match)},
+                   {"delta_gamma", json_cell(number_cell(p.delta_gamma))}});
+    out.end();
+    out.value(json_cell(number_cell(c.rms_delta_gamma)), "rms_delta_gamma");
+    out.value(pairs_json(c.swr_minima), "swr_minima");
+    out.value(pairs_json(c.reactance_zeros), "reactance_zeros");
+    out.end();
+    os << "\n";
 }
 
 const std::vector<std::string> kCsvNames = {"mhz",         "measured_r_ohm", "measured_x_ohm",
@@ -126,8 +131,12 @@ void write_plots(const CompareOptions& o, const MeasuredStation& m, std::optiona
         measured.push_back({p.mhz, p.z_ohm.real(), p.z_ohm.imag(), shack_match(p.z_ohm, o.input.ref_ohm).swr});
     }
     const std::string title = "Measured " + o.input.file + " against " + m.label;
-    if (svg) write_file_atomically(std::move(*svg), sweep_plot_svg(model, title, measured));
-    if (smith) write_file_atomically(std::move(*smith), smith_chart_svg(model, o.input.ref_ohm, title, measured));
+    // The legends say which model the solid curves are: the antenna model, and on the
+    // sweep plot's wider row the station too when its name is short (the title has it).
+    const std::string antenna = m.eval.antenna == AntennaModel::Nec ? "NEC-2's dipole" : "our dipole model";
+    const std::string named = m.label.size() <= 24 ? antenna + ", " + printable_text(m.label) : antenna;
+    if (svg) write_file_atomically(std::move(*svg), sweep_plot_svg(model, title, measured, named));
+    if (smith) write_file_atomically(std::move(*smith), smith_chart_svg(model, o.input.ref_ohm, title, measured, antenna));
 }
 
 // A listed station as the analyser at the transmitter's end sees it (a first tuner left out).
@@ -144,6 +153,7 @@ void run_compare(CompareOptions& o, CliIo& io) {
     check_measurement_outputs(o.input, {{"--svg", o.svg}, {"--smith", o.smith}});
     std::optional<FileTarget> svg = output_target(o.svg), smith = output_target(o.smith);
     const auto m = load_measured_station(o.input, io);
+    warn_negative_resistance(*m, o.input.file, io);
     if (is_listed(m->station) && (svg || smith))
         throw UsageError("--svg and --smith draw the classic chain's lines: compare a listed station without them");
     const Comparison c = compare(m->measurement, is_listed(m->station)
@@ -151,7 +161,7 @@ void run_compare(CompareOptions& o, CliIo& io) {
                                                      : model_impedances(m->station.inputs, m->measurement, m->eval),
                                  o.input.ref_ohm);
     if (svg || smith) write_plots(o, *m, std::move(svg), std::move(smith));
-    if (o.format == "json") io.out << compare_json(c);
+    if (o.format == "json") write_compare_json(io.out, c);
     if (o.format == "csv") io.out << compare_csv(c);
     if (o.format == "text" || o.format == "markdown")
         io.out << compare_readable(c, m->label, o.input.file, o.input.ref_ohm, o.format == "markdown",

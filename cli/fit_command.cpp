@@ -130,6 +130,7 @@ void run_fit(FitOptions& o, CliIo& io) {
             throw MeasurementError(o.input.file + ": at " + shortest_decimal(p.mhz) + " MHz the measured " +
                                    shortest_decimal(p.z_ohm.real()) + " ohm has no reflection against " +
                                    shortest_decimal(o.input.ref_ohm) + " ohms to fit");
+    warn_negative_resistance(*m, o.input.file, io);
     // The coarse search steps each key by a quarter of its misfit's period: wide ranges
     // of many keys multiply up, and the user hears of it before it runs.
     const double evaluations = fit_evaluations(m->station.inputs, m->measurement, vary);

@@ -1,6 +1,9 @@
 #include "cli/measurement_input.h"
 
 #include <cerrno>
+#include <limits>
+#include <iterator>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -9,7 +12,9 @@
 #include "cli/antenna_option.h"
 #include "cli/number_options.h"
 #include "cli/run_options.h"
+#include "state/inputs.h"
 #include "station/evaluation.h"
+#include "text/number_text.h"
 #include "text/printable_text.h"
 
 namespace {
@@ -28,7 +33,40 @@ public:
     }
 };
 
+/// Leaves out the points outside the models' frequencies (an analyser's sweep from 0 or
+/// 0.1 MHz, or past 60), in one warning; none left is a MeasurementError.
+void keep_modelled_points(Measurement& m, const std::string& file, CliIo& io) {
+    const InputSpec& in = *find_input("operating.frequency_mhz");
+    const double top = in.upper.value_or(std::numeric_limits<double>::infinity());
+    const auto modelled = [&](const MeasuredPoint& p) { return within_entry_limits(in, std::min(p.mhz, top)) && p.mhz <= top; };
+    const std::size_t all = m.points.size();
+    const std::string range = shortest_decimal(in.lower) + " to " + shortest_decimal(top) + " MHz";
+    std::vector<MeasuredPoint> kept;
+    std::copy_if(m.points.begin(), m.points.end(), std::back_inserter(kept), modelled);
+    if (kept.size() == all) return;
+    if (kept.empty())
+        throw MeasurementError(printable_text(file) + ": no point lies within " + range + ", the models' range (the " +
+                               "file runs from " + shortest_decimal(m.points.front().mhz) + " to " +
+                               shortest_decimal(m.points.back().mhz) + " MHz)");
+    io.err << "hfchain: warning: " << printable_text(file) << ": " << all - kept.size() << " of " << all
+           << " points lie outside " << range << ", the models' range, and are left out (kept: "
+           << shortest_decimal(kept.front().mhz) << " to " << shortest_decimal(kept.back().mhz) << " MHz)\n";
+    m.points = std::move(kept);
+}
+
 }  // namespace
+
+void warn_negative_resistance(const MeasuredStation& m, const std::string& file, CliIo& io) {
+    const auto negative = std::count_if(m.measurement.points.begin(), m.measurement.points.end(),
+                                        [](const MeasuredPoint& p) {
+                                            // Beyond rounding: a short read at a huge reference is R = -1e-292.
+                                            return p.z_ohm.real() < -1e-9 * std::abs(p.z_ohm);
+                                        });
+    if (negative > 0)
+        io.err << "hfchain: warning: " << printable_text(file) << ": at " << negative << " of "
+               << m.measurement.points.size() << " points the measured resistance is negative (|S11| above 1): "
+               << "no passive antenna shows that; the analyser's calibration or reference is in doubt\n";
+}
 
 Measurement read_measurement_file(const std::string& path) {
     if (path.empty()) throw UsageError("MEASUREMENT: needs a value, not an empty string");
@@ -88,18 +126,15 @@ std::unique_ptr<MeasuredStation> load_measured_station(MeasurementOptions& o, Cl
     m->station = load_station(o.station, io);
     m->label = station_label(o.station, m->station, 0);
     m->measurement = read_measurement_file(o.file);
-    std::vector<std::string> warnings;
+    for (const std::string& w : m->measurement.warnings) io.err << "hfchain: warning: " << printable_text(w) << "\n";
+    keep_modelled_points(m->measurement, o.file, io);
     std::vector<double> mhz;
-    for (const MeasuredPoint& p : m->measurement.points) {
-        checked_input("operating.frequency_mhz", p.mhz, o.file, warnings);
-        mhz.push_back(p.mhz);
-    }
-    // One warning for the file, not one per point above the screen's range.
-    if (!warnings.empty()) io.err << "hfchain: warning: " << printable_text(warnings.front()) << "\n";
+    for (const MeasuredPoint& p : m->measurement.points) mhz.push_back(p.mhz);
     const AntennaModel antenna = chosen_antenna(o.choice.antenna, m->station, m->label, io.err);
     NecFeedRun run = nec_feed_run(o.run, o.choice, io);
     run.soil_eps = soil_eps_of(m->station);
     m->feeds = antenna_feeds(antenna, std::span(&m->station.inputs, 1), mhz, m->station.geometry, run);
     m->eval = evaluation_settings(m->station, o.choice, m->feeds.get());
+    warn_line_floors(m->station, m->eval, mhz, io.err);
     return m;
 }

@@ -39,10 +39,14 @@ struct MeasuredStation {
     EvaluationSettings eval;                       ///< points into `feeds`: keep them together
 };
 
-/// Reads the station and the measurement; a measured frequency outside the model's range
-/// is a StationError naming the file, a malformed file a MeasurementError. With
+/// Reads the station and the measurement; the measured points outside the models'
+/// frequencies (1 to 60 MHz) are left out in one warning, and a file with none inside is
+/// a MeasurementError, as a malformed file is; the reader's own warnings go to io.err. With
 /// --antenna nec, NEC-2 runs for the station's own dipole at every measured frequency.
 std::unique_ptr<MeasuredStation> load_measured_station(MeasurementOptions& options, CliIo& io);
+
+/// One warning when some measured points have a negative resistance (|S11| above 1).
+void warn_negative_resistance(const MeasuredStation& m, const std::string& file, CliIo& io);
 
 /// The file read as a measurement: FileError when it cannot be read.
 Measurement read_measurement_file(const std::string& path);

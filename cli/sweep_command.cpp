@@ -132,11 +132,15 @@ void run_sweep_command(const SweepOptions& o, CliIo& io) {
                               svg = output_target(o.svg), smith = output_target(o.smith);
     if (!o.measured.empty() && !svg && !smith)
         throw UsageError("--measured draws a measurement over the plots: give --svg FILE or --smith FILE too");
-    const std::vector<MeasuredPlotPoint> measured = measured_plot_points(o.measured, o.choice.ref_ohm);
+    // Only the measured points within the sweep are drawn, and only they set the axes: a
+    // measurement from 0.1 to 60 MHz over a sweep of one band shows that band.
+    std::vector<MeasuredPlotPoint> measured = measured_plot_points(o.measured, o.choice.ref_ohm);
+    const bool measured_given = !measured.empty();
+    std::erase_if(measured, [&](const MeasuredPlotPoint& p) {
+        return !(p.mhz >= std::min(o.from, o.to) && p.mhz <= std::max(o.from, o.to));
+    });
     const Station station = load_station(o.station, io);
-    if (!measured.empty() && std::none_of(measured.begin(), measured.end(), [&](const MeasuredPlotPoint& p) {
-            return p.mhz >= std::min(o.from, o.to) && p.mhz <= std::max(o.from, o.to);
-        }))
+    if (measured_given && measured.empty())
         warnings.push_back("--measured " + o.measured + ": no measured point lies within " + shortest_decimal(o.from) +
                            " to " + shortest_decimal(o.to) + " MHz, so the plots show none");
     for (const std::string& w : warnings) io.err << "hfchain: warning: " << printable_text(w) << "\n";
@@ -153,6 +157,14 @@ void run_sweep_command(const SweepOptions& o, CliIo& io) {
         feeds = antenna_feeds(antenna, std::span(&station.inputs, 1), mhz, station.geometry, run);
     }
     const EvaluationSettings settings = evaluation_settings(station, o.choice, feeds.get());
+    {
+        // At most about a thousand of the sweep's frequencies, its ends among them, for the warning.
+        std::vector<double> sample;
+        const std::size_t stride = std::max<std::size_t>(1, plan.size() / 1000);
+        for (std::size_t i = 0; i < plan.size(); i += stride) sample.push_back(plan.at(i));
+        if (plan.size() > 0) sample.push_back(plan.at(plan.size() - 1));
+        warn_line_floors(station, settings, sample, io.err);
+    }
     if (is_listed(station)) return listed_sweep(o, station, settings, plan, label, antenna, io);
 
     Outputs out;

@@ -25,13 +25,16 @@ struct MeasuredPlotPoint {
 /// Three panels over one frequency axis: SWR on the coax and on the twin line
 /// (logarithmic), R and X at the coax input, and overall efficiency; the amateur
 /// bands in the range are shaded. `title` is escaped for XML.
-/// With a measurement, its shack SWR, R and X are drawn over the model's.
+/// With a measurement, its shack SWR, R and X are drawn over the model's, and the legend
+/// names the model `model` ("our dipole model") when given.
 std::string sweep_plot_svg(const std::vector<PlotPoint>& points, std::string_view title,
-                           const std::vector<MeasuredPlotPoint>& measured = {});
+                           const std::vector<MeasuredPlotPoint>& measured = {}, std::string_view model = {});
 
 /// The coax-input impedance over the sweep on a Smith chart normalised to `ref_ohm`,
 /// with the band edges the sweep crosses marked on the trace and its start and end
 /// labelled. `title` is escaped for XML.
-/// With a measurement, its trace is drawn over the model's.
+/// With a measurement, its trace is drawn over the model's, the legend naming the model
+/// `model` when given.
 std::string smith_chart_svg(const std::vector<PlotPoint>& points, double ref_ohm,
-                            std::string_view title, const std::vector<MeasuredPlotPoint>& measured = {});
+                            std::string_view title, const std::vector<MeasuredPlotPoint>& measured = {},
+                            std::string_view model = {});

@@ -146,7 +146,7 @@ std::complex<double> trace_at(const std::vector<PlotPoint>& points, const std::v
 }  // namespace
 
 std::string smith_chart_svg(const std::vector<PlotPoint>& all_points, double ref_ohm, std::string_view title,
-                            const std::vector<MeasuredPlotPoint>& all_measured) {
+                            const std::vector<MeasuredPlotPoint>& all_measured, std::string_view model) {
     Svg svg(title);
     const std::vector<PlotPoint> points = placeable(all_points);
     LabelPlacer labels;
@@ -235,7 +235,7 @@ std::string smith_chart_svg(const std::vector<PlotPoint>& all_points, double ref
     };
     svg.text(kx, 70, "Coax input impedance", 12, "start", "font-weight=\"bold\" class=\"legend\"");
     svg.line(kx, ky - 4, kx + 20, ky - 4, kTraceColour, 2);
-    row(measured.empty() ? "Sweep" : "Model");
+    row(measured.empty() ? "Sweep" : model.empty() ? "Model" : "Model: " + std::string(model));
     if (!measured.empty()) {
         svg.line(kx, ky - 4, kx + 20, ky - 4, kMeasuredColour, 1.4, kMeasuredDash);
         svg.circle(kx + 10, ky - 4, 2, "fill=\"" + std::string(kMeasuredColour) + "\"");

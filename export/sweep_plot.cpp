@@ -169,9 +169,12 @@ void swr_dip_labels(Svg& svg, const std::vector<PlotPoint>& points, const Scale&
                  "class=\"swr-dip\"");
 }
 
+/// The legend's swatch for the model's solid curves as a whole.
+constexpr const char* kModelColour = "#444444";
+
 struct LegendItem {
     const char* colour;
-    const char* label;
+    std::string label;
     bool swatch_is_area;
     bool dashed = false;
 };
@@ -205,7 +208,7 @@ std::vector<std::pair<double, double>> measured_pixels(const std::vector<Measure
 }  // namespace
 
 std::string sweep_plot_svg(const std::vector<PlotPoint>& all_points, std::string_view title,
-                           const std::vector<MeasuredPlotPoint>& all_measured) {
+                           const std::vector<MeasuredPlotPoint>& all_measured, std::string_view model) {
     Svg svg(title);
     const std::vector<PlotPoint> points = placeable(all_points);
     const std::vector<MeasuredPlotPoint> measured = placeable(all_measured);
@@ -256,7 +259,13 @@ std::string sweep_plot_svg(const std::vector<PlotPoint>& all_points, std::string
     // A second row names the shack SWR and the measurement when there are any.
     std::vector<LegendItem> second;
     if (shack) second.push_back({kShackSwrColour, "Shack SWR (coax input, reference)", false});
-    if (!measured.empty()) second.push_back({kMeasuredColour, "Measured (dots, dashed: SWR, R, X in their colours)", false, true});
+    // Over a measurement the solid curves are a model, named when the caller names it.
+    if (!measured.empty() && !model.empty()) {
+        second.push_back({kModelColour, "Model (solid): " + std::string(model), false});
+        second.push_back({kMeasuredColour, "Measured (dots, dashed)", false, true});
+    } else if (!measured.empty()) {
+        second.push_back({kMeasuredColour, "Measured (dots, dashed: SWR, R, X in their colours)", false, true});
+    }
     const bool unmatched = std::any_of(points.begin(), points.end(), [](const PlotPoint& p) { return !p.tuner_matched; });
     if (unmatched) second.push_back({kNoMatchColour, "No match with this tuner", true});
     legend_row(svg, second.empty() ? 46 : 38,

@@ -1,5 +1,7 @@
 #include "measure/measurement.h"
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -44,21 +46,28 @@ class Reader {
 public:
     Reader(std::string_view text, std::string_view source) : text_(text), source_(source) {}
 
-    /// The next line without its end, or nullopt after the last.
+    /// The next line without its end, or nullopt after the last. A line ends at LF, at
+    /// CR LF, or at a CR alone (as an old Mac or some analysers write, and as the
+    /// Touchstone 2.0 text allows).
     std::optional<std::string_view> next() {
         if (pos_ > text_.size() || (pos_ == text_.size() && line_ > 0)) return std::nullopt;
-        const auto end = text_.find('\n', pos_);
+        const auto end = text_.find_first_of("\r\n", pos_);
         const std::size_t stop = end == std::string_view::npos ? text_.size() : end;
         std::string_view line = text_.substr(pos_, stop - pos_);
-        pos_ = end == std::string_view::npos ? text_.size() + 1 : end + 1;
+        std::size_t after = stop + 1;
+        if (end != std::string_view::npos && text_[end] == '\r' && end + 1 < text_.size() && text_[end + 1] == '\n')
+            ++after;
+        pos_ = end == std::string_view::npos ? text_.size() + 1 : after;
         ++line_;
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         return line;
     }
 
+    /// The file's name in full (never cut: a path is how the user finds it), then the line.
     [[noreturn]] void fail(const std::string& what) const {
-        throw MeasurementError(printable(source_) + ":" + std::to_string(line_ ? line_ : 1) + ": " + what);
+        throw MeasurementError(whole(source_) + ":" + std::to_string(line_ ? line_ : 1) + ": " + what);
     }
+
+    std::string where() const { return whole(source_); }
 
     /// A number as written, '+' allowed; not finite or not a number is refused.
     double number(std::string_view token, std::string_view what) const {
@@ -73,10 +82,16 @@ public:
         return value;
     }
 
+    /// A token of the file for a message: its control characters as '?', cut after 80.
     static std::string printable(std::string_view s) {
-        std::string out;
-        for (char c : s.substr(0, 80)) out += (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) ? '?' : c;
+        std::string out = whole(s.substr(0, 80));
         if (s.size() > 80) out += "...";
+        return out;
+    }
+
+    static std::string whole(std::string_view s) {
+        std::string out;
+        for (char c : s) out += (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) ? '?' : c;
         return out;
     }
 
@@ -115,6 +130,15 @@ void read_option_line(Reader& r, std::string_view line, Options& o) {
     }
 }
 
+/// A frequency in its file's unit as MHz; one too large for a number once scaled is
+/// refused with its line.
+double scaled_mhz(const Reader& r, double f, double hz_per_unit, std::string_view as_written) {
+    const double mhz = f * (hz_per_unit / 1e6);
+    if (!std::isfinite(mhz))
+        r.fail("the frequency '" + Reader::printable(as_written) + "' is too large to be a number in MHz");
+    return mhz;
+}
+
 /// The point of one data line under the file's options.
 MeasuredPoint data_point(Reader& r, std::string_view line, const Options& o) {
     const auto tokens = words(line);
@@ -124,7 +148,7 @@ MeasuredPoint data_point(Reader& r, std::string_view line, const Options& o) {
     const double f = r.number(tokens[0], "the frequency");
     const double a = r.number(tokens[1], "the value");
     const double b = r.number(tokens[2], "the value");
-    if (!(f > 0)) r.fail("the frequency '" + Reader::printable(tokens[0]) + "' is not above zero");
+    if (f < 0) r.fail("the frequency '" + Reader::printable(tokens[0]) + "' is below zero");
     const double radians = b * std::numbers::pi / 180;
     std::complex<double> v;
     if (o.format == Format::RI) v = {a, b};
@@ -137,7 +161,7 @@ MeasuredPoint data_point(Reader& r, std::string_view line, const Options& o) {
     if (o.parameter == Parameter::Y) z = 1.0 / (v / scale);
     if (!std::isfinite(z.real()) || !std::isfinite(z.imag()))
         r.fail("the value has no finite impedance (total reflection, or an admittance of zero)");
-    return {f * o.hz_per_unit / 1e6, z};
+    return {scaled_mhz(r, f, o.hz_per_unit, tokens[0]), z};
 }
 
 /// Adds a point, refusing a frequency that does not increase.
@@ -156,11 +180,26 @@ Measurement finished(Reader& r, Measurement m) {
     return m;
 }
 
+/// True for HFSS's "! Port Impedance" comments, which give each frequency a port
+/// impedance of its own that a one-port reader here does not apply.
+bool port_impedance_comment(std::string_view raw) {
+    const auto bang = raw.find('!');
+    return bang != std::string_view::npos && lower(trimmed(raw.substr(bang + 1))).starts_with("port impedance");
+}
+
+void note_port_impedance(const Reader& r, std::string_view raw, Measurement& m, bool& noted) {
+    if (noted || !port_impedance_comment(raw)) return;
+    noted = true;
+    m.warnings.push_back(r.where() + ": its '! Port Impedance' comments are not applied; every point is read "
+                         "against the file's one reference");
+}
+
 Measurement read_touchstone1(Reader& r) {
     Measurement m;
     Options o;
-    bool options_seen = false;
+    bool options_seen = false, port_noted = false;
     while (const auto raw = r.next()) {
+        note_port_impedance(r, *raw, m, port_noted);
         const std::string_view line = trimmed(raw->substr(0, raw->find('!')));
         if (line.empty()) continue;
         if (line.front() == '#') {
@@ -197,11 +236,21 @@ Measurement read_touchstone2(Reader& r, std::string_view version) {
     Options o;
     o.normalised = false;
     bool options_seen = false, ports_seen = false, in_data = false, in_information = false, ended = false;
+    bool port_noted = false, reference_next = false;
     std::optional<std::size_t> frequencies;
     while (const auto raw = r.next()) {
+        note_port_impedance(r, *raw, m, port_noted);
         const std::string_view line = trimmed(raw->substr(0, raw->find('!')));
         if (line.empty()) continue;
         if (ended) r.fail("text after [End]");
+        // [Reference] may give its value on the line after the keyword.
+        if (reference_next && line.front() != '[') {
+            reference_next = false;
+            o.ref_ohm = r.number(words(line).front(), "[Reference]");
+            if (!(o.ref_ohm > 0)) r.fail("[Reference] must be above zero ohms");
+            continue;
+        }
+        if (reference_next) r.fail("[Reference] without its value");
         if (line.front() == '[') {
             const auto [key, rest] = keyword(r, line);
             if (in_information && key != "end information") continue;
@@ -212,7 +261,11 @@ Measurement read_touchstone2(Reader& r, std::string_view version) {
             } else if (key == "number of frequencies") {
                 frequencies = count_of(r, rest, "[Number of Frequencies]");
             } else if (key == "reference") {
-                o.ref_ohm = r.number(rest, "[Reference]");
+                if (rest.empty()) {
+                    reference_next = true;
+                    continue;
+                }
+                o.ref_ohm = r.number(words(rest).front(), "[Reference]");
                 if (!(o.ref_ohm > 0)) r.fail("[Reference] must be above zero ohms");
             } else if (key == "network data") {
                 if (!options_seen) r.fail("[Network Data] before the option line");
@@ -253,35 +306,152 @@ Measurement read_touchstone2(Reader& r, std::string_view version) {
     return finished(r, std::move(m));
 }
 
-Measurement read_csv(Reader& r) {
+// ---- CSV -----------------------------------------------------------------------------
+
+/// What a CSV column holds.
+enum class Column { Frequency, R, X, Other };
+
+struct CsvLayout {
+    char delimiter = ',';
+    bool decimal_comma = false;   ///< ';'-separated files from a spreadsheet set to a decimal comma
+    std::size_t frequency = 0, r = 0, x = 0;
+    double hz_per_unit = 1e6;
+    double ohm_per_unit = 1;
+    std::vector<std::string> names;  ///< each column's name as the header writes it
+};
+
+/// One field of a row or the header: spaces and one pair of quotes around it taken off.
+std::string_view unquoted(std::string_view field) {
+    field = trimmed(field);
+    if (field.size() >= 2 && (field.front() == '"' || field.front() == '\'') && field.back() == field.front())
+        field = trimmed(field.substr(1, field.size() - 2));
+    return field;
+}
+
+std::vector<std::string_view> fields_of(std::string_view line, char delimiter) {
+    if (delimiter == ' ') return words(line);
+    std::vector<std::string_view> fields;
+    for (std::size_t start = 0;;) {
+        const auto at = line.find(delimiter, start);
+        fields.push_back(unquoted(line.substr(start, at - start)));
+        if (at == std::string_view::npos) break;
+        start = at + 1;
+    }
+    return fields;
+}
+
+std::optional<double> frequency_unit(std::string_view u) {
+    if (u == "hz") return 1;
+    if (u == "khz") return 1e3;
+    if (u == "mhz") return 1e6;
+    if (u == "ghz") return 1e9;
+    return std::nullopt;
+}
+
+std::optional<double> ohm_unit(std::string_view u) {
+    if (u.empty() || u == "ohm" || u == "ohms" || u == "\xce\xa9" || u == "\xe2\x84\xa6") return 1;
+    if (u == "kohm" || u == "kohms" || u == "k\xce\xa9") return 1e3;
+    return std::nullopt;
+}
+
+/// A header name split into its name and its unit: "Frequency (MHz)", "Freq[Hz]",
+/// "r_ohm", "MHz"; both lower case, spaces taken out.
+std::pair<std::string, std::string> name_and_unit(std::string_view field) {
+    std::string n;
+    for (const char c : lower(unquoted(field)))
+        if (c != ' ' && c != '\t') n += c;
+    for (const auto& [open, close] : {std::pair{'(', ')'}, std::pair{'[', ']'}}) {
+        const auto at = n.find(open);
+        if (at != std::string::npos && n.back() == close) return {n.substr(0, at), n.substr(at + 1, n.size() - at - 2)};
+    }
+    const auto underscore = n.rfind('_');
+    if (underscore != std::string::npos) {
+        const std::string unit = n.substr(underscore + 1);
+        if (frequency_unit(unit) || (unit != "" && ohm_unit(unit))) return {n.substr(0, underscore), unit};
+    }
+    if (frequency_unit(n)) return {"freq", n};
+    return {n, ""};
+}
+
+Column column_of(const std::string& name) {
+    if (name == "f" || name.starts_with("freq")) return Column::Frequency;
+    if (name == "r" || name == "rs" || name == "resistance" || name == "re(z)" || name == "real(z)") return Column::R;
+    if (name == "x" || name == "xs" || name == "reactance" || name == "im(z)" || name == "imag(z)") return Column::X;
+    return Column::Other;
+}
+
+/// True when the first line that says anything is a header of names, not Touchstone.
+bool is_csv_header(std::string_view line) {
+    const unsigned char c = static_cast<unsigned char>(line.front());
+    return std::isalpha(c) || c == '"' || c == '\'';
+}
+
+CsvLayout csv_layout(Reader& r, std::string_view header) {
+    CsvLayout l;
+    l.delimiter = header.find(';') != std::string_view::npos    ? ';'
+                  : header.find(',') != std::string_view::npos  ? ','
+                  : header.find('\t') != std::string_view::npos ? '\t'
+                                                                : ' ';
+    l.decimal_comma = l.delimiter == ';';
+    const auto fields = fields_of(header, l.delimiter);
+    std::optional<std::size_t> found[3];
+    double scales[3] = {1e6, 1, 1};
+    const char* role[] = {"the frequency", "R", "X"};
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        l.names.emplace_back(fields[i]);
+        const auto [name, unit] = name_and_unit(fields[i]);
+        const Column c = column_of(name);
+        if (c == Column::Other) continue;
+        const auto k = static_cast<std::size_t>(c);
+        if (found[k])
+            r.fail("the CSV header names " + std::string(role[k]) + " twice: '" + Reader::printable(fields[*found[k]]) +
+                   "' and '" + Reader::printable(fields[i]) + "'");
+        found[k] = i;
+        const auto scale = c == Column::Frequency ? (unit.empty() ? std::optional<double>(1e6) : frequency_unit(unit))
+                                                  : ohm_unit(unit);
+        if (!scale)
+            r.fail("the unit '" + Reader::printable(unit) + "' of the column '" + Reader::printable(fields[i]) +
+                   "' is none of " + (c == Column::Frequency ? "Hz, kHz, MHz, GHz" : "ohm, kohm"));
+        scales[k] = *scale;
+    }
+    for (std::size_t k = 0; k < 3; ++k)
+        if (!found[k])
+            r.fail("the CSV header '" + Reader::printable(header) + "' has no column of " + role[k] +
+                   " (a CSV measurement names its columns, as mhz,r_ohm,x_ohm or Frequency (MHz),R,X)");
+    if (scales[1] != scales[2]) r.fail("the CSV header gives R and X in different units");
+    l.frequency = *found[0];
+    l.r = *found[1];
+    l.x = *found[2];
+    l.hz_per_unit = scales[0];
+    l.ohm_per_unit = scales[1];
+    return l;
+}
+
+double csv_number(const Reader& r, const CsvLayout& l, std::string_view field, std::size_t column) {
+    std::string text(field);
+    if (l.decimal_comma) std::replace(text.begin(), text.end(), ',', '.');
+    return r.number(text, l.names[column]);
+}
+
+Measurement read_csv(Reader& r, std::string_view header) {
+    const CsvLayout l = csv_layout(r, header);
+    const std::size_t needed = std::max({l.frequency, l.r, l.x}) + 1;
     Measurement m;
     while (const auto raw = r.next()) {
         const std::string_view line = trimmed(*raw);
         if (line.empty()) continue;
-        std::vector<std::string_view> fields;
-        for (std::size_t start = 0;;) {
-            const auto comma = line.find(',', start);
-            fields.push_back(trimmed(line.substr(start, comma - start)));
-            if (comma == std::string_view::npos) break;
-            start = comma + 1;
-        }
-        if (fields.size() != 3)
-            r.fail("a CSV row has 3 fields (mhz,r_ohm,x_ohm), not " + std::to_string(fields.size()));
-        const double f = r.number(fields[0], "mhz");
-        const double re = r.number(fields[1], "r_ohm");
-        const double im = r.number(fields[2], "x_ohm");
-        if (!(f > 0)) r.fail("mhz '" + Reader::printable(fields[0]) + "' is not above zero");
-        add_point(r, m, {f, {re, im}});
+        const auto fields = fields_of(line, l.delimiter);
+        if (fields.size() < needed)
+            r.fail("a CSV row has " + std::to_string(fields.size()) + (fields.size() == 1 ? " field" : " fields") +
+                   "; its header names " + std::to_string(l.names.size()) + " (" + Reader::printable(header) + ")");
+        const double f = csv_number(r, l, fields[l.frequency], l.frequency);
+        const double re = csv_number(r, l, fields[l.r], l.r) * l.ohm_per_unit;
+        const double im = csv_number(r, l, fields[l.x], l.x) * l.ohm_per_unit;
+        if (f < 0) r.fail(l.names[l.frequency] + " '" + Reader::printable(fields[l.frequency]) + "' is below zero");
+        if (!std::isfinite(re) || !std::isfinite(im)) r.fail("the impedance is too large to be a number in ohms");
+        add_point(r, m, {scaled_mhz(r, f, l.hz_per_unit, fields[l.frequency]), {re, im}});
     }
     return finished(r, std::move(m));
-}
-
-/// The CSV header, as a spreadsheet may save it: any case, spaces around the names.
-bool is_csv_header(std::string_view line) {
-    std::string names;
-    for (const char c : lower(line))
-        if (c != ' ' && c != '\t') names += c;
-    return names == "mhz,r_ohm,x_ohm";
 }
 
 }  // namespace
@@ -296,13 +466,14 @@ Measurement parse_measurement(std::string_view text, std::string_view source) {
         if (line.empty()) continue;
         Reader r(text, source);
         for (int k = 0; k < probe.line(); ++k) r.next();
-        if (is_csv_header(line)) return read_csv(r);
-        if (line.find(',') != std::string_view::npos)
-            r.fail("a CSV measurement begins with the header mhz,r_ohm,x_ohm, not '" + Reader::printable(line) + "'");
         if (line.front() == '[') {
             const auto [key, rest] = keyword(r, line);
             if (key == "version") return read_touchstone2(r, rest);
         }
+        if (is_csv_header(line)) return read_csv(r, line);
+        if (line.front() != '#' && line.find_first_of(",;") != std::string_view::npos)
+            r.fail("a CSV measurement begins with a header naming its columns, as mhz,r_ohm,x_ohm, not '" +
+                   Reader::printable(line) + "'");
         Reader whole(text, source);
         return read_touchstone1(whole);
     }

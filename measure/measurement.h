@@ -1,8 +1,10 @@
 #pragma once
 // What an antenna analyser measured at the shack end of the coax: the impedance at each
-// frequency, read from a Touchstone 1.x or 2.0 one-port file or from a CSV of
-// mhz,r_ohm,x_ohm. Which of the three a file is, its content decides: "[Version]" opens
-// a 2.0 file, the CSV header a CSV, anything else is read as Touchstone 1.x.
+// frequency, read from a Touchstone 1.x or 2.0 one-port file or from a CSV whose header
+// names its columns (mhz,r_ohm,x_ohm as the program writes it, or an analyser's own
+// "Frequency (MHz)", "Freq(Hz)", "R", "Rs", "X", "Xs", in any order, with other columns
+// beside them). Which of the three a file is, its content decides: "[Version]" opens a
+// 2.0 file, a first line of names a CSV, anything else is read as Touchstone 1.x.
 
 #include <complex>
 #include <stdexcept>
@@ -18,9 +20,11 @@ struct MeasuredPoint {
     std::complex<double> z_ohm;
 };
 
-/// The points of one file, frequencies strictly increasing, at least one.
+/// The points of one file, frequencies strictly increasing (from 0 Hz on), at least one.
 struct Measurement {
     std::vector<MeasuredPoint> points;
+    /// What the reader noticed and did not apply, one line each, naming the file.
+    std::vector<std::string> warnings = {};
 };
 
 /// A file that is not a measurement. The message is one line: "FILE:LINE: what is wrong".

@@ -307,6 +307,7 @@ Probe edge(const FreeSetting& f, int root, Probe in, Probe out) {
     bool secant = out.c.ok && out.c.margin > 0 && std::isfinite(out.c.margin) && limit >= 0;
     double m_in = secant ? limit_margin(f, in.c, limit) : 0, m_out = out.c.margin;
     secant = secant && std::isfinite(m_in) && m_in <= 0;
+    int last = 0;  // which end the previous step replaced: +1 in, -1 out
     for (int n = 0; n < 48 && std::fabs(out.t - in.t) > 1e-13 * std::max(1.0, std::fabs(in.t)); ++n) {
         double t = (in.t + out.t) / 2;
         if (secant && m_out > m_in) {
@@ -316,14 +317,17 @@ Probe edge(const FreeSetting& f, int root, Probe in, Probe out) {
         if (t == in.t || t == out.t) break;
         const Probe p{t, f.at(t, root)};
         const double m = secant && p.c.ok ? limit_margin(f, p.c, limit) : kInf;
+        // Illinois: an end that stays twice running has its weight halved.
         if (fits(p.c)) {
             in = p, m_in = m;
             if (secant && m_in > -1e-12) break;  // on that range's end to rounding
-            if (secant) m_out /= 2;  // Illinois: the end that stays has its weight halved
+            if (secant && last > 0) m_out /= 2;
+            last = 1;
         } else {
             secant = secant && p.c.ok && m > 0 && std::isfinite(m);
             out = p, m_out = m;
-            if (secant) m_in /= 2;
+            if (secant && last < 0) m_in /= 2;
+            last = -1;
         }
     }
     return in;
@@ -408,7 +412,7 @@ void narrow_stretch(const FreeSetting& f, int root, double low, double high, Can
     if (!fits(found.c)) return;
     const Probe a = edge(f, root, found, {low, f.at(low, root)}), b = edge(f, root, found, {high, f.at(high, root)});
     keep(a.c), keep(b.c);
-    if (a.t < b.t) keep(golden(f, root, a.t, b.t, efficiency_score, 26).c);
+    if (a.t < b.t) keep(golden(f, root, a.t, b.t, efficiency_score, 20).c);
 }
 
 // One root's samples refined. The places where the rest stops having a design join
@@ -461,7 +465,7 @@ void refine_root(const FreeSetting& f, int root, const std::vector<Probe>& sampl
         const bool peak = score_of(k, efficiency_score) >= score_of(k - 1, efficiency_score) &&
                           score_of(k, efficiency_score) >= score_of(k + 1, efficiency_score);
         if (fits(probe[k].c) && peak && low[k] < high[k])
-            keep(golden(f, root, low[k], high[k], efficiency_score, 26).c);
+            keep(golden(f, root, low[k], high[k], efficiency_score, 20).c);
         const bool dip = score_of(k, margin_score) > -kInf &&
                          score_of(k, margin_score) >= score_of(k - 1, margin_score) &&
                          score_of(k, margin_score) >= score_of(k + 1, margin_score);

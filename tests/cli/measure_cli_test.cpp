@@ -6,6 +6,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <numbers>
@@ -330,6 +332,91 @@ TEST_F(MeasureCommands, TheMeasurementCommandsTakeTheRunOptions) {
         const CommandRun run = run_command(args);
         EXPECT_EQ(run.status, 0) << command[0] << ": " << run.err;
     }
+}
+
+TEST_F(MeasureCommands, AnalysersFilesAreReadAsTheyComeAndTheirDoubtsSaidInOneLine) {
+    const std::string deep = path(std::string(60, 'd') + "/" + std::string(60, 'e'));
+    std::filesystem::create_directories(deep);
+    const std::string wide = write("wide.csv", "Freq(Hz),R,X\n0,50,0\n100000,50,0\n3500000,40,-20\n7100000,60,15\n"
+                                               "14200000,80,-30\n70000000,80,10\n");
+    const std::string low = write("low.csv", "mhz,r_ohm,x_ohm\n0.1,50,0\n0.5,50,0\n");
+    const std::string negative = write("neg.csv", "mhz,r_ohm,x_ohm\n3.5,40,-20\n7.1,-6,15\n14.2,80,-30\n21.2,55,5\n");
+    const std::string hfss = write("hfss.s1p", "# MHz S RI R 50\n! Port Impedance 50 0\n3.5 0.1 0\n! Port Impedance 50 0\n"
+                                               "7.1 0.2 0.1\n14.2 0.3 -0.2\n");
+    const std::string bad = deep + "/bad-measurement.s1p";
+    std::ofstream(bad) << "# MHz S RI\n7 0 0\n3 0 0\n";
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        std::string first_err;  ///< the first line of stderr
+    } cases[] = {
+        {{"compare", wide}, 0,
+         "hfchain: warning: " + wide + ": 3 of 6 points lie outside 1 to 60 MHz, the models' range, and are left out "
+         "(kept: 3.5 to 14.2 MHz)"},
+        {{"fit", wide, "--vary", "coax.length_m"}, 0,
+         "hfchain: warning: " + wide + ": 3 of 6 points lie outside 1 to 60 MHz, the models' range, and are left out "
+         "(kept: 3.5 to 14.2 MHz)"},
+        {{"compare", low}, 2,
+         "hfchain: " + low + ": no point lies within 1 to 60 MHz, the models' range (the file runs from 0.1 to 0.5 MHz)"},
+        {{"compare", negative}, 0,
+         "hfchain: warning: " + negative + ": at 1 of 4 points the measured resistance is negative (|S11| above 1): "
+         "no passive antenna shows that; the analyser's calibration or reference is in doubt"},
+        {{"fit", negative, "--vary", "coax.length_m"}, 0,
+         "hfchain: warning: " + negative + ": at 1 of 4 points the measured resistance is negative (|S11| above 1): "
+         "no passive antenna shows that; the analyser's calibration or reference is in doubt"},
+        {{"compare", hfss}, 0,
+         "hfchain: warning: " + hfss + ": its '! Port Impedance' comments are not applied; every point is read "
+         "against the file's one reference"},
+        {{"deembed", bad, "--to", "antenna"}, 2,
+         "hfchain: " + bad + ":3: the frequencies must increase: 3 MHz after 7 MHz"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = c.args;
+        args.insert(args.begin() + 1, {"--preset", "g5rv", "--antenna", "model"});
+        args.push_back("--quiet");
+        SCOPED_TRACE(args[0] + " " + args[5]);
+        const CommandRun run = run_command(args);
+        EXPECT_EQ(run.status, c.status) << run.err;
+        EXPECT_EQ(run.err.substr(0, run.err.find('\n')), c.first_err);
+        if (c.status != 0) {
+            EXPECT_EQ(run.out, "");
+        }
+    }
+    // No file beside the inputs: the commands above wrote nothing.
+    std::size_t files = 0;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(path())) files += e.is_regular_file();
+    EXPECT_EQ(files, 5u);
+}
+
+TEST_F(MeasureCommands, TheSweepDrawsOnlyTheMeasuredPointsWithinItsWindow) {
+    // A measurement from 3 to 30 MHz over a sweep of 20 m: drawn, and its axes set, as if
+    // the file held only the points from 13.9 to 14.4 MHz.
+    const std::string file = swept_on_model({"coax.length_m=12"});
+    const Measurement m = parse_measurement(read(file), file);
+    std::string cut = "mhz,r_ohm,x_ohm\n";
+    for (const MeasuredPoint& p : m.points)
+        if (p.mhz >= 13.9 && p.mhz <= 14.4)
+            cut += number(p.mhz) + "," + number(p.z_ohm.real()) + "," + number(p.z_ohm.imag()) + "\n";
+    ASSERT_GT(std::count(cut.begin(), cut.end(), '\n'), 2);
+    const std::string window = write("window.csv", cut);
+    std::string drawn[2];
+    for (int k = 0; k < 2; ++k) {
+        const CommandRun run = run_command({"sweep", "--preset", "g5rv", "--antenna", "model", "--from", "13.9", "--to",
+                                            "14.4", "--points", "11", "-o", "/dev/null", "--measured",
+                                            k == 0 ? file : window, "--svg", path("s.svg"), "--smith", path("m.svg")});
+        ASSERT_EQ(run.status, 0) << run.err;
+        drawn[k] = read(path("s.svg")) + read(path("m.svg"));
+    }
+    EXPECT_EQ(drawn[0], drawn[1]);
+}
+
+TEST_F(MeasureCommands, TheComparePlotsNameTheModel) {
+    const std::string file = swept_on_model({"coax.length_m=12"});
+    const CommandRun run = run_command({"compare", "--preset", "g5rv", "--antenna", "model", file, "--format", "csv",
+                                        "--svg", path("c.svg"), "--smith", path("c-smith.svg")});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(read(path("c.svg")).find(">Model (solid): our dipole model, preset g5rv<"), std::string::npos);
+    EXPECT_NE(read(path("c-smith.svg")).find(">Model: our dipole model<"), std::string::npos);
 }
 
 TEST(MeasureHelp, TheUsageLineNamesTheStationAndTheMeasurement) {

@@ -171,6 +171,7 @@ TEST_F(TunerRatings, HotCoilsAreWarnedAndTheTextListsEveryPart) {
     EXPECT_NE(bands.out.find("Max W"), std::string::npos) << bands.out;
     EXPECT_EQ(bands.out.find("Series V"), std::string::npos) << bands.out;
     EXPECT_NE(bands.out.find("\nTuner warnings:\n"), std::string::npos) << bands.out;
+    EXPECT_NE(bands.out.find("\nCoils of Q 150, capacitors of Q 1000; "), std::string::npos) << bands.out;
     const CommandRun sweep = run_command({"sweep", file, "--from", "5.3", "--to", "5.4", "--points", "2",
                                           "--format", "text", "--power", "400"});
     EXPECT_NE(sweep.out.find("T-network "), std::string::npos) << sweep.out;

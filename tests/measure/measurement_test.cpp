@@ -109,7 +109,9 @@ TEST(Measurement, MalformedFilesAreRefusedWithTheirLine) {
         {"text in a number", "# MHz S RI\n7 0.1 0.2\n8 0.1x 0.2\n", "m.s1p:3: the value '0.1x' is not a number"},
         {"NaN", "# MHz S RI\n7 nan 0.2\n", "m.s1p:2: the value 'nan' is not a finite number"},
         {"infinite frequency", "# MHz S RI\ninf 0 0\n", "m.s1p:2: the frequency 'inf' is not a finite number"},
-        {"zero frequency", "# MHz S RI\n0 0 0\n", "m.s1p:2: the frequency '0' is not above zero"},
+        {"negative frequency", "# MHz S RI\n-1 0 0\n", "m.s1p:2: the frequency '-1' is below zero"},
+        {"frequency overflowing in MHz", "# GHz S RI\n1e306 0 0\n",
+         "m.s1p:2: the frequency '1e306' is too large to be a number in MHz"},
         {"total reflection", "# MHz S RI\n7 1 0\n", "m.s1p:2: the value has no finite impedance*"},
         {"option line after data", "# MHz S RI\n7 0 0\n# Hz\n", "m.s1p:3: the option line must come before the data"},
         {"2.0 two ports", "[Version] 2.0\n# MHz S RI\n[Number of Ports] 2\n", "m.s1p:3: [Number of Ports] is 2*"},
@@ -118,11 +120,21 @@ TEST(Measurement, MalformedFilesAreRefusedWithTheirLine) {
          "m.s1p:7: [Number of Frequencies] says 2, the data has 1"},
         {"2.0 unknown version", "[Version] 3.0\n", "m.s1p:1: [Version] '3.0' is not 2.0 or 2.1"},
         {"2.0 unknown keyword", "[Version] 2.0\n[Colour] red\n", "m.s1p:2: unknown keyword [colour]"},
-        {"CSV wrong fields", "mhz,r_ohm,x_ohm\n7,50\n", "m.s1p:2: a CSV row has 3 fields (mhz,r_ohm,x_ohm), not 2"},
+        {"CSV wrong fields", "mhz,r_ohm,x_ohm\n7,50\n", "m.s1p:2: a CSV row has 2 fields; its header names 3 (mhz,r_ohm,x_ohm)"},
         {"CSV text", "mhz,r_ohm,x_ohm\n7,50,abc\n", "m.s1p:2: x_ohm 'abc' is not a number"},
         {"CSV header only", "mhz,r_ohm,x_ohm\n", "m.s1p:1: no data points"},
         {"CSV of other columns", "mhz,coax_r_in_ohm,coax_x_in_ohm,tuner\n7,50,0,x\n",
-         "m.s1p:1: a CSV measurement begins with the header mhz,r_ohm,x_ohm, not 'mhz,coax_r_in_ohm,coax_x_in_ohm,tuner'"},
+         "m.s1p:1: the CSV header 'mhz,coax_r_in_ohm,coax_x_in_ohm,tuner' has no column of R (a CSV measurement names "
+         "its columns, as mhz,r_ohm,x_ohm or Frequency (MHz),R,X)"},
+        {"CSV without a header", "7,50,0\n",
+         "m.s1p:1: a CSV measurement begins with a header naming its columns, as mhz,r_ohm,x_ohm, not '7,50,0'"},
+        {"CSV naming R twice", "f,r,rs,x\n7,50,50,0\n", "m.s1p:1: the CSV header names R twice: 'r' and 'rs'"},
+        {"CSV frequency in another unit", "Freq (THz),R,X\n7,50,0\n",
+         "m.s1p:1: the unit 'thz' of the column 'Freq (THz)' is none of Hz, kHz, MHz, GHz"},
+        {"CSV R and X in different units", "MHz,R (ohm),X (kohm)\n7,50,0\n",
+         "m.s1p:1: the CSV header gives R and X in different units"},
+        {"2.0 [Reference] without its value", "[Version] 2.0\n# MHz S RI\n[Reference]\n[Number of Ports] 1\n",
+         "m.s1p:4: [Reference] without its value"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -137,6 +149,55 @@ TEST(Measurement, MalformedFilesAreRefusedWithTheirLine) {
             else
                 EXPECT_EQ(got, c.message);
         }
+    }
+}
+
+TEST(Measurement, AnalysersFilesReadAsTheyAreWritten) {
+    // Two points, 3.5 MHz 48.25-3.5j and 7.1 MHz 12.5+140j, as analysers and their
+    // programs save them.
+    const struct {
+        const char* what;
+        std::string text;
+    } files[] = {
+        {"the program's own CSV", "mhz,r_ohm,x_ohm\n3.5,48.25,-3.5\n7.1,12.5,140\n"},
+        {"columns in another order, a unit in brackets, extra columns",
+         "Freq(Hz),SWR,Rs,Xs,|Z|\n3500000,1.07,48.25,-3.5,48.4\n7100000,12,12.5,140,140.6\n"},
+        {"quoted headers, spaces, kHz", "\"Frequency (kHz)\", \"R\", \"X\"\n3500, 48.25, -3.5\n7100, 12.5, 140\n"},
+        {"semicolons and decimal commas", "Frequency [MHz];R [Ohm];X [Ohm]\n3,5;48,25;-3,5\n7,1;12,5;140\n"},
+        {"tabs, CR-only line ends", "MHz\tR\tX\r3.5\t48.25\t-3.5\r7.1\t12.5\t140\r"},
+        {"spaces, the unit after an underscore, Resistance", "freq_mhz  Resistance  Reactance\n3.5 48.25 -3.5\n7.1 12.5 140\n"},
+        {"Touchstone with CR-only line ends", "# MHz Z RI R 1\r3.5 48.25 -3.5\r7.1 12.5 140\r"},
+        {"Touchstone 2.0, [Reference] on the next line",
+         "[Version] 2.0\n# MHz Z RI\n[Number of Ports] 1\n[Number of Frequencies] 2\n[Reference]\n50\n"
+         "[Network Data]\n3.5 48.25 -3.5\n7.1 12.5 140\n[End]\n"},
+    };
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.what);
+        const Measurement m = parse_measurement(f.text, "meas");
+        ASSERT_EQ(m.points.size(), 2u);
+        EXPECT_NEAR(m.points[0].mhz, 3.5, 1e-12);
+        EXPECT_NEAR(m.points[1].mhz, 7.1, 1e-12);
+        EXPECT_LT(std::abs(m.points[0].z_ohm - std::complex<double>(48.25, -3.5)), 1e-9);
+        EXPECT_LT(std::abs(m.points[1].z_ohm - std::complex<double>(12.5, 140)), 1e-9);
+        EXPECT_TRUE(m.warnings.empty());
+    }
+    // An analyser's sweep from 0 Hz reads; which points the models take is the command's.
+    EXPECT_EQ(parse_measurement("mhz,r_ohm,x_ohm\n0,50,0\n0.1,50,0\n", "m").points.size(), 2u);
+    // HFSS writes each frequency's port impedance as a comment; it is said, not applied.
+    const Measurement hfss = parse_measurement("# GHz S MA R 50\n! Port Impedance 50 0\n0.0035 0.1 0\n", "a/b.s1p");
+    ASSERT_EQ(hfss.warnings.size(), 1u);
+    EXPECT_EQ(hfss.warnings[0], "a/b.s1p: its '! Port Impedance' comments are not applied; every point is read "
+                                "against the file's one reference");
+}
+
+TEST(Measurement, AMessageNamesTheWholePath) {
+    const std::string path = "/home/ham/measurements/2026-12-31 the long doublet from the garden end/"
+                             "after moving the balun up the mast/bad-measurement.s1p";
+    try {
+        parse_measurement("# MHz S RI\n7 0 0\n3 0 0\n", path);
+        ADD_FAILURE() << "accepted";
+    } catch (const MeasurementError& e) {
+        EXPECT_EQ(std::string(e.what()), path + ":3: the frequencies must increase: 3 MHz after 7 MHz");
     }
 }
 
