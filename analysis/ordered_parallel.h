@@ -44,13 +44,16 @@ inline std::size_t chunk_size(std::size_t n, std::size_t largest) {
     return std::clamp<std::size_t>(n / (4 * threads), 1, std::max<std::size_t>(largest, 1));
 }
 
-/// compute(i) -> T for every i in [0, n), in parallel; consume(i, T&&) in order.
-template <class Compute, class Consume>
-void ordered_parallel(std::size_t n, std::size_t chunk, Compute compute, Consume consume) {
-    using T = decltype(compute(std::size_t{}));
+/// compute_chunk(first, last) -> T for the chunks [first, last) of [0, n), in parallel;
+/// consume(first, T&&) for each chunk in order, on one thread at a time. The writer
+/// of a long output takes a chunk's text at once, so that its one thread is never
+/// what the workers wait for.
+template <class ComputeChunk, class Consume>
+void ordered_parallel_chunks(std::size_t n, std::size_t chunk, ComputeChunk compute_chunk, Consume consume) {
+    using T = decltype(compute_chunk(std::size_t{}, std::size_t{}));
     struct Chunk {
         std::size_t first = 0;
-        std::vector<T> results;
+        T result{};
     };
     chunk = std::max<std::size_t>(chunk, 1);
     std::size_t next = 0;
@@ -73,14 +76,27 @@ void ordered_parallel(std::size_t n, std::size_t chunk, Compute compute, Consume
             tbb::make_filter<std::shared_ptr<Chunk>, std::shared_ptr<Chunk>>(
                 tbb::filter_mode::parallel,
                 [&](std::shared_ptr<Chunk> c) {
-                    const std::size_t last = std::min(n, c->first + chunk);
-                    c->results.reserve(last - c->first);
-                    for (std::size_t i = c->first; i < last; ++i) c->results.push_back(compute(i));
+                    c->result = compute_chunk(c->first, std::min(n, c->first + chunk));
                     return c;
                 }) &
             tbb::make_filter<std::shared_ptr<Chunk>, void>(
-                tbb::filter_mode::serial_in_order, [&](std::shared_ptr<Chunk> c) {
-                    for (std::size_t k = 0; k < c->results.size(); ++k)
-                        consume(c->first + k, std::move(c->results[k]));
-                }));
+                tbb::filter_mode::serial_in_order,
+                [&](std::shared_ptr<Chunk> c) { consume(c->first, std::move(c->result)); }));
+}
+
+/// compute(i) -> T for every i in [0, n), in parallel; consume(i, T&&) in order.
+template <class Compute, class Consume>
+void ordered_parallel(std::size_t n, std::size_t chunk, Compute compute, Consume consume) {
+    using T = decltype(compute(std::size_t{}));
+    ordered_parallel_chunks(
+        n, chunk,
+        [&](std::size_t first, std::size_t last) {
+            std::vector<T> results;
+            results.reserve(last - first);
+            for (std::size_t i = first; i < last; ++i) results.push_back(compute(i));
+            return results;
+        },
+        [&](std::size_t first, std::vector<T>&& results) {
+            for (std::size_t k = 0; k < results.size(); ++k) consume(first + k, std::move(results[k]));
+        });
 }

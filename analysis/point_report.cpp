@@ -9,11 +9,13 @@
 
 namespace {
 
+// `length`, `rw` and `ro`: the line's, as the model computed it, for its conductors' floor.
 LineLossReport line_report(std::span<const LossPoint> table, double model_db_per_30m, double mhz,
-                           const EvaluationSettings& settings) {
+                           const EvaluationSettings& settings, double length, double rw, double ro) {
     const DatasheetLoss sheet = datasheet_loss(table, mhz);
-    return {model_db_per_30m, sheet.db_per_100m * 0.3, sheet.extrapolated,
-            settings.line_loss == LineLossSource::datasheet && !table.empty()};
+    const bool followed = settings.line_loss == LineLossSource::datasheet && !table.empty();
+    const bool floored = followed && below_conductor_floor(sheet.db_per_100m, length, rw, ro);
+    return {model_db_per_30m, sheet.db_per_100m * 0.3, sheet.extrapolated, followed && !floored, floored};
 }
 
 }  // namespace
@@ -52,8 +54,9 @@ PointReport point_report(const SystemState& s, const EvaluationSettings& setting
     // The model's own figures: the same inputs evaluated without the datasheets.
     const bool followed = settings.line_loss == LineLossSource::datasheet;
     const SystemState model = followed ? evaluate(s, s.FREQ, {.tuner = settings.tuner}) : s;
-    r.coax = line_report(settings.coax_datasheet, model.DB30M3, s.FREQ, settings);
-    r.twinline = line_report(settings.twinline_datasheet, model.DB30M2, s.FREQ, settings);
+    r.coax = line_report(settings.coax_datasheet, model.DB30M3, s.FREQ, settings, model.L3, model.RW3, model.RO3);
+    r.twinline = line_report(settings.twinline_datasheet, model.DB30M2, s.FREQ, settings, model.L2, model.RW2,
+                             model.RO2);
     const ShackMatch shack = shack_match({s.RIN3, s.XIN3}, settings.ref_ohm);
     r.shack_swr = shack.swr;
     r.shack_return_loss_db = shack.return_loss_db;
@@ -87,6 +90,7 @@ PointReport point_report(const SystemState& s, const EvaluationSettings& setting
 }
 
 std::string loss_source(const LineLossReport& line) {
+    if (line.floored) return "conductor floor";
     if (!line.used) return "model";
     return line.extrapolated ? "datasheet, extrapolated" : "datasheet";
 }

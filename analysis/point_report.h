@@ -19,6 +19,9 @@ struct LineLossReport {
     double datasheet_db_per_30m;  ///< NaN when the line names no type
     bool extrapolated;            ///< outside the datasheet's frequencies
     bool used;                    ///< the chain followed the datasheet, not the model
+    /// The datasheet is below the loss of the line's own conductors, which cannot be:
+    /// the chain used that floor, the model's figure.
+    bool floored = false;
 };
 
 /// How loud the station is: NEC-2's gain of the antenna (its own losses in it) less the
@@ -61,5 +64,6 @@ struct PointReport {
 /// The report of `s`, computed by evaluate() with `settings`: its power and its tuner.
 PointReport point_report(const SystemState& s, const EvaluationSettings& settings);
 
-/// "model", "datasheet" or "datasheet, extrapolated": where a line's loss came from.
+/// "model", "datasheet", "datasheet, extrapolated" or "conductor floor": where a line's
+/// loss came from.
 std::string loss_source(const LineLossReport& line);

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <optional>
 
+#include <tbb/enumerable_thread_specific.h>
+#include <tbb/parallel_sort.h>
+
 namespace {
 
 bool varies_dipole(const ScanGrid& grid) {
@@ -52,31 +55,34 @@ void run_scan(const SystemState& inputs, const ScanSpec& spec,
         [&](ScanResult&& r) { consume(std::move(r)); });
 }
 
-// Each chunk keeps its own best `top` on its worker and hands over only those: the
+// Each worker thread keeps its own best `top` of every chunk it computes, so the
+// ranking is merged on all the threads at once and the one thread that follows the
+// chunks in order only counts them; the threads' best are then sorted together. The
 // best of the whole grid are among them, and the ranking (score, then index) is a
-// total order, so the result is the same however the grid was divided.
+// total order, so the result is the same however the work was divided.
 std::vector<ScanResult> scan_top(const SystemState& inputs, const ScanSpec& spec, std::size_t top,
                                  const std::function<void(std::size_t)>& progress) {
-    // A ranked scan hands over only each chunk's best, so its chunks can be larger.
+    // A ranked scan hands over only a count, so its chunks can be larger.
     constexpr std::size_t kLargestRankedChunk = 1024;
     const auto combinations = static_cast<std::size_t>(spec.grid.combinations());
-    const std::size_t per_chunk = chunk_size(combinations, kLargestRankedChunk);
-    const std::size_t chunks = (combinations + per_chunk - 1) / per_chunk;
     const ScanScorer scorer(inputs, spec);
-    TopResults best(top);
+    tbb::enumerable_thread_specific<TopResults> best([top] { return TopResults(top); });
     std::size_t done = 0;
-    ordered_parallel(
-        chunks, 1,
-        [&](std::size_t chunk) {
-            TopResults local(top);
-            const std::size_t last = std::min(combinations, (chunk + 1) * per_chunk);
-            for (std::size_t i = chunk * per_chunk; i < last; ++i) local.offer(scorer(i));
-            return std::pair(last - chunk * per_chunk, local.take_ranked());
+    ordered_parallel_chunks(
+        combinations, chunk_size(combinations, kLargestRankedChunk),
+        [&](std::size_t first, std::size_t last) {
+            TopResults& mine = best.local();
+            for (std::size_t i = first; i < last; ++i) mine.offer(scorer(i));
+            return last - first;
         },
-        [&](std::size_t, std::pair<std::size_t, std::vector<ScanResult>>&& kept) {
-            for (ScanResult& r : kept.second) best.offer(std::move(r));
-            done += kept.first;
+        [&](std::size_t, std::size_t count) {
+            done += count;
             if (progress) progress(done);
         });
-    return best.take_ranked();
+    std::vector<ScanResult> all;
+    for (TopResults& kept : best)
+        for (ScanResult& r : kept.take_ranked()) all.push_back(std::move(r));
+    tbb::parallel_sort(all.begin(), all.end(), ranks_before);
+    if (all.size() > top) all.resize(top);
+    return all;
 }

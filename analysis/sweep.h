@@ -4,6 +4,8 @@
 
 #include <cstddef>
 #include <functional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "analysis/evaluate.h"
@@ -73,6 +75,29 @@ void run_scan(const SystemState& inputs, const ScanSpec& spec, ScanRange range, 
         n, chunk_size(n, kLargestScanChunk),
         [&](std::size_t k) { return describe(scorer(range.first + k)); },
         [&](std::size_t, auto&& described) { consume(std::move(described)); });
+}
+
+/// Evaluates combinations `range` at every frequency a chunk at a time, for an output
+/// of every combination: append(text, result, k) adds combination k's record (k from 0
+/// within the range) to its chunk's text on the worker threads; consume(text, count)
+/// takes each chunk's text and its number of combinations, in order, on one thread.
+template <class Append, class Consume>
+void run_scan_joined(const SystemState& inputs, const ScanSpec& spec, ScanRange range, Append append,
+                     Consume consume) {
+    // Records are short: a chunk of this many is one write of a few tens of kB.
+    constexpr std::size_t kLargestJoinedChunk = 512;
+    const ScanScorer scorer(inputs, spec);
+    const std::size_t n = range.last > range.first ? range.last - range.first : 0;
+    ordered_parallel_chunks(
+        n, chunk_size(n, kLargestJoinedChunk),
+        [&](std::size_t first, std::size_t last) {
+            std::pair<std::string, std::size_t> joined{std::string(), last - first};
+            for (std::size_t k = first; k < last; ++k) append(joined.first, scorer(range.first + k), k);
+            return joined;
+        },
+        [&](std::size_t, std::pair<std::string, std::size_t>&& joined) {
+            consume(joined.first, joined.second);
+        });
 }
 
 /// Every combination of the grid; consume(result) in combination order.

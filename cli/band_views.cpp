@@ -278,6 +278,7 @@ TextTable line_loss_table(const BandTable& t) {
 }
 
 std::string source_of(const LineLossReport& line, const std::string& type) {
+    if (line.floored) return "the model (the datasheet of " + type + " is below its conductors' loss)";
     return line.used ? "the datasheet of " + type : "the model";
 }
 

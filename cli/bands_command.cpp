@@ -182,6 +182,7 @@ void run_bands(const BandsOptions& o, CliIo& io) {
     for (std::size_t k = 0; k < stations.size(); ++k) {
         table.labels.push_back(labels[k]);
         settings.push_back(evaluation_settings(stations[k], o.choice, feeds[k].get(), any_type));
+        warn_line_floors(stations[k], settings.back(), mhz, io.err);
         table.coax_types.push_back(stations[k].coax_type);
         table.twinline_types.push_back(stations[k].twinline_type);
     }

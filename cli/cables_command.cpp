@@ -18,7 +18,14 @@ nlohmann::ordered_json cables_json() {
     nlohmann::ordered_json list = nlohmann::ordered_json::array();
     for (const Cable& c : kCables) {
         nlohmann::ordered_json loss = nlohmann::ordered_json::array();
-        for (const LossPoint& p : c.loss) loss.push_back({{"mhz", p.mhz}, {"db_per_100m", p.db_per_100m}});
+        for (const LossPoint& p : c.loss) {
+            const std::optional<double> floor = conductor_floor_db_per_100m(c, p.mhz);
+            loss.push_back({{"mhz", p.mhz},
+                            {"db_per_100m", p.db_per_100m},
+                            {"conductor_floor_db_per_100m", json_cell(optional_cell(floor))},
+                            {"below_conductor_floor", floor ? nlohmann::ordered_json(p.db_per_100m < *floor)
+                                                            : nlohmann::ordered_json(nullptr)}});
+        }
         list.push_back({{"type", c.name},
                         {"line", line_kind_name(c.kind)},
                         {"description", c.description},
@@ -37,16 +44,21 @@ nlohmann::ordered_json cables_json() {
 std::string cables_csv() {
     std::ostringstream os;
     write_csv_header(os, {"type", "line", "zo_ohm", "velocity", "conductor_mm", "spacing_mm", "mhz",
-                          "db_per_100m", "source"});
+                          "db_per_100m", "source", "conductor_floor_db_per_100m", "below_conductor_floor"});
     for (const Cable& c : kCables) {
-        const auto record = [&](Cell mhz, Cell db) {
+        const auto record = [&](Cell mhz, Cell db, Cell floor, Cell below) {
             write_csv_record(os, {std::string(c.name), std::string(line_kind_name(c.kind)),
                                   number_cell(c.zo_ohm), optional_cell(c.velocity),
                                   optional_cell(c.conductor_mm), optional_cell(c.spacing_mm), mhz, db,
-                                  std::string(c.source)});
+                                  std::string(c.source), floor, below});
         };
-        for (const LossPoint& p : c.loss) record(number_cell(p.mhz), number_cell(p.db_per_100m));
-        if (c.loss.empty()) record(Cell{}, Cell{});
+        for (const LossPoint& p : c.loss) {
+            const std::optional<double> floor = conductor_floor_db_per_100m(c, p.mhz);
+            Cell below;
+            if (floor) below.emplace<Flag>(Flag{p.db_per_100m < *floor});
+            record(number_cell(p.mhz), number_cell(p.db_per_100m), optional_cell(floor), std::move(below));
+        }
+        if (c.loss.empty()) record(Cell{}, Cell{}, Cell{}, Cell{});
     }
     return os.str();
 }
@@ -70,9 +82,17 @@ std::string cables_text() {
                << " ohm from them in air; a station's is that times its velocity factor)";
         os << "\n  loss ";
         if (c.loss.empty()) os << "not published: the model's conductor loss\n";
-        for (const LossPoint& p : c.loss)
+        bool below = false;
+        for (const LossPoint& p : c.loss) {
+            const std::optional<double> floor = conductor_floor_db_per_100m(c, p.mhz);
+            const bool under = floor && p.db_per_100m < *floor;
+            below = below || under;
             os << significant_text(p.db_per_100m, 3) << " at " << shortest_decimal(p.mhz) << " MHz"
+               << (under ? " (below its conductors' " + significant_text(*floor, 3) + ")" : "")
                << (&p == &c.loss.back() ? "\n" : ", ");
+        }
+        if (below)
+            os << "  below the floor: its own conductors lose more by skin effect alone, so the chain uses that floor\n";
         os << "  source: " << c.source << "\n";
     }
     return os.str();

@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "export/json_stream.h"
 #include "analysis/part_walk.h"
 #include "cli/commands.h"
 #include "cli/output_targets.h"
@@ -36,18 +37,22 @@ nlohmann::ordered_json pairs_json(const std::vector<PairedFrequency>& list) {
     return out;
 }
 
-std::string compare_json(const Comparison& c) {
-    nlohmann::ordered_json points = nlohmann::ordered_json::array();
+// Streamed point by point: a long measurement's document is never held whole.
+void write_compare_json(std::ostream& os, const Comparison& c) {
+    JsonStream out(os);
+    out.begin_object();
+    out.begin_array("points");
     for (const ComparedPoint& p : c.points)
-        points.push_back({{"mhz", p.mhz},
-                          {"measured", side_json(p.measured, p.measured_match)},
-                          {"model", side_json(p.model, p.model_match)},
-                          {"delta_gamma", json_cell(number_cell(p.delta_gamma))}});
-    nlohmann::ordered_json out = {{"points", points},
-                                  {"rms_delta_gamma", json_cell(number_cell(c.rms_delta_gamma))},
-                                  {"swr_minima", pairs_json(c.swr_minima)},
-                                  {"reactance_zeros", pairs_json(c.reactance_zeros)}};
-    return out.dump(2) + "\n";
+        out.value({{"mhz", p.mhz},
+                   {"measured", side_json(p.measured, p.measured_match)},
+                   {"model", side_json(p.model, p.model_match)},
+                   {"delta_gamma", json_cell(number_cell(p.delta_gamma))}});
+    out.end();
+    out.value(json_cell(number_cell(c.rms_delta_gamma)), "rms_delta_gamma");
+    out.value(pairs_json(c.swr_minima), "swr_minima");
+    out.value(pairs_json(c.reactance_zeros), "reactance_zeros");
+    out.end();
+    os << "\n";
 }
 
 const std::vector<std::string> kCsvNames = {"mhz",         "measured_r_ohm", "measured_x_ohm",
@@ -156,7 +161,7 @@ void run_compare(CompareOptions& o, CliIo& io) {
                                                      : model_impedances(m->station.inputs, m->measurement, m->eval),
                                  o.input.ref_ohm);
     if (svg || smith) write_plots(o, *m, std::move(svg), std::move(smith));
-    if (o.format == "json") io.out << compare_json(c);
+    if (o.format == "json") write_compare_json(io.out, c);
     if (o.format == "csv") io.out << compare_csv(c);
     if (o.format == "text" || o.format == "markdown")
         io.out << compare_readable(c, m->label, o.input.file, o.input.ref_ohm, o.format == "markdown",

@@ -6,6 +6,7 @@
 #include <memory>
 #include <sstream>
 
+#include "export/json_stream.h"
 #include "cli/commands.h"
 #include "cli/measurement_input.h"
 #include "cli/output_targets.h"
@@ -47,14 +48,17 @@ std::string points_csv(const std::vector<DeembeddedPoint>& points) {
     return out.str();
 }
 
-std::string points_json(const std::vector<DeembeddedPoint>& points, DeembedTo to) {
-    nlohmann::ordered_json list = nlohmann::ordered_json::array();
+// Streamed point by point: a long measurement's document is never held whole.
+void write_points_json(std::ostream& os, const std::vector<DeembeddedPoint>& points, std::string_view to) {
+    JsonStream out(os);
+    out.begin_object();
+    out.value(std::string(to), "to");
+    out.begin_array("points");
     for (const DeembeddedPoint& p : points)
-        list.push_back({{"mhz", p.mhz},
-                        {"r_ohm", json_cell(number_cell(p.z.real()))},
-                        {"x_ohm", json_cell(number_cell(p.z.imag()))}});
-    const nlohmann::ordered_json out = {{"to", deembed_place_name(to)}, {"points", list}};
-    return out.dump(2) + "\n";
+        out.value({{"mhz", p.mhz}, {"r_ohm", json_cell(number_cell(p.z.real()))}, {"x_ohm", json_cell(number_cell(p.z.imag()))}});
+    out.end();
+    out.end();
+    os << "\n";
 }
 
 std::string points_s1p(const std::vector<DeembeddedPoint>& points, const std::string& label, DeembedTo to,
@@ -102,14 +106,7 @@ void listed_deembed(const DeembedOptions& o, const MeasuredStation& m, std::opti
         io.err << "hfchain: warning: at " << negative << " of " << points.size() << " points the impedance at "
                << printable_text(place) << " has a negative resistance: the parts' loss magnifies the measurement's "
                << "error beyond what it measured there\n";
-    if (o.format == "json") {
-        nlohmann::ordered_json list = nlohmann::ordered_json::array();
-        for (const DeembeddedPoint& p : points)
-            list.push_back({{"mhz", p.mhz},
-                            {"r_ohm", json_cell(number_cell(p.z.real()))},
-                            {"x_ohm", json_cell(number_cell(p.z.imag()))}});
-        io.out << nlohmann::ordered_json{{"to", o.to}, {"points", list}}.dump(2) << "\n";
-    }
+    if (o.format == "json") write_points_json(io.out, points, o.to);
     if (o.format == "csv") io.out << points_csv(points);
     if (s1p) {
         std::ostringstream out;
@@ -136,7 +133,7 @@ void run_deembed(DeembedOptions& o, CliIo& io) {
         io.err << "hfchain: warning: at " << negative << " of " << points.size() << " points the impedance at "
                << place_text(to) << " has a negative resistance: the lines' loss magnifies the measurement's "
                << "error beyond what it measured there\n";
-    if (o.format == "json") io.out << points_json(points, to);
+    if (o.format == "json") write_points_json(io.out, points, deembed_place_name(to));
     if (o.format == "csv") io.out << points_csv(points);
     if (s1p) write_file_atomically(std::move(*s1p), points_s1p(points, m->label, to, o.input.ref_ohm, io, o.s1p));
 }

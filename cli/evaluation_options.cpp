@@ -4,6 +4,8 @@
 
 #include "cli/antenna_option.h"
 #include "cli/number_options.h"
+#include "station/evaluation.h"
+#include "text/printable_text.h"
 
 void add_evaluation_options(CLI::App& sub, EvaluationChoice& choice, EvaluationOptionSet offered) {
     add_antenna_option(sub, choice.antenna);
@@ -44,4 +46,10 @@ void add_elevation_option(CLI::App& sub, EvaluationChoice& choice) {
         ->type_name("LIST")
         ->delimiter(',')
         ->transform(decimal_number(NumberRule().count().range(1, 90).in("degrees")));
+}
+
+void warn_line_floors(const Station& station, const EvaluationSettings& settings, std::span<const double> mhz,
+                      std::ostream& err) {
+    for (const std::string& w : line_floor_warnings(station, settings, mhz))
+        err << "hfchain: warning: " << printable_text(w) << "\n";
 }

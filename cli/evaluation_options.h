@@ -5,7 +5,11 @@
 
 #include <CLI/CLI.hpp>
 
+#include <ostream>
+#include <span>
+
 #include "analysis/evaluate.h"
+#include "station/station.h"
 
 /// Which of the options a command offers beside --antenna, which every one has.
 struct EvaluationOptionSet {
@@ -18,6 +22,10 @@ struct EvaluationOptionSet {
 /// `choice`.
 void add_evaluation_options(CLI::App& sub, EvaluationChoice& choice,
                             EvaluationOptionSet offered = {});
+
+/// Each line_floor_warnings of the station at `mhz` on `err`, once.
+void warn_line_floors(const Station& station, const EvaluationSettings& settings, std::span<const double> mhz,
+                      std::ostream& err);
 
 /// --elevation-deg LIST: the elevations of the system gain reported, whole degrees
 /// from 1 to 90 (NEC-2's pattern is computed by the degree).

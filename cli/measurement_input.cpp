@@ -135,5 +135,6 @@ std::unique_ptr<MeasuredStation> load_measured_station(MeasurementOptions& o, Cl
     run.soil_eps = soil_eps_of(m->station);
     m->feeds = antenna_feeds(antenna, std::span(&m->station.inputs, 1), mhz, m->station.geometry, run);
     m->eval = evaluation_settings(m->station, o.choice, m->feeds.get());
+    warn_line_floors(m->station, m->eval, mhz, io.err);
     return m;
 }

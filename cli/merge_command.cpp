@@ -74,14 +74,13 @@ void run_merge_command(const MergeOptions& o, CliIo& io) {
         const ScanHeading heading{meta.station, grid, meta.mhz, objective,
                                   meta.antenna_model == "nec" ? AntennaModel::Nec : AntennaModel::Model,
                                   meta.bands, meta.coax_loss, meta.twinline_loss, 50, meta.soil_eps};
-        const std::string text = scan_ranked(heading, ranked, o.format);
         std::optional<FileTarget> output = output_target(o.output);
         if (!output) {
-            io.out << text;
+            write_scan_ranked(io.out, heading, ranked, o.format);
             return;
         }
         AtomicOutput file(std::move(*output));
-        file.stream() << text;
+        write_scan_ranked(file.stream(), heading, ranked, o.format);
         file.commit();
     } catch (const std::invalid_argument& e) {
         throw UsageError(e.what());

@@ -401,6 +401,7 @@ void run_scan_command(const ScanOptions& o, CliIo& io) {
                                            station.geometry, run)
                            : nullptr;
     const EvaluationSettings settings = evaluation_settings(station, o.choice, feeds.get());
+    warn_line_floors(station, settings, plan.mhz, io.err);
     // A typed line follows its datasheet by default, and the heading says so.
     const auto loss_of = [&](std::span<const LossPoint> sheet, const std::string& type) {
         return settings.line_loss == LineLossSource::datasheet && !sheet.empty()
@@ -445,20 +446,21 @@ void run_scan_command(const ScanOptions& o, CliIo& io) {
         }
         ScanStream stream(out, heading, o.format == "json", shard ? &*shard : nullptr, preface);
         std::size_t done = 0;
-        // Each record is written out on its worker; the writer only joins them.
-        run_scan(
+        // Each chunk's records are written out and joined on its worker; the writer
+        // only passes each chunk's text on.
+        run_scan_joined(
             station.inputs, spec, plan.range,
-            [&](ScanResult&& r) { return stream.record(r); },
-            [&](std::string&& record) {
-                stream.add(record);
-                bar.update(++done);
+            [&](std::string& text, ScanResult&& r, std::size_t k) { stream.append(text, r, k); },
+            [&](const std::string& text, std::size_t count) {
+                stream.add_joined(text, count);
+                bar.update(done += count);
             });
         stream.finish();
     } else {
         const std::vector<ScanResult> best =
             scan_top(station.inputs, spec, o.top, [&](std::size_t done) { bar.update(done); });
         bar.wipe();
-        out << scan_ranked(heading, best, o.format);
+        write_scan_ranked(out, heading, best, o.format);
     }
     if (file) file->commit();
 }

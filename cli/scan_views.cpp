@@ -1,3 +1,4 @@
+#include "export/json_stream.h"
 #include "cli/scan_views.h"
 
 #include <cstdint>
@@ -172,19 +173,37 @@ std::string text_view(const ScanHeading& h, const std::vector<ScanResult>& ranke
 
 }  // namespace
 
-std::string scan_ranked(const ScanHeading& h, const std::vector<ScanResult>& ranked,
-                        std::string_view format) {
-    if (format == "text") return text_view(h, ranked);
-    if (format == "json") {
-        nlohmann::ordered_json doc = json_heading(h);
-        doc["results"] = nlohmann::ordered_json::array();
-        for (std::size_t k = 0; k < ranked.size(); ++k)
-            doc["results"].push_back(json_result(h, ranked[k], k + 1));
-        return doc.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+void write_scan_ranked(std::ostream& os, const ScanHeading& h, const std::vector<ScanResult>& ranked,
+                       std::string_view format) {
+    if (format == "text") {
+        os << text_view(h, ranked);
+        return;
     }
-    std::ostringstream os;
+    if (format == "json") {
+        // Streamed result by result: up to 100 000 of them are never one document.
+        JsonStream out(os, JsonStream::Errors::replace);
+        out.begin_object();
+        const nlohmann::ordered_json heading = json_heading(h);
+        for (auto it = heading.begin(); it != heading.end(); ++it) out.value(*it, it.key());
+        out.begin_array("results");
+        for (std::size_t k = 0; k < ranked.size(); ++k) out.value(json_result(h, ranked[k], k + 1));
+        out.end();
+        out.end();
+        os << "\n";
+        return;
+    }
     write_csv_header(os, csv_names(h, true));
-    for (std::size_t k = 0; k < ranked.size(); ++k) write_csv_record(os, csv_cells(h, ranked[k], k + 1));
+    std::string line;
+    for (std::size_t k = 0; k < ranked.size(); ++k) {
+        line.clear();
+        append_csv_record(line, csv_cells(h, ranked[k], k + 1));
+        os << line;
+    }
+}
+
+std::string scan_ranked(const ScanHeading& h, const std::vector<ScanResult>& ranked, std::string_view format) {
+    std::ostringstream os;
+    write_scan_ranked(os, h, ranked, format);
     return os.str();
 }
 
@@ -236,6 +255,16 @@ void ScanStream::add(const std::string& record) {
     if (json_) out_ << (first_ ? "\n    " : ",\n    ");
     out_ << record;
     first_ = false;
+}
+
+void ScanStream::append(std::string& text, const ScanResult& result, std::size_t k) const {
+    if (json_) text += k == 0 ? "\n    " : ",\n    ";
+    text += record(result);
+}
+
+void ScanStream::add_joined(const std::string& text, std::size_t count) {
+    out_ << text;
+    if (count > 0) first_ = false;
 }
 
 void ScanStream::finish() {

@@ -35,6 +35,9 @@ struct ScanHeading {
 /// The top results, best first, as a whole document.
 std::string scan_ranked(const ScanHeading& heading, const std::vector<ScanResult>& ranked,
                         std::string_view format);
+/// The same written to `out` as it goes.
+void write_scan_ranked(std::ostream& out, const ScanHeading& heading, const std::vector<ScanResult>& ranked,
+                       std::string_view format);
 
 /// Every combination, one at a time, in combination order; CSV or JSON.
 class ScanStream {
@@ -48,6 +51,11 @@ public:
     /// Writes the next record.
     void add(const std::string& record);
     void add(const ScanResult& result) { add(record(result)); }
+    /// Appends record `k` of the stream (0 the first), with its separator, to `text`;
+    /// safe on any thread.
+    void append(std::string& text, const ScanResult& result, std::size_t k) const;
+    /// Writes records joined by append, `count` of them.
+    void add_joined(const std::string& text, std::size_t count);
     void finish();
 
 private:

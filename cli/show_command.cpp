@@ -7,6 +7,7 @@
 #include "cli/run_options.h"
 #include "cli/evaluation_options.h"
 #include "cli/show_views.h"
+#include "station/evaluation.h"
 
 namespace {
 
@@ -32,6 +33,7 @@ void run_show(const ShowOptions& options, CliIo& io) {
     const auto feeds = antenna_feeds(antenna, std::span(&station.inputs, 1), std::span(&mhz, 1),
                                      station.geometry, run);
     const ShownStation shown = compute_shown(station, options.choice, feeds.get());
+    warn_line_floors(station, evaluation_settings(station, options.choice, feeds.get()), std::span(&mhz, 1), io.err);
     // A coil that runs hot is said where a person reads it, whatever the format.
     for (const std::string& w : shown.report.rating.warnings) io.err << "hfchain: warning: " << w << "\n";
     if (options.format == "json") io.out << show_json(shown).dump(2) << "\n";

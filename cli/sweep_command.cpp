@@ -157,6 +157,14 @@ void run_sweep_command(const SweepOptions& o, CliIo& io) {
         feeds = antenna_feeds(antenna, std::span(&station.inputs, 1), mhz, station.geometry, run);
     }
     const EvaluationSettings settings = evaluation_settings(station, o.choice, feeds.get());
+    {
+        // At most about a thousand of the sweep's frequencies, its ends among them, for the warning.
+        std::vector<double> sample;
+        const std::size_t stride = std::max<std::size_t>(1, plan.size() / 1000);
+        for (std::size_t i = 0; i < plan.size(); i += stride) sample.push_back(plan.at(i));
+        if (plan.size() > 0) sample.push_back(plan.at(plan.size() - 1));
+        warn_line_floors(station, settings, sample, io.err);
+    }
     if (is_listed(station)) return listed_sweep(o, station, settings, plan, label, antenna, io);
 
     Outputs out;

@@ -256,7 +256,9 @@ void loss_line(std::ostream& os, const char* what, const LineLossReport& l, cons
         os << "- (the line names no type)";
     else
         os << type << " " << n4(l.datasheet_db_per_30m) << " dB" << (l.extrapolated ? " (extrapolated)" : "");
-    os << "; the chain uses the " << (l.used ? "datasheet" : "model") << "\n";
+    os << "; the chain uses the "
+       << (l.floored ? "model: the datasheet is below its conductors' own loss" : l.used ? "datasheet" : "model")
+       << "\n";
 }
 
 void power_line(std::ostream& os, const char* what, const LinePower& p) {

@@ -58,7 +58,8 @@ LineZin line_zin(const LineSpec& line, double LAMBDA, double OMEGA) {
     const Complex zo = characteristic_impedance(line, OMEGA);
     z.ro = zo.re;
     z.xo = zo.im;
-    z.n = std::isnan(line.matched_db_per_100m)
+    z.n = std::isnan(line.matched_db_per_100m) ||
+                  below_conductor_floor(line.matched_db_per_100m, line.length, line.rw, z.ro)
               ? line.rw / z.ro / 2
               : line.matched_db_per_100m * line.length / 100 / kDecibelsPerNeper;
     z.db30m = z.n * 260.58 / line.length;
@@ -70,6 +71,14 @@ LineZin line_zin(const LineSpec& line, double LAMBDA, double OMEGA) {
     z.gamma = reflection_magnitude(line, zo);
     z.swr = swr_from_gamma(z.gamma);
     return z;
+}
+
+bool below_conductor_floor(double matched_db_per_100m, double length, double rw, double ro) {
+    return matched_db_per_100m * length / 100 / kDecibelsPerNeper < rw / ro / 2;
+}
+
+double conductor_db_per_100m(const LineSpec& line, double OMEGA) {
+    return line.rw / characteristic_impedance(line, OMEGA).re / 2 * kDecibelsPerNeper * 100 / line.length;
 }
 
 ShackMatch shack_match(std::complex<double> z, double ref_ohm) {

@@ -13,7 +13,9 @@ inline constexpr double kModelLineLoss = std::numeric_limits<double>::quiet_NaN(
 /// One line and its load: length (m), nominal Zo (ohms), velocity factor, conductor
 /// resistance of the whole line (ohms) and the load impedance at its far end (ohms).
 /// `matched_db_per_100m`, when a number, replaces the conductor-only matched attenuation
-/// (a datasheet's figure at this frequency); Zo stays the model's.
+/// (a datasheet's figure at this frequency) unless it is below it: no line loses less
+/// than its own conductors, so a lower figure gives way to that floor. Zo stays the
+/// model's.
 struct LineSpec {
     double length, zo, velocity, rw, load_r, load_x;
     double matched_db_per_100m = kModelLineLoss;
@@ -33,6 +35,12 @@ struct LineEffcyInputs {
 };
 
 LineZin line_zin(const LineSpec& line, double LAMBDA, double OMEGA);
+/// The conductor-only (skin-effect) matched attenuation of `line`, dB per 100 m: the
+/// floor below which a published figure for its conductors cannot be true.
+double conductor_db_per_100m(const LineSpec& line, double OMEGA);
+/// True when `matched_db_per_100m` is below the floor of a line of that length whose
+/// conductors lose `rw` ohms against a Zo of real part `ro` (line_zin's own test).
+bool below_conductor_floor(double matched_db_per_100m, double length, double rw, double ro);
 /// The load that gives input impedance `zin` at the near end of a line of complex Zo
 /// ro + j xo, attenuation n (nepers) and phase a (radians): line_zin's step run
 /// backwards, for a measurement moved through the line to its far end.

@@ -1,5 +1,9 @@
 #include "station/cables.h"
 
+#include <numbers>
+
+#include "models/lines.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -138,4 +142,14 @@ std::string known_cable_names(LineKind kind) {
 
 std::string_view line_kind_name(LineKind kind) {
     return kind == LineKind::coax ? "coax" : "twinline";
+}
+
+std::optional<double> conductor_floor_db_per_100m(const Cable& c, double mhz) {
+    if (!c.conductor_mm || (c.kind == LineKind::coax && !c.velocity)) return std::nullopt;
+    const double velocity = c.velocity.value_or(1);
+    const double rw = c.kind == LineKind::twinline ? twin_line_rw(100, mhz, *c.conductor_mm)
+                                                   : coax_line_rw(100, mhz, *c.conductor_mm, c.zo_ohm, velocity);
+    return conductor_db_per_100m({.length = 100, .zo = c.zo_ohm, .velocity = velocity, .rw = rw,
+                                  .load_r = c.zo_ohm, .load_x = 0},
+                                 2 * std::numbers::pi * mhz);
 }

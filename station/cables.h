@@ -39,6 +39,12 @@ double two_wire_zo_ohm(double spacing, double wire, double velocity = 1);
 /// Every entry, coaxial cables first.
 extern const std::array<Cable, 13> kCables;
 
+/// The loss of the cable's own conductors at `mhz`, dB per 100 m, as the line model
+/// computes it from its Zo and conductor (a twin line of unpublished velocity taken as
+/// in air): the floor below which its published loss cannot be true. None when the
+/// datasheet lacks the conductor (or, for a coax, the velocity its outer follows from).
+std::optional<double> conductor_floor_db_per_100m(const Cable& cable, double mhz);
+
 /// The entry named `name` (letter case ignored), or nullptr.
 const Cable* find_cable(std::string_view name);
 

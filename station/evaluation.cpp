@@ -4,6 +4,12 @@
 
 #include "station/cables.h"
 
+#include <cmath>
+#include <numbers>
+
+#include "models/lines.h"
+#include "text/number_text.h"
+
 namespace {
 
 std::span<const LossPoint> datasheet_of(const std::string& type) {
@@ -50,4 +56,42 @@ EvaluationSettings evaluation_settings(const Station& station, const EvaluationC
             .parts = station.parts,
             .part_datasheets = std::move(part_datasheets),
             .gain_elevations_deg = choice.gain_elevations_deg};
+}
+
+namespace {
+
+/// The line as the model sees it at `mhz`, 100 m of it.
+LineSpec hundred_metres(const SystemState& in, bool twin, double mhz) {
+    const double zo = twin ? in.ZO2 : in.ZO3, velocity = twin ? in.V2 : in.V3;
+    const double rw = twin ? twin_line_rw(100, mhz, in.D2) : coax_line_rw(100, mhz, in.D3, in.ZO3, in.V3);
+    return {.length = 100, .zo = zo, .velocity = velocity, .rw = rw, .load_r = zo, .load_x = 0};
+}
+
+}  // namespace
+
+std::vector<std::string> line_floor_warnings(const Station& station, const EvaluationSettings& settings,
+                                             std::span<const double> mhz) {
+    std::vector<std::string> warnings;
+    if (settings.line_loss != LineLossSource::datasheet || !station.parts.empty()) return warnings;
+    for (const bool twin : {false, true}) {
+        const std::span<const LossPoint> table = twin ? settings.twinline_datasheet : settings.coax_datasheet;
+        if (table.empty()) continue;
+        for (double f : mhz) {
+            const double sheet = datasheet_loss(table, f).db_per_100m;
+            const double floor = conductor_db_per_100m(hundred_metres(station.inputs, twin, f), 2 * std::numbers::pi * f);
+            if (!(sheet < floor)) continue;
+            const std::string& type = twin ? station.twinline_type : station.coax_type;
+            const double wire = twin ? station.inputs.D2 : station.inputs.D3;
+            const double zo = twin ? station.inputs.ZO2 : station.inputs.ZO3;
+            warnings.push_back(std::string(twin ? "the twin line's " : "the coax's ") + type + " datasheet gives " +
+                               significant_text(sheet * 0.3, 3) + " dB per 30 m at " + shortest_decimal(f) +
+                               " MHz, below the " + significant_text(floor * 0.3, 3) + " dB its own " +
+                               shortest_decimal(wire) + " mm " + (twin ? "wires" : "inner conductor") + " at " +
+                               shortest_decimal(zo) +
+                               " ohms lose by skin effect alone: the chain uses that floor wherever the "
+                               "datasheet is below it");
+            break;
+        }
+    }
+    return warnings;
 }

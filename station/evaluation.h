@@ -2,6 +2,10 @@
 // How the command line evaluates a station: the one place where a station and the
 // options chosen become the complete settings of its evaluation.
 
+#include <span>
+#include <string>
+#include <vector>
+
 #include "analysis/evaluate.h"
 #include "station/station.h"
 
@@ -21,6 +25,12 @@ EvaluationSettings evaluation_settings(const Station& station, const EvaluationC
 /// The antenna asked for the chain of `station`: --antenna when given, else the
 /// station file's [antenna] model, else automatic.
 AntennaRequest station_antenna(const Station& station, const EvaluationChoice& choice);
+
+/// One warning per line whose datasheet, at some of `mhz`, is below the loss of the
+/// line's own conductors (which the chain then uses instead): the line, its type, the
+/// two figures at the first such frequency.
+std::vector<std::string> line_floor_warnings(const Station& station, const EvaluationSettings& settings,
+                                             std::span<const double> mhz);
 
 /// True when either line of the station names a type.
 bool has_line_type(const Station& station);

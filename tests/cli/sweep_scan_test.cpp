@@ -120,6 +120,9 @@ TEST_F(SweepScanFiles, OneCoreAndAllCoresWriteTheSameBytes) {
         // No dipole input varies: the dipole is computed once per frequency.
         {"scan", "--preset", "g5rv", "--vary", "twinline.length_m=4:20:0.5", "--vary",
          "coax.length_m=5:30:5", "--mhz", "3.6,7.1", "--all", "--format", "json"},
+        // Every combination kept: the threads' own best, merged, rank every one of them.
+        {"scan", "--preset", "g5rv", "--vary", "twinline.length_m=1:30:0.1", "--vary", "coax.length_m=1:20:1",
+         "--mhz", "7.1", "--top", "100000", "--objective", "worst", "--format", "csv"},
     };
     for (const auto& command : commands) {
         SCOPED_TRACE(::testing::PrintToString(command));
