@@ -7,10 +7,11 @@
 
 namespace {
 
-// Figures read from the complex permeability curves (mu' and mu'' against frequency,
-// logarithmic axes) of the maker's material data sheets: to the width of the curve,
-// about 5 % where the curves are steep. Between the points the curves are smooth on
-// log-log axes, which is how permeability() interpolates them.
+// Figures after the complex permeability curves (mu' and mu'' against frequency,
+// logarithmic axes) of the maker's material data sheets, read by eye: good to about
+// 10 %, less where the curves are steep, and worth checking against the current sheet
+// before a figure's second digit is trusted. Between the points the curves are smooth
+// on log-log axes, which is how permeability() interpolates them.
 constexpr PermeabilityPoint kMix31[] = {
     {0.1, 1500, 30},  {0.3, 1480, 180}, {0.5, 1420, 380}, {1, 1150, 700}, {2, 700, 760},
     {3, 480, 680},    {5, 290, 530},    {7, 210, 440},    {10, 150, 360}, {20, 70, 220},
