@@ -8,6 +8,7 @@
 #include "cli/commands.h"
 #include "cli/output_targets.h"
 #include "export/plots.h"
+#include "cli/listed_views.h"
 #include "cli/measurement_input.h"
 #include "cli/run_options.h"
 #include "cli/text_table.h"
@@ -149,8 +150,6 @@ void run_compare(CompareOptions& o, CliIo& io) {
     std::optional<FileTarget> svg = output_target(o.svg), smith = output_target(o.smith);
     const auto m = load_measured_station(o.input, io);
     warn_negative_resistance(*m, o.input.file, io);
-    if (is_listed(m->station) && (svg || smith))
-        throw UsageError("--svg and --smith draw the classic chain's lines: compare a listed station without them");
     const Comparison c = compare(m->measurement, is_listed(m->station)
                                                      ? listed_impedances(*m)
                                                      : model_impedances(m->station.inputs, m->measurement, m->eval),
@@ -169,9 +168,13 @@ ComparisonPlots comparison_plots(const MeasuredStation& m, double ref_ohm) {
     ComparisonPlots plots;
     for (const MeasuredPoint& p : m.measurement.points) {
         const SystemState s = evaluate(m.station.inputs, p.mhz, m.eval);
+        plots.measured.push_back({p.mhz, p.z_ohm.real(), p.z_ohm.imag(), shack_match(p.z_ohm, ref_ohm).swr});
+        if (is_listed(m.station)) {
+            plots.model.push_back(listed_plot_point(p.mhz, settings_walk(s, m.eval), ref_ohm));
+            continue;
+        }
         plots.model.push_back({p.mhz, s.SWR3, s.SWR2, s.RIN3, s.XIN3, overall_efficiency(s),
                                shack_match({s.RIN3, s.XIN3}, ref_ohm).swr});
-        plots.measured.push_back({p.mhz, p.z_ohm.real(), p.z_ohm.imag(), shack_match(p.z_ohm, ref_ohm).swr});
     }
     return plots;
 }

@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "export/plots.h"
 #include "models/datasheet_loss.h"
+#include "models/lines.h"
 #include "station/cables.h"
 #include "tests/cli/command_run.h"
 
@@ -242,6 +244,51 @@ TEST(PartsCli, CompareAndDeembedReadAListedStationsOwnReflection) {
     EXPECT_NEAR(nlohmann::json::parse(to_feed.out).at("points").at(1).at("r_ohm").get<double>(),
                 balun.at("r_in_ohm").get<double>(), 1e-6);
     EXPECT_EQ(run({"deembed", s1p, "--to", "nowhere"}).status, 2);
+}
+
+// The plots of a listed station draw what show computes at each point: R, X and the
+// shack SWR at the list's input as an analyser there sees it (the coax's input, the
+// tuner before it left out), the coax's and the ladder's SWR and the overall efficiency;
+// compare draws the same model under a measurement.
+TEST(PartsCli, AListedStationsPlotsDrawWhatShowComputesAtEachPoint) {
+    const std::vector<std::string> base = {"--preset", "g5rv-4to1", "--antenna", "model"};
+    const auto run = [&](std::vector<std::string> args) {
+        args.insert(args.end(), base.begin(), base.end());
+        return run_command(args);
+    };
+    std::vector<PlotPoint> expected;
+    std::string label;
+    for (const double mhz : {7.0, 7.1, 7.2}) {
+        const CommandRun one = run({"show", "--format", "json", "--mhz", std::to_string(mhz)});
+        ASSERT_EQ(one.status, 0) << one.err;
+        const nlohmann::json shown = nlohmann::json::parse(one.out);
+        label = shown.at("name").get<std::string>();
+        const nlohmann::json& parts = shown.at("parts");
+        ASSERT_EQ(parts.at(1).at("kind"), "coax");
+        ASSERT_EQ(parts.at(3).at("kind"), "twinline");
+        const std::complex<double> z{parts.at(1).at("r_in_ohm").get<double>(), parts.at(1).at("x_in_ohm").get<double>()};
+        expected.push_back({mhz, parts.at(1).at("swr").get<double>(), parts.at(3).at("swr").get<double>(), z.real(),
+                            z.imag(), shown.at("results").at("overall_eff_pct").get<double>(), shack_match(z, 50).swr,
+                            true});
+    }
+    TempFolder folder;
+    const std::string s1p = folder / "own.s1p", svg = folder / "sweep.svg", smith = folder / "smith.svg";
+    const CommandRun swept = run({"sweep", "--from", "7", "--to", "7.2", "--points", "3", "--s1p", s1p, "--svg", svg,
+                                  "--smith", smith, "-o", folder / "points.csv"});
+    ASSERT_EQ(swept.status, 0) << swept.err;
+    EXPECT_EQ(TempFolder::read(svg), sweep_plot_svg(expected, "Sweep: " + label));
+    EXPECT_EQ(TempFolder::read(smith), smith_chart_svg(expected, 50, "List input: " + label));
+    // The measurement is the model's own reflection: both traces on one chart.
+    const std::string measured_svg = folder / "measured.svg", measured_smith = folder / "measured-smith.svg";
+    const CommandRun compared = run({"compare", s1p, "--svg", measured_svg, "--smith", measured_smith});
+    ASSERT_EQ(compared.status, 0) << compared.err;
+    std::vector<MeasuredPlotPoint> measured;
+    for (const PlotPoint& p : expected) measured.push_back({p.mhz, p.coax_r_in_ohm, p.coax_x_in_ohm, p.shack_swr});
+    const std::string smith_text = TempFolder::read(measured_smith);
+    EXPECT_NE(smith_text.find("our dipole model"), std::string::npos);
+    EXPECT_EQ(smith_text, smith_chart_svg(expected, 50, "Measured " + s1p + " against " + label, measured,
+                                          "our dipole model"));
+    EXPECT_NE(TempFolder::read(measured_svg).find("<svg"), std::string::npos);
 }
 
 // [balun] with a core makes the classic sections the list they are: the same station
