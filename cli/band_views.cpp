@@ -8,6 +8,7 @@
 #include "export/report_fields.h"
 #include "export/result_fields.h"
 #include "export/table_writers.h"
+#include "export/tuning_table.h"
 #include "models/tuner_network.h"
 #include "text/number_text.h"
 #include "text/printable_text.h"
@@ -467,4 +468,21 @@ nlohmann::ordered_json bands_json(const BandTable& t) {
     }
     doc["rows"] = std::move(rows);
     return doc;
+}
+
+std::string bands_tuning_text(const BandTable& t, bool markdown) {
+    const TuningCells cells = tuning_cells(tuning_chart(t.rows));
+    const TextTable table{cells.header, cells.left, cells.rows};
+    const SystemState& first = t.rows.front().computed.front();
+    std::string caption = tuning_caption(first.network.network, t.reports.front().front().coil_q);
+    std::string reasons;
+    for (const std::string& line : cells.no_match) reasons += FooterStyle{markdown}.item(printable_text(line));
+    if (!reasons.empty()) reasons = "\nno match with this tuner:\n" + std::string(markdown ? "\n" : "") + reasons;
+    if (!markdown)
+        return "Tuning chart: " + printable_text(t.labels.front()) + "\n" + antenna_model_line(t.antenna) + "\n" +
+               caption + "\n\n" + table_text(table) + reasons;
+    caption[caption.find('\n')] = ' ';
+    return "**Tuning chart: " + markdown_escaped(printable_text(t.labels.front())) + "**\n\n" +
+           antenna_model_line(t.antenna) + "\n\n" + markdown_escaped(caption) + "\n\n" + table_markdown(table) +
+           reasons;
 }
