@@ -177,6 +177,8 @@ const std::vector<double>& elevations_of(const BandTable& t) {
 Cell report_cell(const PointReport& r, std::string_view name) {
     for (const ReportField& f : kReportFields)
         if (f.name == name) return f.cell(r);
+    for (const ReportField& f : kGainFields)
+        if (f.name == name) return f.cell(r);
     return Cell{};
 }
 
@@ -403,7 +405,8 @@ std::string bands_csv(const BandTable& t) {
     }
     write_csv_header(os, {"band", "mhz", "station", "tuner_matched", "tuner_shunt_at", "overall_loss_db",
                           "loss_difference_db", "shack_swr", "antenna_model", "radiated_w", "tuner_coil_q",
-                          "tuner_limits", "coax_loss_source", "twinline_loss_source"});
+                          "tuner_limits", "coax_loss_source", "twinline_loss_source", "system_gain_dbi",
+                          "nec_takeoff_deg", "eirp_w"});
     for (std::size_t i = 0; i < t.rows.size(); ++i) {
         const BandRow& row = t.rows[i];
         for (std::size_t k = 0; k < row.computed.size(); ++k)
@@ -418,7 +421,10 @@ std::string bands_csv(const BandTable& t) {
                                   report_cell(t.reports[i][k], "tuner_coil_q"),
                                   report_cell(t.reports[i][k], "tuner_limits"),
                                   report_cell(t.reports[i][k], "coax_loss_source"),
-                                  report_cell(t.reports[i][k], "twinline_loss_source")});
+                                  report_cell(t.reports[i][k], "twinline_loss_source"),
+                                  report_cell(t.reports[i][k], "system_gain_dbi"),
+                                  report_cell(t.reports[i][k], "nec_takeoff_deg"),
+                                  report_cell(t.reports[i][k], "eirp_w")});
     }
     return os.str();
 }
@@ -446,7 +452,7 @@ nlohmann::ordered_json bands_json(const BandTable& t) {
                 r["stations"].push_back(json_object(
                     {"station", "tuner_matched", "tuner_shunt_at", "overall_loss_db", "loss_difference_db",
                      "shack_swr", "radiated_w", "tuner_coil_q", "tuner_limits", "coax_loss_source",
-                     "twinline_loss_source"},
+                     "twinline_loss_source", "system_gain_dbi", "nec_takeoff_deg", "eirp_w"},
                     {t.labels[k], result_cell(row.computed[k], "tuner_matched"),
                      result_cell(row.computed[k], "tuner_shunt_at"),
                      number_cell(row.computed[k].DBTOT), number_cell(loss_difference_db(row, k)),
@@ -454,7 +460,9 @@ nlohmann::ordered_json bands_json(const BandTable& t) {
                      report_cell(t.reports[i][k], "tuner_coil_q"),
                      report_cell(t.reports[i][k], "tuner_limits"),
                      report_cell(t.reports[i][k], "coax_loss_source"),
-                     report_cell(t.reports[i][k], "twinline_loss_source")}));
+                     report_cell(t.reports[i][k], "twinline_loss_source"),
+                     report_cell(t.reports[i][k], "system_gain_dbi"),
+                     report_cell(t.reports[i][k], "nec_takeoff_deg"), report_cell(t.reports[i][k], "eirp_w")}));
         }
         rows.push_back(std::move(r));
     }
