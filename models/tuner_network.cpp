@@ -82,7 +82,7 @@ double residual(Complex needed, const PartLosses& eps) {
 using LDesigns = std::array<LDesign, 2>;
 
 // tx - shunt - series - load: the series part's reactance is the unknown.
-LDesigns shunt_at_transmitter(Complex zl, bool series_coil, const PartLosses& eps, int only = -1) {
+LDesigns shunt_at_transmitter(Complex zl, bool series_coil, const PartLosses& eps) {
     LDesigns out{};
     const double rl = zl.real(), xl = zl.imag();
     if (!(rl > 0) || !(rl < kR0)) return out;
@@ -96,7 +96,6 @@ LDesigns shunt_at_transmitter(Complex zl, bool series_coil, const PartLosses& ep
         return y.real() - std::fabs(y.imag()) * eps.of(-y.imag());
     };
     for (int n = 0; n < 2; ++n) {
-        if (only >= 0 && n != only) continue;
         double xs = (n == 0 ? root : -root) * (series_coil ? 1 : -1) - xl;
         if (series_coil ? !(xs > 0) : !(xs < 0)) continue;
         if (!settle(g, xs, 1e-13 / kR0)) continue;
@@ -108,7 +107,7 @@ LDesigns shunt_at_transmitter(Complex zl, bool series_coil, const PartLosses& ep
 }
 
 // tx - series - shunt - load: the shunt part's reactance is the unknown.
-LDesigns shunt_at_antenna(Complex zl, bool series_coil, const PartLosses& eps, int only = -1) {
+LDesigns shunt_at_antenna(Complex zl, bool series_coil, const PartLosses& eps) {
     LDesigns out{};
     const Complex yl = inverse(zl);
     const double g = yl.real(), bl = yl.imag();
@@ -116,7 +115,6 @@ LDesigns shunt_at_antenna(Complex zl, bool series_coil, const PartLosses& eps, i
     const double root = std::sqrt(g / kR0 - g * g);
     const auto needed = [&](double u) { return kR0 - inverse(yl + inverse(impedance(u, eps))); };
     for (int n = 0; n < 2; ++n) {
-        if (only >= 0 && n != only) continue;
         const double bp = (n == 0 ? root : -root) * (series_coil ? 1 : -1) - bl;
         if (series_coil ? !(bp > 0) : !(bp < 0)) continue;  // a capacitor's susceptance is positive
         double xp = -1 / bp;
@@ -124,6 +122,65 @@ LDesigns shunt_at_antenna(Complex zl, bool series_coil, const PartLosses& eps, i
         const double xs = needed(xp).imag();
         if (series_coil ? !(xs > 0) : !(xs < 0)) continue;
         out[std::size_t(n)] = {true, xs, xp};
+    }
+    return out;
+}
+
+// The same two designs in closed form, for the T and pi searches that design the rest
+// hundreds of times a point: with each part's loss a fixed share of its reactance, the
+// match is a quadratic in the unknown part. The roots are labelled as the lossless ones
+// above are, so each keeps its label as the free capacitor moves.
+int real_roots(double a2, double a1, double a0, double (&root)[2]) {
+    const double d = a1 * a1 - 4 * a2 * a0;
+    if (!(d >= 0) || !(a2 != 0)) return 0;
+    const double q = -0.5 * (a1 + std::copysign(std::sqrt(d), a1));
+    root[0] = q / a2, root[1] = a0 / q;
+    if (root[0] > root[1]) std::swap(root[0], root[1]);
+    return 2;
+}
+
+// tx - shunt - series - load: |zl + zs|^2 = 50 (R - s_p e_p X) for the shunt part left
+// to be a lossy part of its kind, a quadratic in the series reactance.
+LDesigns shunt_at_transmitter_exact(Complex zl, bool series_coil, const PartLosses& eps) {
+    LDesigns out{};
+    const double a = zl.real(), b = zl.imag();
+    const double alpha = series_coil ? eps.coil : -eps.capacitor;  // series part's R over X
+    const double tau = series_coil ? eps.capacitor : -eps.coil;    // minus shunt part's R over X
+    double xs[2];
+    if (!real_roots(alpha * alpha + 1, 2 * (a * alpha + b) - kR0 * (alpha + tau),
+                    a * a + b * b - kR0 * (a + tau * b), xs))
+        return out;
+    for (int n = 0; n < 2; ++n) {
+        // The lossless labels: root 0 is the larger series reactance for a series coil.
+        const double x = xs[series_coil ? 1 - n : n];
+        if (series_coil ? !(x > 0) : !(x < 0)) continue;
+        const double xp = inverse(1.0 / kR0 - inverse(zl + impedance(x, eps))).imag();
+        if (series_coil ? !(xp < 0) : !(xp > 0)) continue;
+        out[std::size_t(n)] = {true, x, xp};
+    }
+    return out;
+}
+
+// tx - series - shunt - load: with w = 1/xp and k = 1/(s_p e_p + j) the shunt's share,
+// Y = 1/zl + w k must give Re Y + s_s e_s Im Y = 50 |Y|^2, a quadratic in w.
+LDesigns shunt_at_antenna_exact(Complex zl, bool series_coil, const PartLosses& eps) {
+    LDesigns out{};
+    const Complex yl = inverse(zl);
+    const double p = yl.real(), q = yl.imag();
+    const double sigma = series_coil ? eps.coil : -eps.capacitor;  // series part's R over X
+    const Complex k = inverse({series_coil ? -eps.capacitor : eps.coil, 1});
+    const double kr = k.real(), ki = k.imag();
+    double w[2];
+    if (!real_roots(kR0 * (kr * kr + ki * ki), 2 * kR0 * (p * kr + q * ki) - kr - sigma * ki,
+                    kR0 * (p * p + q * q) - p - sigma * q, w))
+        return out;
+    for (int n = 0; n < 2; ++n) {
+        // The lossless labels: root 0 is the larger shunt susceptance -w for a series coil.
+        const double wn = w[series_coil ? n : 1 - n];
+        if (series_coil ? !(wn < 0) : !(wn > 0)) continue;
+        const double xs = -inverse(yl + wn * k).imag();
+        if (series_coil ? !(xs > 0) : !(xs < 0)) continue;
+        out[std::size_t(n)] = {true, xs, 1 / wn};
     }
     return out;
 }
@@ -245,12 +302,12 @@ RootCandidates three_part(TunerNetwork network, double x2, Complex zl, double om
                           const PartRanges& ranges, const PartLosses& eps, int only = -1) {
     const Complex z2 = impedance(x2, eps);
     const bool tee = network == TunerNetwork::t;
-    const LDesigns designs = tee ? shunt_at_antenna(zl + z2, false, eps, only)
-                                 : shunt_at_transmitter(inverse(inverse(zl) + inverse(z2)), true, eps, only);
+    const LDesigns designs = tee ? shunt_at_antenna_exact(zl + z2, false, eps)
+                                 : shunt_at_transmitter_exact(inverse(inverse(zl) + inverse(z2)), true, eps);
     RootCandidates out{};
     for (std::size_t n = 0; n < 2; ++n) {
         const LDesign& d = designs[n];
-        if (!d.ok) continue;
+        if (!d.ok || (only >= 0 && n != std::size_t(only))) continue;
         out[n] = tee ? candidate(network, TunerOutcome::tee,
                                  {NetworkPart{PartRole::series, d.xs, 0}, NetworkPart{PartRole::shunt, d.xp, 0},
                                   NetworkPart{PartRole::series, x2, 0}},
