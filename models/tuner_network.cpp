@@ -215,7 +215,7 @@ double margin(double x, double omega, const PartRanges& ranges) {
     const PartSetting p = part_setting(x, omega);
     const Range& r = ranges.of(x);
     if (!std::isfinite(p.value) || !(p.value > 0)) return kInf;
-    return std::max(std::log(p.value / r.max), std::log(r.min / p.value));
+    return std::log(std::max(p.value / r.max, r.min / p.value));  // one log: it keeps the order
 }
 
 // Whether a part's margin is measured from the top of its range (else from the bottom).
@@ -225,11 +225,39 @@ bool nearer_top(double x, double omega, const PartRanges& ranges) {
     return p.value / r.max >= r.min / p.value;
 }
 
+NetworkWaves waves_of(const std::array<NetworkPart, 3>& part, int count, Complex load) {
+    NetworkWaves w;
+    Complex v = load, i = 1;
+    for (int k = count - 1; k >= 0; --k) {
+        const NetworkPart& p = part[std::size_t(k)];
+        const Complex z{p.r_ohm, p.x_ohm};
+        if (p.role == PartRole::series) {
+            w.part[std::size_t(k)] = {i * z, i};
+            v += i * z;
+        } else {
+            const Complex through = quotient(v, z);
+            w.part[std::size_t(k)] = {v, through};
+            i += through;
+        }
+    }
+    w.v_in = v, w.i_in = i;
+    w.z_in = quotient(v, i);
+    w.efficiency = load.real() / (v * std::conj(i)).real();
+    return w;
+}
+
 // ---- A design: its parts, its efficiency, its worst part ------------------------------
+
+// A design's parts without the no-match text, so that the search copies plain values.
+struct DesignParts {
+    TunerNetwork network = TunerNetwork::any_l;
+    std::uint8_t count = 0;
+    std::array<NetworkPart, 3> part{};
+};
 
 struct Candidate {
     bool ok = false;
-    NetworkParts parts;
+    DesignParts parts;
     TunerOutcome outcome = TunerOutcome::no_match;
     double efficiency = -kInf;
     double margin = kInf;     // the largest signed margin of any part: at most 0 inside
@@ -260,8 +288,8 @@ Candidate candidate(TunerNetwork network, TunerOutcome outcome, std::array<Netwo
     // only one inside them is worked for its loss and checked for its reflection.
     c.ok = true;
     if (c.worst > 0) return c;
-    const NetworkWaves w = network_waves(c.parts, zl);
-    c.ok = std::abs(quotient(w.z_in - kR0, w.z_in + kR0)) <= 1e-6 && std::isfinite(w.efficiency);
+    const NetworkWaves w = waves_of(c.parts.part, c.parts.count, zl);
+    c.ok = std::norm(quotient(w.z_in - kR0, w.z_in + kR0)) <= 1e-12 && std::isfinite(w.efficiency);
     c.efficiency = c.ok ? w.efficiency : -kInf;
     return c;
 }
@@ -659,24 +687,7 @@ std::optional<TunerNetwork> network_by_name(std::string_view name) {
 }
 
 NetworkWaves network_waves(const NetworkParts& parts, Complex load) {
-    NetworkWaves w;
-    Complex v = load, i = 1;
-    for (int k = int(parts.count) - 1; k >= 0; --k) {
-        const NetworkPart& p = parts.part[std::size_t(k)];
-        const Complex z{p.r_ohm, p.x_ohm};
-        if (p.role == PartRole::series) {
-            w.part[std::size_t(k)] = {i * z, i};
-            v += i * z;
-        } else {
-            const Complex through = quotient(v, z);
-            w.part[std::size_t(k)] = {v, through};
-            i += through;
-        }
-    }
-    w.v_in = v, w.i_in = i;
-    w.z_in = quotient(v, i);
-    w.efficiency = load.real() / (v * std::conj(i)).real();
-    return w;
+    return waves_of(parts.part, int(parts.count), load);
 }
 
 void design_network(SystemState& s, const TunerSpec& tuner) {
@@ -700,7 +711,8 @@ void design_network(SystemState& s, const TunerSpec& tuner) {
         s.SIDE = TunerOutcome::no_match;
         s.XS = s.XP = s.E4 = s.DB4 = kNaN;
     } else {
-        s.network = c.parts;
+        s.network = NetworkParts{};
+        s.network.network = c.parts.network, s.network.count = c.parts.count, s.network.part = c.parts.part;
         s.SIDE = c.outcome;
         const bool at_tx = c.outcome == TunerOutcome::shunt_at_transmitter;
         s.XS = l_network ? c.parts.part[at_tx ? 1 : 0].x_ohm : kNaN;
