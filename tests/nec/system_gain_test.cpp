@@ -173,6 +173,16 @@ TEST(SystemGain, EachViewShowsItOnNecAndSaysWhyNotOnTheModel) {
     const CommandRun markdown = run_command({"bands", file, "--bands", "20", "--format", "markdown"});
     EXPECT_NE(markdown.out.find("| System gain dBi | Take-off deg |"), std::string::npos) << markdown.out;
 
+    // Compared stations each give their own, as the station alone does.
+    const CommandRun alone = run_command({"bands", file, "--bands", "20", "--format", "json"});
+    const CommandRun compared = run_command({"bands", file, file, "--bands", "20", "--format", "json"});
+    ASSERT_EQ(compared.status, 0) << compared.err;
+    const json one = json::parse(alone.out).at("rows").at(1);
+    for (const json& station : json::parse(compared.out).at("rows").at(1).at("stations")) {
+        EXPECT_EQ(station.at("system_gain_dbi"), one.at("gain").at("system_gain_dbi"));
+        EXPECT_EQ(station.at("eirp_w"), one.at("gain").at("eirp_w"));
+    }
+
     // Our dipole model: null, and the text says why.
     const CommandRun model = run_command({"show", file, "--antenna", "model", "--format", "json"});
     for (const char* name : {"nec_max_gain_dbi", "system_gain_dbi", "eirp_w", "nec_takeoff_deg"})
@@ -188,4 +198,11 @@ TEST(SystemGain, EachViewShowsItOnNecAndSaysWhyNotOnTheModel) {
                                           "--format", "json", "--quiet"});
     ASSERT_EQ(sweep.status, 0) << sweep.err;
     EXPECT_TRUE(json::parse(sweep.out).at("points").at(0).at("system_gain_dbi").is_number());
+    for (const char* antenna : {"nec", "model"}) {
+        const CommandRun text_sweep = run_command({"sweep", file, "--from", "14", "--to", "14.3", "--points", "2",
+                                                   "--format", "text", "--quiet", "--antenna", antenna});
+        EXPECT_EQ(text_sweep.out.find("   Twin V  Sys dBi  TO deg  Tuner limits\n") != std::string::npos,
+                  std::string(antenna) == "nec")
+            << text_sweep.out;
+    }
 }
