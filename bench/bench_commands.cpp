@@ -81,9 +81,10 @@ public:
              "twinline.length_m=11.4", "--from", "3", "--to", "30", "--points", "201", "-o", "/dev/null",
              "--s1p", measurement});
         std::ostringstream toml, err;
-        const char* argv[] = {"hfchain", "show", "--preset", "g5rv", "--format", "toml"};
-        run_cli(6, argv, CliIo{toml, err});
-        const std::string text = toml.str() + "\n[antenna]\nmodel = \"model\"\n\n[tuner]\nnetwork = \"" + network + "\"\n";
+        // show writes the antenna model it used, ours here.
+        const char* argv[] = {"hfchain", "show", "--preset", "g5rv", "--antenna", "model", "--format", "toml"};
+        run_cli(8, argv, CliIo{toml, err});
+        const std::string text = toml.str() + "\n[tuner]\nnetwork = \"" + network + "\"\n";
         if (FILE* f = std::fopen(station.c_str(), "w")) {
             std::fwrite(text.data(), 1, text.size(), f);
             std::fclose(f);

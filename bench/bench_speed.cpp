@@ -140,6 +140,23 @@ void sweep_command(benchmark::State& state, const char* format) {
     state.SetItemsProcessed(state.iterations() * 10000);
 }
 
+// The same CSV sweep designing the station's tuner as a T or a pi instead of the screen's
+// L (argument 0 any-l, 1 t, 2 pi).
+void BM_SweepPointCsvNetwork(benchmark::State& state) {
+    const char* networks[] = {"tuner.network=any-l", "tuner.network=t", "tuner.network=pi"};
+    const std::vector<std::string> args = {"hfchain", "sweep", "--preset", "g5rv", "--set", networks[state.range(0)],
+                                           "--from", "1.8", "--to", "54", "--points", "10000", "--jobs", "1",
+                                           "--quiet", "--antenna", "model", "-o", "/dev/null"};
+    std::vector<const char*> argv;
+    for (const std::string& a : args) argv.push_back(a.c_str());
+    for (auto _ : state) {
+        std::ostringstream out, err;
+        if (run_cli(static_cast<int>(argv.size()), argv.data(), CliIo{out, err}) != 0)
+            state.SkipWithError("sweep failed");
+    }
+    state.SetItemsProcessed(state.iterations() * 10000);
+}
+
 void BM_SweepPointCsv(benchmark::State& state) { sweep_command(state, "csv"); }
 void BM_SweepPointJson(benchmark::State& state) { sweep_command(state, "json"); }
 
@@ -226,4 +243,5 @@ BENCHMARK(BM_LineSearchGoldenSection);
 BENCHMARK(BM_SweepPointCsv)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SweepPointJson)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SweepPointFloor);
+BENCHMARK(BM_SweepPointCsvNetwork)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -1,6 +1,7 @@
 // fit: the values of the varied inputs that bring the station's model closest to a
 // measurement at the shack end, each with its uncertainty, and the station with them.
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <optional>
@@ -39,6 +40,10 @@ std::vector<FitVary> checked_vary(const FitOptions& o, const Station& station, A
     for (const std::string& text : o.vary) {
         const std::string key = text.substr(0, text.find('='));
         const InputSpec* in = find_input(key);
+        const std::string part = key.substr(0, key.find('.'));
+        if (!in && std::any_of(station.parts.begin(), station.parts.end(), [&](const PartSpec& p) { return p.name == part; }))
+            throw UsageError("--vary " + key + ": fit varies the dipole's keys of a station that lists its parts; a "
+                             "part's keys are varied by scan");
         FitVary v{};
         try {
             v = parse_fit_vary(text, in ? station.inputs.*in->member : 0);
@@ -47,6 +52,10 @@ std::vector<FitVary> checked_vary(const FitOptions& o, const Station& station, A
         }
         for (const FitVary& seen : vary)
             if (seen.input == v.input) throw UsageError("--vary " + key + " is given twice");
+        if (is_listed(station) && !is_dipole_input(*v.input))
+            throw UsageError("--vary " + key + ": on a station that lists its parts fit varies the dipole's keys "
+                             "(dipole.length_m, dipole.height_m, dipole.wire_mm, ground.resistivity_ohm_m); a part's "
+                             "keys are varied by scan");
         if (antenna == AntennaModel::Nec && is_dipole_input(*v.input))
             throw UsageError("--vary " + key + ": on NEC-2's antenna only the lines and the balun can be " +
                              "fitted; give --antenna model to fit the dipole on our model");
@@ -176,6 +185,7 @@ void add_fit_command(CLI::App& app, CliIo& io) {
     CLI::App* sub = app.add_subcommand(
         "fit", "The station's inputs that best explain a measurement at the shack end");
     add_measurement_options(*sub, o->input);
+    o->input.station.takes_list = true;
     sub->add_option("--vary", o->vary, "An input to fit, in its own range or LO to HI (repeatable)")
         ->type_name("KEY[=LO:HI]")
         ->allow_extra_args(false);

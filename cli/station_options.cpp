@@ -78,7 +78,7 @@ std::vector<Station> load_stations(const StationOptions& options, CliIo& io) {
         if (is_listed(station) && !options.takes_list)
             throw StationError((station.name.empty() ? std::string("the station") : printable_text(station.name)) +
                                " lists its parts in an order of its own: " + options.command +
-                               " takes the classic chain only (show, bands, sweep, scan, compare, deembed and nec take a list)");
+                               " takes the classic chain only");
     return stations;
 }
 

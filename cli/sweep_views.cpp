@@ -19,6 +19,13 @@ constexpr const char* kTextHeader =
     "      MHz   Coax R ohm   Coax X ohm  Shack SWR  Coax SWR  Twin SWR  Dipole R ohm  Dipole X ohm"
     "  Shunt at     Eff %  Loss dB   Rad W   Coax V   Twin V  Tuner limits\n";
 
+// On NEC-2's antenna the system gain and take-off angle stand before the tuner limits.
+std::string text_header(AntennaModel antenna) {
+    std::string header = kTextHeader;
+    if (antenna == AntennaModel::Nec) header.insert(header.find("  Tuner limits"), "  Sys dBi  TO deg");
+    return header;
+}
+
 std::string right(const std::string& text, std::size_t width) {
     return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
 }
@@ -70,7 +77,10 @@ std::string text_line(double mhz, const SystemState& s, const PointReport& r) {
            right(fixed_text(s.XIN1, 2), 14) + "  " + shunt +
            right(fixed_text(overall_efficiency(s), 1), 8) + right(fixed_text(s.DBTOT, 2), 9) +
            right(report_number(r, "radiated_w", 1), 8) + right(report_number(r, "coax_v_max_v", 0), 9) +
-           right(report_number(r, "twinline_v_max_v", 0), 9) + "  " + limits_text(r) + parts_text(s, r);
+           right(report_number(r, "twinline_v_max_v", 0), 9) +
+           // On NEC-2's antenna: how loud, and at what angle.
+           (r.gain.nec ? right(fixed_text(r.gain.system_gain_dbi, 2), 9) + right(fixed_text(r.gain.takeoff_deg, 0), 8)
+                       : std::string()) + "  " + limits_text(r) + parts_text(s, r);
 }
 
 std::vector<std::string> csv_names(ReportFormat format = ReportFormat::csv,
@@ -132,7 +142,7 @@ SweepWriter::SweepWriter(std::ostream& out, SweepFormat format, std::string_view
     if (format_ == SweepFormat::Text)
         out_ << "Sweep: " << printable_text(station) << "\n" << antenna_model_line(antenna, soil_eps) << "\n"
              << conditions
-             << (conditions.empty() ? "" : "\n") << "\n" << kTextHeader;
+             << (conditions.empty() ? "" : "\n") << "\n" << text_header(antenna);
 }
 
 void SweepWriter::point(const SweepSample& sample) {

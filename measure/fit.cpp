@@ -1,5 +1,7 @@
 #include "measure/fit.h"
 
+#include "analysis/part_walk.h"
+
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
 
@@ -62,7 +64,8 @@ public:
     Misfit(const SystemState& inputs, const Measurement& m, const EvaluationSettings& options,
            const std::vector<FitVary>& vary, double ref_ohm)
         : inputs_(inputs), m_(m), options_(options), vary_(vary), ref_ohm_(ref_ohm),
-          measured_(measured_gammas(m, ref_ohm)), dipole_varies_(varies_dipole(vary)) {
+          measured_(measured_gammas(m, ref_ohm)),
+          dipole_varies_(varies_dipole(vary) || !options.parts.empty()) {
         if (dipole_varies_) return;
         dipoles_.resize(m.points.size());
         tbb::parallel_for(std::size_t{0}, m.points.size(), [&](std::size_t i) {
@@ -108,14 +111,22 @@ private:
         for (std::size_t i = from; i < to; ++i) {
             SystemState s = dipole_varies_ ? inputs_ : dipoles_[i];
             for (std::size_t k = 0; k < vary_.size(); ++k) s.*vary_[k].input->member = values[k];
-            const SystemState e = dipole_varies_ ? evaluate_to_coax_input(s, m_.points[i].mhz, options_)
-                                                 : coax_input_from_twin_line(std::move(s), options_);
-            const std::complex<double> d = measured_[i] - reflection_of({e.RIN3, e.XIN3}, ref_ohm_);
+            const std::complex<double> d = measured_[i] - reflection_of(model_at(std::move(s), i), ref_ohm_);
             if (!std::isfinite(d.real()) || !std::isfinite(d.imag())) return false;
             out[2 * i] = d.real();
             out[2 * i + 1] = d.imag();
         }
         return true;
+    }
+
+    // What the analyser sees at point i: the classic chain's coax input, or a listed
+    // chain's input in a first tuner's place.
+    std::complex<double> model_at(SystemState s, std::size_t i) const {
+        if (!options_.parts.empty())
+            return analyser_impedance(settings_walk(evaluate(s, m_.points[i].mhz, options_), options_));
+        const SystemState e = dipole_varies_ ? evaluate_to_coax_input(s, m_.points[i].mhz, options_)
+                                             : coax_input_from_twin_line(std::move(s), options_);
+        return {e.RIN3, e.XIN3};
     }
 
     /// The solver's callback: nothing may be thrown through the module.

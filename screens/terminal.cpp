@@ -398,7 +398,10 @@ Terminal::~Terminal() {
     wrefresh(stdscr);
     endwin();
     delscreen(state_->screen);
-    state_->restore_signals();
+    // Ended by a signal, the program still says so and exits with that signal's status: a
+    // second one meanwhile (a vanished terminal sends SIGHUP to the whole group, and its
+    // hangup another) is only noted, as the first was, and cannot cut that short.
+    if (g_caught_signal == 0) state_->restore_signals();
 }
 
 int Terminal::read_key(const Console& screen) {

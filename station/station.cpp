@@ -153,14 +153,15 @@ bool within_geometry(bool apex, double value) {
 
 double number_of(const toml::node& node, std::string_view key, std::string_view where);
 
-void read_geometry_number(bool apex, const toml::node& node, const std::string& where, Station& station) {
+void read_geometry_number(bool apex, const toml::node& node, const std::string& where, Station& station,
+                          InputOrigin origin) {
     const std::string name = apex ? "dipole.apex_angle_deg" : "dipole.feed_offset";
     const double value = number_of(node, name, where);
     if (!within_geometry(apex, value))
         throw StationError(where + ": " + name + " = " + number_as_read(value) + " is out of range (" +
                            geometry_range(apex) + ")");
     (apex ? station.geometry.apex_angle_deg : station.geometry.feed_offset) = value;
-    if (apex) station.apex_angle_given = true;
+    if (apex) station.apex_origin = origin;
 }
 
 void read_antenna_model(const toml::node& node, const std::string& where, Station& station) {
@@ -344,8 +345,11 @@ void read_key(const StationKey& k, const toml::node& node, const std::string& wh
         station.twinline_spacing_mm = value;
         return;
     }
-    case KeyKind::shape: read_shape(node, where, station); return;
-    case KeyKind::geometry_number: read_geometry_number(k.index == 0, node, where, station); return;
+    case KeyKind::shape:
+        read_shape(node, where, station);
+        station.shape_origin = origin;
+        return;
+    case KeyKind::geometry_number: read_geometry_number(k.index == 0, node, where, station, origin); return;
     case KeyKind::antenna_model: read_antenna_model(node, where, station); return;
     case KeyKind::tuner_network:
         if (!station.tuner) station.tuner.emplace();
@@ -370,15 +374,20 @@ void read_table(const toml::table& table, std::string_view name, std::string_vie
     }
 }
 
-// The included angle belongs to an inverted V, and an inverted V needs one.
-void check_shape(const Station& station, const std::string& where) {
+// The included angle belongs to an inverted V, and an inverted V needs one. A dipole
+// made flat by an option loses the angle with its V shape (the file's, or an option's
+// meant for the V stations of --each dipole.shape=flat,inverted-v).
+void check_shape(Station& station, const std::string& where) {
     const bool v = station.geometry.shape == DipoleShape::InvertedV;
-    if (v && !station.apex_angle_given)
+    if (v && station.apex_origin == InputOrigin::built_in)
         throw StationError(where + ": dipole.shape = \"inverted-v\" needs " +
                            "dipole.apex_angle_deg, the included angle between the legs");
-    if (!v && station.apex_angle_given)
+    if (v || station.apex_origin == InputOrigin::built_in) return;
+    if (station.shape_origin != InputOrigin::set)
         throw StationError(where + ": dipole.apex_angle_deg is for dipole.shape = " +
                            "\"inverted-v\"; this dipole is flat");
+    station.geometry.apex_angle_deg = DipoleGeometry{}.apex_angle_deg;
+    station.apex_origin = InputOrigin::built_in;
 }
 
 /// Where each line's type was given by an option ("--set coax.type=RG-58"), by table.

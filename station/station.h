@@ -68,7 +68,9 @@ struct Station {
     /// line's Zo then follows from it and the wire (see settle_twinline).
     std::optional<double> twinline_spacing_mm;
     std::optional<double> twinline_spacing_as_read;
-    bool apex_angle_given = false;  ///< dipole.apex_angle_deg was stated (an inverted V needs it)
+    /// Who stated dipole.shape and dipole.apex_angle_deg (built_in: nobody): an inverted
+    /// V needs its angle, and an option's flat shape takes the file's angle away with it.
+    InputOrigin shape_origin = InputOrigin::built_in, apex_origin = InputOrigin::built_in;
     /// The `[[part]]` list as given (and as --set changed it); empty for the classic sections.
     std::vector<PartEntry> part_entries;
     std::vector<PartEntry> part_entries_as_read;

@@ -210,8 +210,12 @@ bool reads_back(const std::string& text, const Station& st) {
     } catch (const StationError&) {
         return false;
     }
+    // Keys beyond the inputs, which an option may have changed (--set dipole.shape=flat),
+    // are not edited in place: a text that lost such a change is written whole instead.
     if (back.name != st.name || back.coax_type != st.coax_type ||
-        back.twinline_type != st.twinline_type || !same_tuner(back.tuner, st.tuner))
+        back.twinline_type != st.twinline_type || !same_tuner(back.tuner, st.tuner) ||
+        back.geometry != st.geometry || back.antenna_model != st.antenna_model ||
+        back.soil_permittivity != st.soil_permittivity)
         return false;
     return std::all_of(kInputs.begin(), kInputs.end(), [&](const InputSpec& in) {
         return near(back.inputs.*in.member, st.inputs.*in.member);

@@ -52,6 +52,13 @@ std::string g5rv_without(const std::vector<std::string>& keys, const std::string
     return text;
 }
 
+/// The g5rv station hung as an inverted V of 120 degrees.
+const std::string kInvertedV = [] {
+    std::string text = g5rv_with("");
+    text.replace(text.find("[dipole]\n"), 9, "[dipole]\nshape = \"inverted-v\"\napex_angle_deg = 120.0\n");
+    return text;
+}();
+
 /// A [coax] of only its length: what --set must complete.
 const std::string kCoaxLengthOnly = g5rv_without({"zo_ohm = 75", "inner_mm", "velocity = 0.665"});
 
@@ -187,7 +194,35 @@ const std::vector<Mend>& mends() {
          "",
          {},
          {"", "\"antenna_model\": \"model\""}},
+        {"a V made flat by --set kept the file's apex angle and was refused for it",
+         {{"v.toml", kInvertedV}},
+         {"show", "v.toml", "--antenna", "model", "--set", "dipole.shape=flat", "--format", "toml"},
+         0,
+         "",
+         {"v.toml"},
+         {"", "[dipole]\nlength_m = 31.401\n"}},
+        {"an apex angle by --set on a flat dipole",
+         {},
+         {"show", "--preset", "g5rv", "--set", "dipole.apex_angle_deg=120"},
+         2,
+         "hfchain: --set: dipole.apex_angle_deg is for dipole.shape = \"inverted-v\"; this dipole is flat",
+         {}},
+        {"show --format toml with --set of a key beyond the inputs wrote the file unchanged",
+         {{"g.toml", g5rv_with("")}},
+         {"show", "g.toml", "--set", "tuner.network=pi", "--set", "dipole.feed_offset=0.2", "--format", "toml"},
+         0,
+         "",
+         {"g.toml"},
+         {"", "feed_offset = 0.2\n"}},
         // ---- --each and --vary reach every key -----------------------------------
+        {"--each of the shape with the V's angle by --set was refused for the flat station",
+         {},
+         {"bands", "--preset", "g5rv", "--antenna", "nec", "--bands", "20", "--each", "dipole.shape=flat,inverted-v",
+          "--set", "dipole.apex_angle_deg=120"},
+         0,
+         "",
+         {},
+         {"", "2  preset g5rv with dipole.shape=inverted-v\n"}},
         {"comparing two tuners needed a file each",
          {},
          {"bands", "--preset", "g5rv", "--antenna", "model", "--bands", "40", "--each", "tuner.coil_q=100,300"},

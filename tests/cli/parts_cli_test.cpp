@@ -325,3 +325,26 @@ TEST(PartsCli, AWrongListIsRefusedInOneLineNamingWhatIsWrong) {
     }
     EXPECT_NE(run_command({"edit", good}).err.find("the screen shows the classic chain only"), std::string::npos);
 }
+
+// fit on a listed station finds the dipole's height that made a measurement, and sends
+// a part's keys to scan.
+TEST(PartsCli, FitFindsTheDipoleOfAListedStation) {
+    const std::vector<std::string> base = {"--preset", "g5rv-4to1", "--antenna", "model"};
+    const auto run = [&](std::vector<std::string> args) {
+        args.insert(args.end(), base.begin(), base.end());
+        return run_command(args);
+    };
+    TempFolder folder;
+    const std::string s1p = folder / "measured.s1p";
+    ASSERT_EQ(run({"sweep", "--set", "dipole.height_m=12", "--from", "6.8", "--to", "7.4", "--points", "25", "--s1p", s1p,
+                   "-o", folder / "points.csv", "--quiet"}).status, 0);
+    const CommandRun fitted = run({"fit", s1p, "--vary", "dipole.height_m=5:20", "--format", "json"});
+    ASSERT_EQ(fitted.status, 0) << fitted.err;
+    const nlohmann::json f = nlohmann::json::parse(fitted.out).at("fitted").at(0);
+    EXPECT_EQ(f.at("key"), "dipole.height_m");
+    EXPECT_NEAR(f.at("value").get<double>(), 12, 1e-4);
+    EXPECT_EQ(f.at("start").get<double>(), 10);
+    const CommandRun part = run({"fit", s1p, "--vary", "feed.length_m"});
+    EXPECT_EQ(part.status, 2);
+    EXPECT_NE(part.err.find("varied by scan"), std::string::npos) << part.err;
+}

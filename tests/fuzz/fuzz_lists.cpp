@@ -80,7 +80,7 @@ void check_grid(const std::vector<std::string_view>& lines) {
     bool repeated = false;
     for (std::size_t i = 0; i < axes.size(); ++i) {
         exact *= axes[i].count;
-        for (std::size_t j = 0; j < i; ++j) repeated = repeated || axes[i].key() == axes[j].key();
+        for (std::size_t j = 0; j < i; ++j) repeated = repeated || axes[i].target == axes[j].target;
     }
     try {
         const ScanGrid grid(axes);

@@ -188,4 +188,11 @@ TEST(SystemGain, EachViewShowsItOnNecAndSaysWhyNotOnTheModel) {
                                           "--format", "json", "--quiet"});
     ASSERT_EQ(sweep.status, 0) << sweep.err;
     EXPECT_TRUE(json::parse(sweep.out).at("points").at(0).at("system_gain_dbi").is_number());
+    for (const char* antenna : {"nec", "model"}) {
+        const CommandRun text_sweep = run_command({"sweep", file, "--from", "14", "--to", "14.3", "--points", "2",
+                                                   "--format", "text", "--quiet", "--antenna", antenna});
+        EXPECT_EQ(text_sweep.out.find("   Twin V  Sys dBi  TO deg  Tuner limits\n") != std::string::npos,
+                  std::string(antenna) == "nec")
+            << text_sweep.out;
+    }
 }

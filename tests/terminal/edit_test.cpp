@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -147,6 +148,29 @@ TEST_F(Edit, AVanishedTerminalLeavesTheFileAndSaysSo) {
         << "the program outlived its terminal";
     EXPECT_TRUE(TmuxSession::wait_until(
         [&] { return tmux.stderr_text().find(" left as it was") != std::string::npos; }))
+        << tmux.stderr_text();
+    EXPECT_EQ(read(file), before);
+    EXPECT_EQ(folder_entries(dir_), std::vector<std::string>{"home.toml"});
+}
+
+// Signals that keep coming while the screen ends (a terminal going away sends more
+// than one) end it once: the message is written whole and the status is the first's.
+TEST_F(Edit, SignalsThatKeepComingWhileTheScreenEndsStillLeaveTheMessage) {
+    const fs::path file = dir_ / "home.toml";
+    const std::string before = write_station(file);
+    ASSERT_NO_FATAL_FAILURE(start_edit(file));
+    const int pid = tmux.program_pid();
+    ASSERT_GT(pid, 0);
+    // One every tenth of a millisecond until it has gone (a minute at most).
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (process_running(pid) && std::chrono::steady_clock::now() < until) {
+        ::kill(pid, SIGHUP);
+        ::usleep(100);
+    }
+    EXPECT_FALSE(process_running(pid)) << "the program outlived its signals";
+    EXPECT_EQ(wait_for_exit(), 128 + SIGHUP) << tmux.stderr_text();
+    EXPECT_NE(tmux.stderr_text().find(file.string() + " left as it was (the program did not end by Q)\n"),
+              std::string::npos)
         << tmux.stderr_text();
     EXPECT_EQ(read(file), before);
     EXPECT_EQ(folder_entries(dir_), std::vector<std::string>{"home.toml"});

@@ -21,6 +21,10 @@ using PaneRows = std::vector<std::vector<PaneCell>>;
 /// Turns capture-pane -e output (SGR sequences carried across lines) into cells.
 PaneRows parse_capture(const std::string& text, int cols);
 
+/// How long a wait for something that must happen polls before it gives up: generous,
+/// so a test on a machine whose every core is busy waits rather than fails.
+inline constexpr double kPatience = 30.0;
+
 class TmuxSession {
 public:
     TmuxSession();   ///< a fresh directory for the socket, the pid file and the script
@@ -57,11 +61,11 @@ public:
     bool alternate_screen() const;
 
     /// Polls `ready` until it holds or `seconds` pass; true if it held.
-    static bool wait_until(const std::function<bool()>& ready, double seconds = 5.0);
+    static bool wait_until(const std::function<bool()>& ready, double seconds = kPatience);
     /// Waits until row `row` (1-based) starts with `text`.
-    bool wait_for_row(int row, const std::string& text, double seconds = 5.0) const;
+    bool wait_for_row(int row, const std::string& text, double seconds = kPatience) const;
     /// Waits until some row contains `text`.
-    bool wait_for_text(const std::string& text, double seconds = 5.0) const;
+    bool wait_for_text(const std::string& text, double seconds = kPatience) const;
     /// The frequency cell of the main screen's dipole panel, columns 72 to 79 of row 6.
     std::string frequency_cell() const;
     /// Waits until the frequency cell reads `cell`.
