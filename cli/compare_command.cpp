@@ -122,21 +122,16 @@ std::string compare_readable(const Comparison& c, const std::string& label, cons
 
 void write_plots(const CompareOptions& o, const MeasuredStation& m, std::optional<FileTarget> svg,
                  std::optional<FileTarget> smith) {
-    std::vector<PlotPoint> model;
-    std::vector<MeasuredPlotPoint> measured;
-    for (const MeasuredPoint& p : m.measurement.points) {
-        const SystemState s = evaluate(m.station.inputs, p.mhz, m.eval);
-        model.push_back({p.mhz, s.SWR3, s.SWR2, s.RIN3, s.XIN3, overall_efficiency(s),
-                         shack_match({s.RIN3, s.XIN3}, o.input.ref_ohm).swr});
-        measured.push_back({p.mhz, p.z_ohm.real(), p.z_ohm.imag(), shack_match(p.z_ohm, o.input.ref_ohm).swr});
-    }
+    const ComparisonPlots plots = comparison_plots(m, o.input.ref_ohm);
     const std::string title = "Measured " + o.input.file + " against " + m.label;
     // The legends say which model the solid curves are: the antenna model, and on the
     // sweep plot's wider row the station too when its name is short (the title has it).
     const std::string antenna = m.eval.antenna == AntennaModel::Nec ? "NEC-2's dipole" : "our dipole model";
     const std::string named = m.label.size() <= 24 ? antenna + ", " + printable_text(m.label) : antenna;
-    if (svg) write_file_atomically(std::move(*svg), sweep_plot_svg(model, title, measured, named));
-    if (smith) write_file_atomically(std::move(*smith), smith_chart_svg(model, o.input.ref_ohm, title, measured, antenna));
+    if (svg) write_file_atomically(std::move(*svg), sweep_plot_svg(plots.model, title, plots.measured, named));
+    if (smith)
+        write_file_atomically(std::move(*smith),
+                              smith_chart_svg(plots.model, o.input.ref_ohm, title, plots.measured, antenna));
 }
 
 // A listed station as the analyser at the transmitter's end sees it (a first tuner left out).
@@ -169,6 +164,17 @@ void run_compare(CompareOptions& o, CliIo& io) {
 }
 
 }  // namespace
+
+ComparisonPlots comparison_plots(const MeasuredStation& m, double ref_ohm) {
+    ComparisonPlots plots;
+    for (const MeasuredPoint& p : m.measurement.points) {
+        const SystemState s = evaluate(m.station.inputs, p.mhz, m.eval);
+        plots.model.push_back({p.mhz, s.SWR3, s.SWR2, s.RIN3, s.XIN3, overall_efficiency(s),
+                               shack_match({s.RIN3, s.XIN3}, ref_ohm).swr});
+        plots.measured.push_back({p.mhz, p.z_ohm.real(), p.z_ohm.imag(), shack_match(p.z_ohm, ref_ohm).swr});
+    }
+    return plots;
+}
 
 void add_compare_command(CLI::App& app, CliIo& io) {
     auto o = std::make_shared<CompareOptions>();

@@ -45,6 +45,14 @@ struct MeasuredStation {
 /// --antenna nec, NEC-2 runs for the station's own dipole at every measured frequency.
 std::unique_ptr<MeasuredStation> load_measured_station(MeasurementOptions& options, CliIo& io);
 
+/// The model at each measured frequency and the measurement, as compare's plots draw
+/// them, SWR against `ref_ohm`.
+struct ComparisonPlots {
+    std::vector<PlotPoint> model;
+    std::vector<MeasuredPlotPoint> measured;
+};
+ComparisonPlots comparison_plots(const MeasuredStation& m, double ref_ohm);
+
 /// One warning when some measured points have a negative resistance (|S11| above 1).
 void warn_negative_resistance(const MeasuredStation& m, const std::string& file, CliIo& io);
 
