@@ -125,14 +125,11 @@ void write_plots(const CompareOptions& o, const MeasuredStation& m, std::optiona
                  std::optional<FileTarget> smith) {
     const ComparisonPlots plots = comparison_plots(m, o.input.ref_ohm);
     const std::string title = "Measured " + o.input.file + " against " + m.label;
-    // The legends say which model the solid curves are: the antenna model, and on the
-    // sweep plot's wider row the station too when its name is short (the title has it).
-    const std::string antenna = m.eval.antenna == AntennaModel::Nec ? "NEC-2's dipole" : "our dipole model";
-    const std::string named = m.label.size() <= 24 ? antenna + ", " + printable_text(m.label) : antenna;
-    if (svg) write_file_atomically(std::move(*svg), sweep_plot_svg(plots.model, title, plots.measured, named));
+    if (svg)
+        write_file_atomically(std::move(*svg), sweep_plot_svg(plots.model, title, plots.measured, plots.sweep_legend));
     if (smith)
-        write_file_atomically(std::move(*smith),
-                              smith_chart_svg(plots.model, o.input.ref_ohm, title, plots.measured, antenna));
+        write_file_atomically(std::move(*smith), smith_chart_svg(plots.model, o.input.ref_ohm, title, plots.measured,
+                                                                 plots.smith_legend));
 }
 
 // A listed station as the analyser at the transmitter's end sees it (a first tuner left out).
@@ -176,6 +173,9 @@ ComparisonPlots comparison_plots(const MeasuredStation& m, double ref_ohm) {
         plots.model.push_back({p.mhz, s.SWR3, s.SWR2, s.RIN3, s.XIN3, overall_efficiency(s),
                                shack_match({s.RIN3, s.XIN3}, ref_ohm).swr});
     }
+    plots.smith_legend = m.eval.antenna == AntennaModel::Nec ? "NEC-2's dipole" : "our dipole model";
+    plots.sweep_legend =
+        m.label.size() <= 24 ? plots.smith_legend + ", " + printable_text(m.label) : plots.smith_legend;
     return plots;
 }
 
