@@ -194,13 +194,14 @@ TEST(PartsCli, ScanVariesAPartByItsNameAndRanksAsShowComputes) {
     scan.insert(scan.end(), base.begin(), base.end());
     const CommandRun r = run_command(scan);
     ASSERT_EQ(r.status, 0) << r.err;
-    const nlohmann::json ranked = nlohmann::json::parse(r.out).at("ranked");
+    const nlohmann::json ranked = nlohmann::json::parse(r.out).at("results");
     ASSERT_EQ(ranked.size(), 9u);
     double previous = 100;
     for (const auto& row : ranked) {
+        const nlohmann::json& values = row.at("values");
         std::vector<std::string> show = {"show", "--format", "json", "--mhz", "7.1",
-                                         "--set", "feed.length_m=" + std::to_string(row.at("feed.length_m").get<double>()),
-                                         "--set", "balun.turns=" + std::to_string(row.at("balun.turns").get<int>())};
+                                         "--set", "feed.length_m=" + std::to_string(values.at("feed.length_m").get<double>()),
+                                         "--set", "balun.turns=" + std::to_string(values.at("balun.turns").get<int>())};
         show.insert(show.end(), base.begin(), base.end());
         const CommandRun one = run_command(show);
         ASSERT_EQ(one.status, 0) << one.err;
@@ -214,6 +215,53 @@ TEST(PartsCli, ScanVariesAPartByItsNameAndRanksAsShowComputes) {
     const CommandRun refused = run_command(bad);
     EXPECT_NE(refused.status, 0);
     EXPECT_NE(refused.err.find("balun.turns = 0 must be a whole number"), std::string::npos) << refused.err;
+}
+
+// --all writes every combination of a listed scan in order, each as show computes it;
+// its shards, merged, rank as the whole scan does, byte for byte.
+TEST(PartsCli, AListedScanWritesEveryCombinationAndItsShardsMergeAsTheWholeScan) {
+    const std::vector<std::string> base = {"--preset", "g5rv-4to1", "--antenna", "model"};
+    const std::vector<std::string> grid = {"scan", "--vary", "feed.length_m=5:25:10", "--vary", "balun.turns=6:10:4",
+                                           "--mhz", "7.1,14.2"};
+    const auto run = [&](std::vector<std::string> extra) {
+        std::vector<std::string> args = grid;
+        args.insert(args.end(), extra.begin(), extra.end());
+        args.insert(args.end(), base.begin(), base.end());
+        return run_command(args);
+    };
+    const CommandRun all = run({"--all", "--format", "csv"});
+    ASSERT_EQ(all.status, 0) << all.err;
+    std::size_t row = 0;  // the first record
+    for (const double feed : {5.0, 15.0, 25.0})
+        for (const int turns : {6, 10}) {
+            EXPECT_EQ(csv_column(all.out, "feed.length_m", row), feed);
+            EXPECT_EQ(csv_column(all.out, "balun.turns", row), turns);
+            for (const std::string mhz : {"7.1", "14.2"}) {
+                std::vector<std::string> show = {"show", "--format", "json", "--mhz", mhz, "--set",
+                                                 "feed.length_m=" + std::to_string(feed), "--set",
+                                                 "balun.turns=" + std::to_string(turns)};
+                show.insert(show.end(), base.begin(), base.end());
+                const CommandRun one = run_command(show);
+                ASSERT_EQ(one.status, 0) << one.err;
+                EXPECT_DOUBLE_EQ(csv_column(all.out, "eff_pct_" + mhz + "_mhz", row),
+                                 nlohmann::json::parse(one.out).at("results").at("overall_eff_pct").get<double>());
+            }
+            ++row;
+        }
+    TempFolder folder;
+    for (const std::string format : {"csv", "json"}) {
+        const std::string first = folder / ("1." + format), second = folder / ("2." + format);
+        ASSERT_EQ(run({"--shard", "1/2", "--format", format, "-o", first}).status, 0);
+        ASSERT_EQ(run({"--shard", "2/2", "--format", format, "-o", second}).status, 0);
+        for (const std::string view : {"text", "json"}) {
+            const CommandRun merged = run_command({"merge", second, first, "--top", "4", "--format", view});
+            ASSERT_EQ(merged.status, 0) << merged.err;
+            EXPECT_EQ(merged.out, run({"--top", "4", "--format", view}).out) << format << " shards, " << view;
+        }
+    }
+    const CommandRun rated = run({"--within-ratings"});
+    EXPECT_EQ(rated.status, 2);
+    EXPECT_NE(rated.err.find("--within-ratings"), std::string::npos) << rated.err;
 }
 
 // The listed station's own reflection at the analyser's place, written by sweep: compare
