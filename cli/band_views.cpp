@@ -8,6 +8,7 @@
 #include "export/report_fields.h"
 #include "export/result_fields.h"
 #include "export/table_writers.h"
+#include "export/tuning_table.h"
 #include "models/tuner_network.h"
 #include "text/number_text.h"
 #include "text/printable_text.h"
@@ -175,6 +176,8 @@ const std::vector<double>& elevations_of(const BandTable& t) {
 // One named value of a station's report at a point.
 Cell report_cell(const PointReport& r, std::string_view name) {
     for (const ReportField& f : kReportFields)
+        if (f.name == name) return f.cell(r);
+    for (const ReportField& f : kGainFields)
         if (f.name == name) return f.cell(r);
     return Cell{};
 }
@@ -402,7 +405,8 @@ std::string bands_csv(const BandTable& t) {
     }
     write_csv_header(os, {"band", "mhz", "station", "tuner_matched", "tuner_shunt_at", "overall_loss_db",
                           "loss_difference_db", "shack_swr", "antenna_model", "radiated_w", "tuner_coil_q",
-                          "tuner_limits", "coax_loss_source", "twinline_loss_source"});
+                          "tuner_limits", "coax_loss_source", "twinline_loss_source", "system_gain_dbi",
+                          "nec_takeoff_deg", "eirp_w"});
     for (std::size_t i = 0; i < t.rows.size(); ++i) {
         const BandRow& row = t.rows[i];
         for (std::size_t k = 0; k < row.computed.size(); ++k)
@@ -417,7 +421,10 @@ std::string bands_csv(const BandTable& t) {
                                   report_cell(t.reports[i][k], "tuner_coil_q"),
                                   report_cell(t.reports[i][k], "tuner_limits"),
                                   report_cell(t.reports[i][k], "coax_loss_source"),
-                                  report_cell(t.reports[i][k], "twinline_loss_source")});
+                                  report_cell(t.reports[i][k], "twinline_loss_source"),
+                                  report_cell(t.reports[i][k], "system_gain_dbi"),
+                                  report_cell(t.reports[i][k], "nec_takeoff_deg"),
+                                  report_cell(t.reports[i][k], "eirp_w")});
     }
     return os.str();
 }
@@ -445,7 +452,7 @@ nlohmann::ordered_json bands_json(const BandTable& t) {
                 r["stations"].push_back(json_object(
                     {"station", "tuner_matched", "tuner_shunt_at", "overall_loss_db", "loss_difference_db",
                      "shack_swr", "radiated_w", "tuner_coil_q", "tuner_limits", "coax_loss_source",
-                     "twinline_loss_source"},
+                     "twinline_loss_source", "system_gain_dbi", "nec_takeoff_deg", "eirp_w"},
                     {t.labels[k], result_cell(row.computed[k], "tuner_matched"),
                      result_cell(row.computed[k], "tuner_shunt_at"),
                      number_cell(row.computed[k].DBTOT), number_cell(loss_difference_db(row, k)),
@@ -453,10 +460,29 @@ nlohmann::ordered_json bands_json(const BandTable& t) {
                      report_cell(t.reports[i][k], "tuner_coil_q"),
                      report_cell(t.reports[i][k], "tuner_limits"),
                      report_cell(t.reports[i][k], "coax_loss_source"),
-                     report_cell(t.reports[i][k], "twinline_loss_source")}));
+                     report_cell(t.reports[i][k], "twinline_loss_source"),
+                     report_cell(t.reports[i][k], "system_gain_dbi"),
+                     report_cell(t.reports[i][k], "nec_takeoff_deg"), report_cell(t.reports[i][k], "eirp_w")}));
         }
         rows.push_back(std::move(r));
     }
     doc["rows"] = std::move(rows);
     return doc;
+}
+
+std::string bands_tuning_text(const BandTable& t, bool markdown) {
+    const TuningCells cells = tuning_cells(tuning_chart(t.rows));
+    const TextTable table{cells.header, cells.left, cells.rows};
+    const SystemState& first = t.rows.front().computed.front();
+    std::string caption = tuning_caption(first.network.network, t.reports.front().front().coil_q);
+    std::string reasons;
+    for (const std::string& line : cells.no_match) reasons += FooterStyle{markdown}.item(printable_text(line));
+    if (!reasons.empty()) reasons = "\nno match with this tuner:\n" + std::string(markdown ? "\n" : "") + reasons;
+    if (!markdown)
+        return "Tuning chart: " + printable_text(t.labels.front()) + "\n" + antenna_model_line(t.antenna) + "\n" +
+               caption + "\n\n" + table_text(table) + reasons;
+    caption[caption.find('\n')] = ' ';
+    return "**Tuning chart: " + markdown_escaped(printable_text(t.labels.front())) + "**\n\n" +
+           antenna_model_line(t.antenna) + "\n\n" + markdown_escaped(caption) + "\n\n" + table_markdown(table) +
+           reasons;
 }

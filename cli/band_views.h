@@ -28,3 +28,7 @@ std::string bands_markdown(const BandTable& table);
 /// with its overall loss and difference from the first.
 std::string bands_csv(const BandTable& table);
 nlohmann::ordered_json bands_json(const BandTable& table);
+
+/// `bands --tuning`: at each point the tuner's parts as a ham sets them and what that
+/// setting gives, within 80 columns (text), or as a Markdown table.
+std::string bands_tuning_text(const BandTable& table, bool markdown = false);

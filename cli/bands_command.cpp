@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "cli/antenna_option.h"
+#include "cli/band_run.h"
 #include "cli/band_views.h"
 #include "cli/listed_views.h"
 #include "analysis/part_walk.h"
@@ -25,6 +26,7 @@ struct BandsOptions {
     std::string mhz;    ///< --mhz LIST, "" for none
     std::string format;
     std::string each;   ///< --each KEY=V1,V2,..., "" for none
+    bool tuning = false;  ///< --tuning: the tuning chart instead of the band table
     EvaluationChoice choice;
     bool quiet = false;  ///< no progress bar while NEC-2 runs
 };
@@ -155,44 +157,76 @@ std::vector<std::shared_ptr<const DipoleFeedTable>> hang_feeds(AntennaModel ante
     return feeds;
 }
 
+}  // namespace
+
+BandSettings band_settings(const std::vector<Station>& stations, const std::vector<std::string>& labels,
+                           const std::vector<FrequencyPoint>& points, const EvaluationChoice& choice, CliIo& io,
+                           bool progress) {
+    std::vector<double> mhz;
+    for (const FrequencyPoint& p : points) mhz.push_back(p.mhz);
+    BandSettings out;
+    out.antenna = chosen_antenna(choice.antenna, stations, labels, io.err);
+    NecFeedRun run;
+    run.use_cache = choice.nec_cache;
+    run.notes = &io.err;
+    run.progress = progress;
+    run.soil_eps = soil_eps_of(stations.front());
+    out.soil_eps = run.soil_eps;
+    out.feeds = hang_feeds(out.antenna, stations, mhz, run);
+    // --line-loss datasheet needs a type somewhere; a station without one keeps the model.
+    const bool any_type = std::any_of(stations.begin(), stations.end(), has_line_type);
+    for (std::size_t k = 0; k < stations.size(); ++k) {
+        out.settings.push_back(evaluation_settings(stations[k], choice, out.feeds[k].get(), any_type));
+        warn_line_floors(stations[k], out.settings.back(), mhz, io.err);
+    }
+    return out;
+}
+
+BandTable band_table_of(const std::vector<Station>& stations, const std::vector<std::string>& labels,
+                        const std::vector<FrequencyPoint>& points, const BandSettings& run) {
+    BandTable table;
+    std::vector<SystemState> inputs;
+    for (const Station& st : stations) inputs.push_back(st.inputs);
+    table.antenna = run.antenna;
+    table.soil_eps = run.soil_eps;
+    for (std::size_t k = 0; k < stations.size(); ++k) {
+        table.labels.push_back(labels[k]);
+        table.coax_types.push_back(stations[k].coax_type);
+        table.twinline_types.push_back(stations[k].twinline_type);
+    }
+    table.rows = band_table(inputs, points, run.settings);
+    for (const BandRow& row : table.rows) {
+        std::vector<PointReport>& reports = table.reports.emplace_back();
+        for (std::size_t k = 0; k < stations.size(); ++k)
+            reports.push_back(point_report(row.computed[k], run.settings[k]));
+    }
+    return table;
+}
+
+namespace {
+
 void run_bands(const BandsOptions& o, CliIo& io) {
+    if (o.tuning && (o.format == "csv" || o.format == "json"))
+        throw UsageError("--tuning is a chart to read: --format text or markdown (csv and json have every "
+                         "part's value already, under tuner_parts)");
     const std::vector<FrequencyPoint> points = chosen_points(o, io);
     std::vector<std::string> labels;
     const std::vector<Station> stations =
         o.each.empty() ? load_stations(o.station, io) : each_stations(o, io, labels);
-    BandTable table;
-    std::vector<SystemState> inputs;
-    for (const Station& st : stations) inputs.push_back(st.inputs);
-    std::vector<double> mhz;
-    for (const FrequencyPoint& p : points) mhz.push_back(p.mhz);
     if (o.each.empty())
         for (std::size_t k = 0; k < stations.size(); ++k) labels.push_back(station_label(o.station, stations[k], k));
-    const AntennaModel antenna = chosen_antenna(o.choice.antenna, stations, labels, io.err);
-    NecFeedRun run;
-    run.use_cache = o.choice.nec_cache;
-    run.notes = &io.err;
-    run.progress = !o.quiet && ProgressBar::stderr_is_terminal();
-    run.soil_eps = soil_eps_of(stations.front());
-    const std::vector<std::shared_ptr<const DipoleFeedTable>> feeds = hang_feeds(antenna, stations, mhz, run);
-    table.antenna = antenna;
-    table.soil_eps = run.soil_eps;
-    std::vector<EvaluationSettings> settings;
-    // --line-loss datasheet needs a type somewhere; a station without one keeps the model.
-    const bool any_type = std::any_of(stations.begin(), stations.end(), has_line_type);
-    for (std::size_t k = 0; k < stations.size(); ++k) {
-        table.labels.push_back(labels[k]);
-        settings.push_back(evaluation_settings(stations[k], o.choice, feeds[k].get(), any_type));
-        warn_line_floors(stations[k], settings.back(), mhz, io.err);
-        table.coax_types.push_back(stations[k].coax_type);
-        table.twinline_types.push_back(stations[k].twinline_type);
+    const BandSettings run =
+        band_settings(stations, labels, points, o.choice, io, !o.quiet && ProgressBar::stderr_is_terminal());
+    if (std::any_of(stations.begin(), stations.end(), is_listed)) {
+        if (o.tuning) throw UsageError("--tuning charts the classic chain's tuner; a station listed part by part "
+                                       "shows its tuner's parts in its band table");
+        return listed_bands(o, stations, points, run.settings, labels, run.antenna, run.soil_eps, io);
     }
-    if (std::any_of(stations.begin(), stations.end(), is_listed))
-        return listed_bands(o, stations, points, settings, table.labels, antenna, run.soil_eps, io);
-    table.rows = band_table(inputs, points, settings);
-    for (const BandRow& row : table.rows) {
-        std::vector<PointReport>& reports = table.reports.emplace_back();
-        for (std::size_t k = 0; k < stations.size(); ++k)
-            reports.push_back(point_report(row.computed[k], settings[k]));
+    const BandTable table = band_table_of(stations, labels, points, run);
+    if (o.tuning) {
+        if (table.comparison()) throw UsageError("--tuning charts one station's tuner: give one STATION or --preset");
+        if (!table.rows.empty()) io.out << bands_tuning_text(table, o.format == "markdown");
+        return;
     }
     if (o.format == "text") io.out << bands_text(table);
     if (o.format == "markdown") io.out << bands_markdown(table);
@@ -218,6 +252,8 @@ void add_bands_command(CLI::App& app, CliIo& io) {
                     "coax.type=RG-58,RG-213 or coax.length_m=20,30 (the first is station 1)")
         ->type_name("KEY=V1,V2,...")
         ->multi_option_policy(CLI::MultiOptionPolicy::Throw);
+    sub->add_flag("--tuning", o->tuning,
+                  "The tuning chart: the tuner's parts as set at each point and what that setting gives");
     add_format_option(*sub, o->format, {"text", "csv", "json", "markdown"});
     add_evaluation_options(*sub, o->choice);
     add_elevation_option(*sub, o->choice);

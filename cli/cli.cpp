@@ -28,6 +28,7 @@ constexpr AddCommand kCommands[] = {
     add_compare_command,
     add_fit_command,
     add_deembed_command,
+    add_report_command,
 };
 
 /// The first line of a message, as it may go to a terminal: a message can quote a file

@@ -16,6 +16,7 @@ void add_cables_command(CLI::App& app, CliIo& io);
 void add_compare_command(CLI::App& app, CliIo& io);
 void add_fit_command(CLI::App& app, CliIo& io);
 void add_deembed_command(CLI::App& app, CliIo& io);
+void add_report_command(CLI::App& app, CliIo& io);
 
 /// edit's end by Q: writes `station` to `target` (as it stood when edit started), or,
 /// when that cannot be done, to a new file in the temporary folder, saying so; returns

@@ -45,6 +45,17 @@ struct MeasuredStation {
 /// --antenna nec, NEC-2 runs for the station's own dipole at every measured frequency.
 std::unique_ptr<MeasuredStation> load_measured_station(MeasurementOptions& options, CliIo& io);
 
+/// The model at each measured frequency and the measurement, as compare's plots draw
+/// them, SWR against `ref_ohm`.
+struct ComparisonPlots {
+    std::vector<PlotPoint> model;
+    std::vector<MeasuredPlotPoint> measured;
+    /// Which model the solid curves are, for the legends: the antenna model, and on the
+    /// sweep plot's wider row the station too when its name is short (the title has it).
+    std::string sweep_legend, smith_legend;
+};
+ComparisonPlots comparison_plots(const MeasuredStation& m, double ref_ohm);
+
 /// One warning when some measured points have a negative resistance (|S11| above 1).
 void warn_negative_resistance(const MeasuredStation& m, const std::string& file, CliIo& io);
 

@@ -82,7 +82,7 @@ double residual(Complex needed, const PartLosses& eps) {
 using LDesigns = std::array<LDesign, 2>;
 
 // tx - shunt - series - load: the series part's reactance is the unknown.
-LDesigns shunt_at_transmitter(Complex zl, bool series_coil, const PartLosses& eps, int only = -1) {
+LDesigns shunt_at_transmitter(Complex zl, bool series_coil, const PartLosses& eps) {
     LDesigns out{};
     const double rl = zl.real(), xl = zl.imag();
     if (!(rl > 0) || !(rl < kR0)) return out;
@@ -96,7 +96,6 @@ LDesigns shunt_at_transmitter(Complex zl, bool series_coil, const PartLosses& ep
         return y.real() - std::fabs(y.imag()) * eps.of(-y.imag());
     };
     for (int n = 0; n < 2; ++n) {
-        if (only >= 0 && n != only) continue;
         double xs = (n == 0 ? root : -root) * (series_coil ? 1 : -1) - xl;
         if (series_coil ? !(xs > 0) : !(xs < 0)) continue;
         if (!settle(g, xs, 1e-13 / kR0)) continue;
@@ -108,7 +107,7 @@ LDesigns shunt_at_transmitter(Complex zl, bool series_coil, const PartLosses& ep
 }
 
 // tx - series - shunt - load: the shunt part's reactance is the unknown.
-LDesigns shunt_at_antenna(Complex zl, bool series_coil, const PartLosses& eps, int only = -1) {
+LDesigns shunt_at_antenna(Complex zl, bool series_coil, const PartLosses& eps) {
     LDesigns out{};
     const Complex yl = inverse(zl);
     const double g = yl.real(), bl = yl.imag();
@@ -116,7 +115,6 @@ LDesigns shunt_at_antenna(Complex zl, bool series_coil, const PartLosses& eps, i
     const double root = std::sqrt(g / kR0 - g * g);
     const auto needed = [&](double u) { return kR0 - inverse(yl + inverse(impedance(u, eps))); };
     for (int n = 0; n < 2; ++n) {
-        if (only >= 0 && n != only) continue;
         const double bp = (n == 0 ? root : -root) * (series_coil ? 1 : -1) - bl;
         if (series_coil ? !(bp > 0) : !(bp < 0)) continue;  // a capacitor's susceptance is positive
         double xp = -1 / bp;
@@ -124,6 +122,65 @@ LDesigns shunt_at_antenna(Complex zl, bool series_coil, const PartLosses& eps, i
         const double xs = needed(xp).imag();
         if (series_coil ? !(xs > 0) : !(xs < 0)) continue;
         out[std::size_t(n)] = {true, xs, xp};
+    }
+    return out;
+}
+
+// The same two designs in closed form, for the T and pi searches that design the rest
+// hundreds of times a point: with each part's loss a fixed share of its reactance, the
+// match is a quadratic in the unknown part. The roots are labelled as the lossless ones
+// above are, so each keeps its label as the free capacitor moves.
+int real_roots(double a2, double a1, double a0, double (&root)[2]) {
+    const double d = a1 * a1 - 4 * a2 * a0;
+    if (!(d >= 0) || !(a2 != 0)) return 0;
+    const double q = -0.5 * (a1 + std::copysign(std::sqrt(d), a1));
+    root[0] = q / a2, root[1] = a0 / q;
+    if (root[0] > root[1]) std::swap(root[0], root[1]);
+    return 2;
+}
+
+// tx - shunt - series - load: |zl + zs|^2 = 50 (R - s_p e_p X) for the shunt part left
+// to be a lossy part of its kind, a quadratic in the series reactance.
+LDesigns shunt_at_transmitter_exact(Complex zl, bool series_coil, const PartLosses& eps) {
+    LDesigns out{};
+    const double a = zl.real(), b = zl.imag();
+    const double alpha = series_coil ? eps.coil : -eps.capacitor;  // series part's R over X
+    const double tau = series_coil ? eps.capacitor : -eps.coil;    // minus shunt part's R over X
+    double xs[2];
+    if (!real_roots(alpha * alpha + 1, 2 * (a * alpha + b) - kR0 * (alpha + tau),
+                    a * a + b * b - kR0 * (a + tau * b), xs))
+        return out;
+    for (int n = 0; n < 2; ++n) {
+        // The lossless labels: root 0 is the larger series reactance for a series coil.
+        const double x = xs[series_coil ? 1 - n : n];
+        if (series_coil ? !(x > 0) : !(x < 0)) continue;
+        const double xp = inverse(1.0 / kR0 - inverse(zl + impedance(x, eps))).imag();
+        if (series_coil ? !(xp < 0) : !(xp > 0)) continue;
+        out[std::size_t(n)] = {true, x, xp};
+    }
+    return out;
+}
+
+// tx - series - shunt - load: with w = 1/xp and k = 1/(s_p e_p + j) the shunt's share,
+// Y = 1/zl + w k must give Re Y + s_s e_s Im Y = 50 |Y|^2, a quadratic in w.
+LDesigns shunt_at_antenna_exact(Complex zl, bool series_coil, const PartLosses& eps) {
+    LDesigns out{};
+    const Complex yl = inverse(zl);
+    const double p = yl.real(), q = yl.imag();
+    const double sigma = series_coil ? eps.coil : -eps.capacitor;  // series part's R over X
+    const Complex k = inverse({series_coil ? -eps.capacitor : eps.coil, 1});
+    const double kr = k.real(), ki = k.imag();
+    double w[2];
+    if (!real_roots(kR0 * (kr * kr + ki * ki), 2 * kR0 * (p * kr + q * ki) - kr - sigma * ki,
+                    kR0 * (p * p + q * q) - p - sigma * q, w))
+        return out;
+    for (int n = 0; n < 2; ++n) {
+        // The lossless labels: root 0 is the larger shunt susceptance -w for a series coil.
+        const double wn = w[series_coil ? n : 1 - n];
+        if (series_coil ? !(wn < 0) : !(wn > 0)) continue;
+        const double xs = -inverse(yl + wn * k).imag();
+        if (series_coil ? !(xs > 0) : !(xs < 0)) continue;
+        out[std::size_t(n)] = {true, xs, 1 / wn};
     }
     return out;
 }
@@ -158,7 +215,7 @@ double margin(double x, double omega, const PartRanges& ranges) {
     const PartSetting p = part_setting(x, omega);
     const Range& r = ranges.of(x);
     if (!std::isfinite(p.value) || !(p.value > 0)) return kInf;
-    return std::max(std::log(p.value / r.max), std::log(r.min / p.value));
+    return std::log(std::max(p.value / r.max, r.min / p.value));  // one log: it keeps the order
 }
 
 // Whether a part's margin is measured from the top of its range (else from the bottom).
@@ -168,11 +225,39 @@ bool nearer_top(double x, double omega, const PartRanges& ranges) {
     return p.value / r.max >= r.min / p.value;
 }
 
+NetworkWaves waves_of(const std::array<NetworkPart, 3>& part, int count, Complex load) {
+    NetworkWaves w;
+    Complex v = load, i = 1;
+    for (int k = count - 1; k >= 0; --k) {
+        const NetworkPart& p = part[std::size_t(k)];
+        const Complex z{p.r_ohm, p.x_ohm};
+        if (p.role == PartRole::series) {
+            w.part[std::size_t(k)] = {i * z, i};
+            v += i * z;
+        } else {
+            const Complex through = quotient(v, z);
+            w.part[std::size_t(k)] = {v, through};
+            i += through;
+        }
+    }
+    w.v_in = v, w.i_in = i;
+    w.z_in = quotient(v, i);
+    w.efficiency = load.real() / (v * std::conj(i)).real();
+    return w;
+}
+
 // ---- A design: its parts, its efficiency, its worst part ------------------------------
+
+// A design's parts without the no-match text, so that the search copies plain values.
+struct DesignParts {
+    TunerNetwork network = TunerNetwork::any_l;
+    std::uint8_t count = 0;
+    std::array<NetworkPart, 3> part{};
+};
 
 struct Candidate {
     bool ok = false;
-    NetworkParts parts;
+    DesignParts parts;
     TunerOutcome outcome = TunerOutcome::no_match;
     double efficiency = -kInf;
     double margin = kInf;     // the largest signed margin of any part: at most 0 inside
@@ -203,8 +288,8 @@ Candidate candidate(TunerNetwork network, TunerOutcome outcome, std::array<Netwo
     // only one inside them is worked for its loss and checked for its reflection.
     c.ok = true;
     if (c.worst > 0) return c;
-    const NetworkWaves w = network_waves(c.parts, zl);
-    c.ok = std::abs(quotient(w.z_in - kR0, w.z_in + kR0)) <= 1e-6 && std::isfinite(w.efficiency);
+    const NetworkWaves w = waves_of(c.parts.part, c.parts.count, zl);
+    c.ok = std::norm(quotient(w.z_in - kR0, w.z_in + kR0)) <= 1e-12 && std::isfinite(w.efficiency);
     c.efficiency = c.ok ? w.efficiency : -kInf;
     return c;
 }
@@ -245,12 +330,12 @@ RootCandidates three_part(TunerNetwork network, double x2, Complex zl, double om
                           const PartRanges& ranges, const PartLosses& eps, int only = -1) {
     const Complex z2 = impedance(x2, eps);
     const bool tee = network == TunerNetwork::t;
-    const LDesigns designs = tee ? shunt_at_antenna(zl + z2, false, eps, only)
-                                 : shunt_at_transmitter(inverse(inverse(zl) + inverse(z2)), true, eps, only);
+    const LDesigns designs = tee ? shunt_at_antenna_exact(zl + z2, false, eps)
+                                 : shunt_at_transmitter_exact(inverse(inverse(zl) + inverse(z2)), true, eps);
     RootCandidates out{};
     for (std::size_t n = 0; n < 2; ++n) {
         const LDesign& d = designs[n];
-        if (!d.ok) continue;
+        if (!d.ok || (only >= 0 && n != std::size_t(only))) continue;
         out[n] = tee ? candidate(network, TunerOutcome::tee,
                                  {NetworkPart{PartRole::series, d.xs, 0}, NetworkPart{PartRole::shunt, d.xp, 0},
                                   NetworkPart{PartRole::series, x2, 0}},
@@ -602,24 +687,7 @@ std::optional<TunerNetwork> network_by_name(std::string_view name) {
 }
 
 NetworkWaves network_waves(const NetworkParts& parts, Complex load) {
-    NetworkWaves w;
-    Complex v = load, i = 1;
-    for (int k = int(parts.count) - 1; k >= 0; --k) {
-        const NetworkPart& p = parts.part[std::size_t(k)];
-        const Complex z{p.r_ohm, p.x_ohm};
-        if (p.role == PartRole::series) {
-            w.part[std::size_t(k)] = {i * z, i};
-            v += i * z;
-        } else {
-            const Complex through = quotient(v, z);
-            w.part[std::size_t(k)] = {v, through};
-            i += through;
-        }
-    }
-    w.v_in = v, w.i_in = i;
-    w.z_in = quotient(v, i);
-    w.efficiency = load.real() / (v * std::conj(i)).real();
-    return w;
+    return waves_of(parts.part, int(parts.count), load);
 }
 
 void design_network(SystemState& s, const TunerSpec& tuner) {
@@ -643,7 +711,8 @@ void design_network(SystemState& s, const TunerSpec& tuner) {
         s.SIDE = TunerOutcome::no_match;
         s.XS = s.XP = s.E4 = s.DB4 = kNaN;
     } else {
-        s.network = c.parts;
+        s.network = NetworkParts{};
+        s.network.network = c.parts.network, s.network.count = c.parts.count, s.network.part = c.parts.part;
         s.SIDE = c.outcome;
         const bool at_tx = c.outcome == TunerOutcome::shunt_at_transmitter;
         s.XS = l_network ? c.parts.part[at_tx ? 1 : 0].x_ohm : kNaN;

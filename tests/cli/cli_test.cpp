@@ -42,7 +42,7 @@ TEST(Options, StatusAndFirstLineOfEachKindOfCall) {
         {{"--version"}, 0, "hfchain 1.0.0", nullptr},
         {{"--bogus"}, 2, nullptr, "hfchain: The following argument was not expected: --bogus"},
         {{"frobnicate"}, 2, nullptr,
-         "hfchain: unknown command 'frobnicate' (commands: show, edit, bands, sweep, scan, merge, nec, cables, compare, fit, deembed)"},
+         "hfchain: unknown command 'frobnicate' (commands: show, edit, bands, sweep, scan, merge, nec, cables, compare, fit, deembed, report)"},
         {{"show", "--preset", "g5rv", "--colour"}, 2, nullptr,
          "hfchain show: The following argument was not expected: --colour"},
         {{"show", "--preset"}, 2, nullptr, "hfchain show: --preset: 1 required TEXT:{g5rv,160m,remote-tuner,choke-dipole,g5rv-4to1} missing"},

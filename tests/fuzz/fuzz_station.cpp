@@ -46,7 +46,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(station_toml(back) == written);
 
     // Written back into its own text with one value changed: that value moves, to
-    // within 1e-12, and nothing else does.
+    // within 1e-12, and nothing else does. The screen's inputs are the classic chain's:
+    // a listed station keeps its lengths in its parts, and edit refuses it.
+    if (is_listed(st)) return 0;
     Station edited = st;
     edited.inputs.L3 = st.inputs.L3 + 0.01;
     edited.origin[0] = InputOrigin::set;

@@ -173,6 +173,16 @@ TEST(SystemGain, EachViewShowsItOnNecAndSaysWhyNotOnTheModel) {
     const CommandRun markdown = run_command({"bands", file, "--bands", "20", "--format", "markdown"});
     EXPECT_NE(markdown.out.find("| System gain dBi | Take-off deg |"), std::string::npos) << markdown.out;
 
+    // Compared stations each give their own, as the station alone does.
+    const CommandRun alone = run_command({"bands", file, "--bands", "20", "--format", "json"});
+    const CommandRun compared = run_command({"bands", file, file, "--bands", "20", "--format", "json"});
+    ASSERT_EQ(compared.status, 0) << compared.err;
+    const json one = json::parse(alone.out).at("rows").at(1);
+    for (const json& station : json::parse(compared.out).at("rows").at(1).at("stations")) {
+        EXPECT_EQ(station.at("system_gain_dbi"), one.at("gain").at("system_gain_dbi"));
+        EXPECT_EQ(station.at("eirp_w"), one.at("gain").at("eirp_w"));
+    }
+
     // Our dipole model: null, and the text says why.
     const CommandRun model = run_command({"show", file, "--antenna", "model", "--format", "json"});
     for (const char* name : {"nec_max_gain_dbi", "system_gain_dbi", "eirp_w", "nec_takeoff_deg"})
