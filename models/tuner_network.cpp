@@ -500,6 +500,7 @@ void follow_between(const FreeSetting& f, int root, const Probe& a, const Probe&
 
 std::vector<Probe> followed(const FreeSetting& f, int root, const std::vector<Probe>& probe) {
     std::vector<Probe> out;
+    out.reserve(2 * probe.size());  // room for the usual few places added, in one allocation
     for (std::size_t k = 0; k < probe.size(); ++k) {
         if (k > 0) follow_between(f, root, probe[k - 1], probe[k], 0, out);
         out.push_back(probe[k]);
@@ -529,6 +530,7 @@ void refine_root(const FreeSetting& f, int root, const std::vector<Probe>& sampl
         if (&better(best, c) == &c) best = c;
     };
     std::vector<Probe> probe;
+    probe.reserve(samples.size() + 24);  // the samples and up to two ends with their places
     for (std::size_t k = 0; k < samples.size(); ++k) {
         probe.push_back(samples[k]);
         if (k == 0 || samples[k - 1].c.ok == samples[k].c.ok) continue;
@@ -606,6 +608,7 @@ Candidate search_free(TunerNetwork network, Complex zl, double omega, const Part
     constexpr int kSamples = 24;
     const double t_lo = std::log(lo), t_hi = std::log(hi);
     std::array<std::vector<Probe>, 2> probes;
+    for (std::vector<Probe>& p : probes) p.reserve(kSamples);
     for (int k = 0; k < kSamples; ++k) {
         const double t = k == kSamples - 1 ? t_hi : t_lo + (t_hi - t_lo) * k / (kSamples - 1);
         const RootCandidates c = f.both_at(t);
