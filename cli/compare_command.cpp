@@ -8,6 +8,7 @@
 #include "cli/commands.h"
 #include "cli/output_targets.h"
 #include "export/plots.h"
+#include "cli/listed_views.h"
 #include "cli/measurement_input.h"
 #include "cli/run_options.h"
 #include "cli/text_table.h"
@@ -124,14 +125,11 @@ void write_plots(const CompareOptions& o, const MeasuredStation& m, std::optiona
                  std::optional<FileTarget> smith) {
     const ComparisonPlots plots = comparison_plots(m, o.input.ref_ohm);
     const std::string title = "Measured " + o.input.file + " against " + m.label;
-    // The legends say which model the solid curves are: the antenna model, and on the
-    // sweep plot's wider row the station too when its name is short (the title has it).
-    const std::string antenna = m.eval.antenna == AntennaModel::Nec ? "NEC-2's dipole" : "our dipole model";
-    const std::string named = m.label.size() <= 24 ? antenna + ", " + printable_text(m.label) : antenna;
-    if (svg) write_file_atomically(std::move(*svg), sweep_plot_svg(plots.model, title, plots.measured, named));
+    if (svg)
+        write_file_atomically(std::move(*svg), sweep_plot_svg(plots.model, title, plots.measured, plots.sweep_legend));
     if (smith)
-        write_file_atomically(std::move(*smith),
-                              smith_chart_svg(plots.model, o.input.ref_ohm, title, plots.measured, antenna));
+        write_file_atomically(std::move(*smith), smith_chart_svg(plots.model, o.input.ref_ohm, title, plots.measured,
+                                                                 plots.smith_legend));
 }
 
 // A listed station as the analyser at the transmitter's end sees it (a first tuner left out).
@@ -149,8 +147,6 @@ void run_compare(CompareOptions& o, CliIo& io) {
     std::optional<FileTarget> svg = output_target(o.svg), smith = output_target(o.smith);
     const auto m = load_measured_station(o.input, io);
     warn_negative_resistance(*m, o.input.file, io);
-    if (is_listed(m->station) && (svg || smith))
-        throw UsageError("--svg and --smith draw the classic chain's lines: compare a listed station without them");
     const Comparison c = compare(m->measurement, is_listed(m->station)
                                                      ? listed_impedances(*m)
                                                      : model_impedances(m->station.inputs, m->measurement, m->eval),
@@ -169,10 +165,17 @@ ComparisonPlots comparison_plots(const MeasuredStation& m, double ref_ohm) {
     ComparisonPlots plots;
     for (const MeasuredPoint& p : m.measurement.points) {
         const SystemState s = evaluate(m.station.inputs, p.mhz, m.eval);
+        plots.measured.push_back({p.mhz, p.z_ohm.real(), p.z_ohm.imag(), shack_match(p.z_ohm, ref_ohm).swr});
+        if (is_listed(m.station)) {
+            plots.model.push_back(listed_plot_point(p.mhz, settings_walk(s, m.eval), ref_ohm));
+            continue;
+        }
         plots.model.push_back({p.mhz, s.SWR3, s.SWR2, s.RIN3, s.XIN3, overall_efficiency(s),
                                shack_match({s.RIN3, s.XIN3}, ref_ohm).swr});
-        plots.measured.push_back({p.mhz, p.z_ohm.real(), p.z_ohm.imag(), shack_match(p.z_ohm, ref_ohm).swr});
     }
+    plots.smith_legend = m.eval.antenna == AntennaModel::Nec ? "NEC-2's dipole" : "our dipole model";
+    plots.sweep_legend =
+        m.label.size() <= 24 ? plots.smith_legend + ", " + printable_text(m.label) : plots.smith_legend;
     return plots;
 }
 

@@ -2,7 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cmath>
 #include <cstdio>
+#include <limits>
 #include <set>
 #include <sstream>
 
@@ -233,4 +235,17 @@ std::string comparison_json(const LossComparison& c) {
     }
     doc["bands"] = rows;
     return doc.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+}
+
+PlotPoint listed_plot_point(double mhz, const ChainWalk& walk, double ref_ohm) {
+    const double none = std::numeric_limits<double>::quiet_NaN();
+    double coax_swr = none, twinline_swr = none;
+    for (const PartFigures& p : walk.parts) {
+        if (p.kind != PartKind::coax && p.kind != PartKind::twinline) continue;
+        double& worst = p.kind == PartKind::coax ? coax_swr : twinline_swr;
+        if (std::isfinite(p.swr) && !(worst >= p.swr)) worst = p.swr;
+    }
+    const std::complex<double> z = analyser_impedance(walk);
+    return {mhz, coax_swr, twinline_swr, z.real(), z.imag(), walk.eff_pct,
+            shack_match(z, ref_ohm).swr, walk.matched};
 }

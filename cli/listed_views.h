@@ -7,6 +7,7 @@
 
 #include "analysis/part_walk.h"
 #include "analysis/evaluate.h"
+#include "export/plots.h"
 
 /// One frequency of a listed chain.
 struct ListedRow {
@@ -33,6 +34,12 @@ std::string listed_json(const ListedTable& table);
 /// Band (or MHz), the transmitter's SWR, the overall efficiency and loss, then each
 /// part's loss in dB under its name; the warnings after the table.
 std::string listed_text(const ListedTable& table, bool markdown = false);
+
+/// A listed station's point as the sweep plots draw it: R and X and the shack SWR at the
+/// list's input as an analyser there sees it (what --s1p writes), the largest SWR on any
+/// coax part and on any twin-line part (a gap where the list has none), and the
+/// installation's efficiency.
+PlotPoint listed_plot_point(double mhz, const ChainWalk& walk, double ref_ohm);
 
 /// One point of a comparison: its band and frequency and each station's overall loss.
 struct FrequencyPointRow {

@@ -50,6 +50,9 @@ std::unique_ptr<MeasuredStation> load_measured_station(MeasurementOptions& optio
 struct ComparisonPlots {
     std::vector<PlotPoint> model;
     std::vector<MeasuredPlotPoint> measured;
+    /// Which model the solid curves are, for the legends: the antenna model, and on the
+    /// sweep plot's wider row the station too when its name is short (the title has it).
+    std::string sweep_legend, smith_legend;
 };
 ComparisonPlots comparison_plots(const MeasuredStation& m, double ref_ohm);
 

@@ -1,6 +1,7 @@
 // merge: the files of a scan's shards (scan --shard K/N) ranked together as the one
 // scan over all their combinations would rank them, in any of its formats.
 
+#include <deque>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -63,7 +64,16 @@ void run_merge_command(const MergeOptions& o, CliIo& io) {
     try {
         const ShardMeta& meta = shards.front().meta;
         std::vector<VaryAxis> axes;
-        for (const std::string& v : meta.vary) axes.push_back(parse_vary(v, find_vary_target));
+        // A listed station's scan varies its parts' keys by their names: the grid only
+        // names those and counts their values.
+        std::deque<VaryTarget> named;
+        const VaryLookup lookup = [&named](std::string_view key) -> const VaryTarget* {
+            if (const VaryTarget* target = find_vary_target(key)) return target;
+            if (key.find('.') == std::string_view::npos) return nullptr;
+            return &named.emplace_back(
+                VaryTarget{std::string(key), nullptr, nullptr, nullptr, [](double) { return std::string(); }});
+        };
+        for (const std::string& v : meta.vary) axes.push_back(parse_vary(v, lookup));
         const ScanGrid grid(std::move(axes));
         if (static_cast<std::size_t>(grid.combinations()) != meta.combinations)
             throw std::invalid_argument(o.files.front() + ": its --vary gives " +

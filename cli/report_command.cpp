@@ -135,10 +135,10 @@ void add_measurement(StationReport& report, const MeasuredStation& m, const std:
     const std::string title = "Measured " + file + " against " + m.label;
     report.measurement = ReportMeasurement{
         file, compare(m.measurement, model, ref_ohm), ref_ohm,
-        {{sweep_plot_svg(plots.model, title, plots.measured),
+        {{sweep_plot_svg(plots.model, title, plots.measured, plots.sweep_legend),
           "The model (solid) and the measurement (dots on a dashed trace) over the measured frequencies.",
           "Sweep plot of the measured and modelled shack SWR, resistance and reactance."},
-         {smith_chart_svg(plots.model, ref_ohm, title, plots.measured),
+         {smith_chart_svg(plots.model, ref_ohm, title, plots.measured, plots.smith_legend),
           "Both impedances at the coax input on one Smith chart, normalised to " + shortest_decimal(ref_ohm) +
               " ohms.",
           "Smith chart of the measured and modelled impedance at the coax input."}}};

@@ -6,6 +6,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <deque>
 #include <set>
 #include <stdexcept>
 
@@ -94,12 +95,12 @@ struct ScanPlan {
     ScanRange range;  ///< the combinations this run evaluates
 };
 
-ScanPlan checked_plan(const ScanOptions& o, CliIo& io) {
+ScanPlan checked_plan(const ScanOptions& o, CliIo& io, const VaryLookup& lookup = find_vary_target) {
     if (o.bands.empty() && o.mhz.empty()) throw UsageError("scan needs --bands LIST or --mhz LIST");
     if (o.all && o.format == "text") throw UsageError("--all writes CSV or JSON: add --format csv or json");
     try {
         std::vector<VaryAxis> axes;
-        for (const std::string& v : o.vary) axes.push_back(parse_vary(v, find_vary_target));
+        for (const std::string& v : o.vary) axes.push_back(parse_vary(v, lookup));
         ScanPlan plan{ScanGrid(std::move(axes)), {}, {}, {}, {}};
         const auto combinations = static_cast<std::size_t>(plan.grid.combinations());
         plan.range = {0, combinations};
@@ -179,45 +180,26 @@ HangFeeds hang_feeds(const Station& station, const std::string& label, AntennaMo
 
 // ---- A listed station's scan ---------------------------------------------------------
 
-/// One axis of a listed scan: any key a --set takes (a part's by its name), its values.
-struct ListedAxis {
-    std::string key;
-    std::vector<double> values;
-};
-
-ListedAxis listed_axis(const std::string& vary) {
-    const auto equals = vary.find('=');
-    const std::string key = vary.substr(0, equals);
-    std::vector<double> range;
-    std::string rest = equals == std::string::npos ? "" : vary.substr(equals + 1) + ":";
-    for (std::size_t at = 0, colon; (colon = rest.find(':', at)) != std::string::npos; at = colon + 1)
-        range.push_back(parse_number(rest.substr(at, colon - at), "--vary " + key));
-    if (equals == std::string::npos || range.size() != 3)
-        throw UsageError("--vary " + vary + ": expected KEY=FROM:TO:STEP, as feed.length_m=5:20:0.5");
-    const double from = range[0], to = range[1], step = range[2];
-    if (!(step > 0) || !(to >= from))
-        throw UsageError("--vary " + vary + ": needs a step above 0 and TO not below FROM");
-    ListedAxis axis{key, {}};
-    const double count = std::floor((to - from) / step * (1 + 1e-12)) + 1;
-    if (count > 1e7) throw UsageError("--vary " + vary + ": more than ten million values");
-    for (double i = 0; i < count; ++i) axis.values.push_back(from + i * step);
-    return axis;
+// A listed scan's grid: each --vary key (a part's by its name, or a classic one) has a
+// target that only names it and counts its values; a combination is the station with
+// its values set through the file's own overrides, so each value meets the file's
+// checks. The views, --all, --shard and merge read the grid as the classic scan's.
+// A target that only names its key: its values are checked when set on the station.
+VaryLookup naming_lookup(std::deque<VaryTarget>& targets) {
+    return [&targets](std::string_view key) -> const VaryTarget* {
+        return &targets.emplace_back(VaryTarget{std::string(key), nullptr, nullptr, nullptr,
+                                                [](double) { return std::string(); }});
+    };
 }
 
-std::vector<StationOverride> combination(const std::vector<ListedAxis>& axes, std::size_t index) {
-    std::vector<StationOverride> set(axes.size());
-    for (std::size_t k = axes.size(); k-- > 0;) {
-        const ListedAxis& a = axes[k];
-        set[k] = {a.key, shortest_decimal(a.values[index % a.values.size()]), "--vary"};
-        index /= a.values.size();
-    }
-    return set;
-}
-
-Station combined(const Station& station, const std::vector<ListedAxis>& axes, std::size_t index) {
+Station combined(const Station& station, const ScanGrid& grid, std::size_t index) {
+    std::vector<StationOverride> set;
+    const std::vector<double> values = grid.values(index);
+    for (std::size_t k = 0; k < values.size(); ++k)
+        set.push_back({std::string(grid.axes()[k].key()), shortest_decimal(values[k]), "--vary"});
     Station copy = station;
     std::vector<std::string> warnings;
-    apply_overrides(copy, combination(axes, index), warnings);
+    apply_overrides(copy, set, warnings);
     return copy;
 }
 
@@ -229,140 +211,99 @@ double listed_point_score(const ChainWalk& walk, Objective objective, double ref
     return walk.matched && std::isfinite(walk.eff_pct) ? walk.eff_pct : 0;
 }
 
-std::string listed_ranked(const std::string& label, const std::vector<ListedAxis>& axes,
-                          const std::vector<double>& mhz, const std::vector<ScanResult>& best,
-                          const std::string& format, Objective objective, const std::string& antenna_line) {
-    const bool swr = objective == Objective::ShackSwr;
-    std::vector<std::string> head{"rank"};
-    for (const ListedAxis& a : axes) head.push_back(a.key);
-    head.emplace_back(swr ? "mean_shack_swr" : objective == Objective::Worst ? "worst_eff_pct" : "mean_eff_pct");
-    for (double f : mhz) head.push_back((swr ? "shack_swr_" : "eff_pct_") + shortest_decimal(f));
-    std::vector<std::vector<double>> rows;
-    for (std::size_t r = 0; r < best.size(); ++r) {
-        std::vector<double> row{static_cast<double>(r + 1)};
-        for (const StationOverride& o : combination(axes, best[r].index)) row.push_back(std::stod(o.value));
-        row.push_back(swr ? -best[r].score : best[r].score);
-        for (double e : best[r].efficiencies) row.push_back(swr ? -e : e);
-        rows.push_back(row);
-    }
-    std::ostringstream os;
-    if (format == "json") {
-        nlohmann::ordered_json doc;
-        doc["station"] = label;
-        doc["mhz"] = mhz;
-        nlohmann::ordered_json ranked = nlohmann::ordered_json::array();
-        for (const auto& row : rows) {
-            nlohmann::ordered_json one;
-            for (std::size_t k = 0; k < head.size(); ++k) one[head[k]] = json_cell(number_cell(row[k]));
-            ranked.push_back(one);
-        }
-        doc["ranked"] = ranked;
-        os << doc.dump(2) << "\n";
-    } else if (format == "csv") {
-        write_csv_header(os, head);
-        for (const auto& row : rows) {
-            std::vector<Cell> cells;
-            for (double v : row) cells.push_back(number_cell(v));
-            write_csv_record(os, cells);
-        }
-    } else {
-        os << "Scan: " << printable_text(label) << "\n" << antenna_line << "\n\n";
-        std::vector<std::vector<std::string>> text;
-        for (const auto& row : rows) {
-            std::vector<std::string> cells;
-            for (std::size_t k = 0; k < row.size(); ++k)
-                cells.push_back(k <= axes.size() ? shortest_decimal(row[k]) : fixed_text(row[k], 2));
-            text.push_back(cells);
-        }
-        std::vector<std::size_t> width(head.size());
-        for (std::size_t k = 0; k < head.size(); ++k) {
-            width[k] = head[k].size();
-            for (const auto& cells : text) width[k] = std::max(width[k], cells[k].size());
-        }
-        const auto line = [&](const std::vector<std::string>& cells) {
-            for (std::size_t k = 0; k < cells.size(); ++k)
-                os << (k ? "  " : "") << std::string(width[k] - cells[k].size(), ' ') << cells[k];
-            os << "\n";
-        };
-        line(head);
-        for (const auto& cells : text) line(cells);
-    }
-    return os.str();
+// Where a listed station's lines take their loss from, as the heading names it: the
+// first typed part of the kind that follows its datasheet, else the model.
+std::string listed_loss(const Station& station, const EvaluationSettings& settings, PartKind kind) {
+    for (std::size_t k = 0; k < station.parts.size() && k < settings.part_datasheets.size(); ++k)
+        if (station.parts[k].kind == kind && !settings.part_datasheets[k].empty())
+            return "the datasheet of " + station.parts[k].type;
+    return "the model";
 }
 
 void listed_scan(const ScanOptions& o, const Station& station, CliIo& io) {
-    if (o.all || !o.shard.empty() || o.within_ratings)
-        throw UsageError("--all, --shard and --within-ratings are for the classic chain: a listed station's scan "
-                         "ranks its best --top combinations");
-    if (o.bands.empty() && o.mhz.empty()) throw UsageError("scan needs --bands LIST or --mhz LIST");
-    std::vector<double> mhz;
-    try {
-        if (!o.bands.empty())
-            for (const FrequencyPoint& p : band_points(parse_band_list(o.bands))) mhz.push_back(p.mhz);
-    } catch (const std::invalid_argument& e) {
-        throw UsageError(e.what());
-    }
-    if (!o.mhz.empty())
-        for (double f : checked_mhz_list(o.mhz, io)) mhz.push_back(f);
-    std::vector<ListedAxis> axes;
-    double combinations = 1;
-    for (const std::string& v : o.vary) {
-        try {
-            axes.push_back(listed_axis(v));
-        } catch (const std::invalid_argument& e) {
-            throw UsageError(e.what());
-        }
-        combinations *= static_cast<double>(axes.back().values.size());
-    }
-    check_evaluations(combinations * static_cast<double>(mhz.size()), o.run);
+    if (o.within_ratings)
+        throw UsageError("--within-ratings judges the classic chain's tuner: a listed station's scan ranks without it");
+    std::deque<VaryTarget> targets;
+    const ScanPlan plan = checked_plan(o, io, naming_lookup(targets));
+    const auto& axes = plan.grid.axes();
+    for (std::size_t i = 0; i < axes.size(); ++i)
+        for (std::size_t j = 0; j < i; ++j)
+            if (axes[i].key() == axes[j].key())
+                throw UsageError("--vary " + std::string(axes[i].key()) + " is given twice");
+    const std::size_t share = plan.range.last - plan.range.first;
+    check_evaluations(static_cast<double>(share) * static_cast<double>(plan.mhz.size()), o.run);
     // Each value meets the file's checks before anything is evaluated.
-    for (const ListedAxis& a : axes)
-        for (double v : a.values) {
+    for (const VaryAxis& a : axes)
+        for (std::size_t i = 0; i < a.count; ++i) {
             Station copy = station;
             std::vector<std::string> warnings;
-            apply_overrides(copy, std::vector<StationOverride>{{a.key, shortest_decimal(v), "--vary"}}, warnings);
+            apply_overrides(copy, std::vector<StationOverride>{{std::string(a.key()), shortest_decimal(a.at(i)), "--vary"}},
+                            warnings);
         }
+    check_outputs(o.station, {{"-o", o.output}});
     std::optional<FileTarget> output = output_target(o.output);
     const std::string label = station_label(o.station, station, 0);
     const AntennaModel antenna = chosen_antenna(o.choice.antenna, station, label, io.err);
-    const auto count = static_cast<std::size_t>(combinations);
     std::shared_ptr<const DipoleFeedTable> feeds;
     if (antenna == AntennaModel::Nec) {
         std::vector<SystemState> dipoles;
-        for (std::size_t i = 0; i < count; ++i) dipoles.push_back(combined(station, axes, i).inputs);
+        for (std::size_t i = plan.range.first; i < plan.range.last; ++i)
+            dipoles.push_back(combined(station, plan.grid, i).inputs);
         NecFeedRun run = nec_feed_run(o.run, o.choice, io);
         run.soil_eps = soil_eps_of(station);
-        feeds = antenna_feeds(antenna, dipoles, mhz, station.geometry, run);
+        feeds = antenna_feeds(antenna, dipoles, plan.mhz, station.geometry, run);
     }
     const Objective objective = o.objective == "worst"       ? Objective::Worst
                                 : o.objective == "shack-swr" ? Objective::ShackSwr
                                                              : Objective::Mean;
-    const JobLimit jobs(o.run.jobs);
-    ProgressBar bar(count, progress_wanted(o.run));
-    TopResults top(o.top);
-    ordered_parallel(
-        count, chunk_size(count, 16),
-        [&](std::size_t i) {
-            const Station copy = combined(station, axes, i);
-            const EvaluationSettings settings = evaluation_settings(copy, o.choice, feeds.get());
-            ScanResult r{i, 0, {}};
-            for (double f : mhz) {
-                const SystemState s = evaluate(copy.inputs, f, settings);
-                r.efficiencies.push_back(listed_point_score(settings_walk(s, settings), objective, o.choice.ref_ohm));
-            }
-            r.score = objective_score(r.efficiencies, objective == Objective::Worst ? Objective::Worst : Objective::Mean);
-            return r;
-        },
-        [&](std::size_t i, ScanResult&& r) {
-            top.offer(std::move(r));
-            bar.update(i + 1);
-        });
-    bar.wipe();
+    const EvaluationSettings base = evaluation_settings(station, o.choice, feeds.get());
+    const ScanHeading heading{label, plan.grid, plan.mhz, objective, antenna, plan.bands,
+                              listed_loss(station, base, PartKind::coax), listed_loss(station, base, PartKind::twinline),
+                              o.choice.ref_ohm, soil_eps_of(station)};
+    const auto evaluated = [&](std::size_t i) {
+        const std::size_t index = plan.range.first + i;
+        const Station copy = combined(station, plan.grid, index);
+        const EvaluationSettings settings = evaluation_settings(copy, o.choice, feeds.get());
+        ScanResult r{index, 0, {}};
+        for (double f : plan.mhz) {
+            const SystemState s = evaluate(copy.inputs, f, settings);
+            r.efficiencies.push_back(listed_point_score(settings_walk(s, settings), objective, o.choice.ref_ohm));
+        }
+        r.score = objective_score(r.efficiencies, objective == Objective::Worst ? Objective::Worst : Objective::Mean);
+        return r;
+    };
     std::optional<AtomicOutput> file;
     if (output) file.emplace(std::move(*output));
     std::ostream& out = file ? file->stream() : io.out;
-    out << listed_ranked(label, axes, mhz, top.take_ranked(), o.format, objective,
-                         antenna_model_line(antenna, soil_eps_of(station)));
+    const JobLimit jobs(o.run.jobs);
+    const bool streamed = o.all || plan.shard;
+    ProgressBar bar(share, progress_wanted(o.run) && !(streamed && writes_to_terminal(o.output)));
+    if (streamed) {
+        std::optional<nlohmann::ordered_json> shard;
+        std::string preface;
+        if (plan.shard) {
+            const ShardMeta meta{*plan.shard, plan.range, static_cast<std::size_t>(plan.grid.combinations()),
+                                 heading.station, o.vary, plan.mhz, std::string(antenna_model_name(antenna)),
+                                 plan.bands, heading.coax_loss, heading.twinline_loss, heading.soil_eps};
+            shard = shard_json(meta);
+            preface = shard_csv_line(meta);
+        }
+        ScanStream stream(out, heading, o.format == "json", shard ? &*shard : nullptr, preface);
+        ordered_parallel(share, chunk_size(share, 16), evaluated, [&](std::size_t i, ScanResult&& r) {
+            stream.add(r);
+            bar.update(i + 1);
+        });
+        bar.wipe();
+        stream.finish();
+    } else {
+        TopResults top(o.top);
+        ordered_parallel(share, chunk_size(share, 16), evaluated, [&](std::size_t i, ScanResult&& r) {
+            top.offer(std::move(r));
+            bar.update(i + 1);
+        });
+        bar.wipe();
+        write_scan_ranked(out, heading, top.take_ranked(), o.format);
+    }
     if (file) file->commit();
 }
 

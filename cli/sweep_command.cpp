@@ -80,10 +80,8 @@ struct Outputs {
 // A listed chain's sweep: each point's installation and parts, and the transmitter's
 // reflection as Touchstone.
 void listed_sweep(const SweepOptions& o, const Station& station, const EvaluationSettings& settings,
-                  const SweepPlan& plan, const std::string& label, AntennaModel antenna, CliIo& io) {
-    if (!o.svg.empty() || !o.smith.empty())
-        throw UsageError("--svg and --smith draw the classic chain's lines: a listed station's sweep gives its "
-                         "points and --s1p");
+                  const SweepPlan& plan, const std::string& label, AntennaModel antenna,
+                  const std::vector<MeasuredPlotPoint>& measured, CliIo& io) {
     ListedTable table{label, antenna_model_line(antenna, soil_eps_of(station)), std::string(antenna_model_name(antenna)),
                       o.choice.ref_ohm, false, {}};
     const JobLimit jobs(o.run.jobs);
@@ -96,7 +94,8 @@ void listed_sweep(const SweepOptions& o, const Station& station, const Evaluatio
             bar.update(i + 1);
         });
     bar.wipe();
-    std::optional<FileTarget> output = output_target(o.output), s1p = output_target(o.s1p);
+    std::optional<FileTarget> output = output_target(o.output), s1p = output_target(o.s1p),
+                              svg = output_target(o.svg), smith = output_target(o.smith);
     Outputs out;
     if (output) out.file.emplace(std::move(*output));
     if (s1p) out.touchstone.emplace(std::move(*s1p));
@@ -112,6 +111,14 @@ void listed_sweep(const SweepOptions& o, const Station& station, const Evaluatio
             touchstone.add(r.mhz, z.real(), z.imag());
         }
         out.touchstone->commit();
+    }
+    if (svg || smith) {
+        std::vector<PlotPoint> plot;
+        for (const ListedRow& r : table.rows) plot.push_back(listed_plot_point(r.mhz, r.walk, o.choice.ref_ohm));
+        if (svg) write_file_atomically(std::move(*svg), sweep_plot_svg(plot, "Sweep: " + label, measured));
+        if (smith)
+            write_file_atomically(std::move(*smith),
+                                  smith_chart_svg(plot, o.choice.ref_ohm, "List input: " + label, measured));
     }
     if (out.file) out.file->commit();
 }
@@ -165,7 +172,7 @@ void run_sweep_command(const SweepOptions& o, CliIo& io) {
         if (plan.size() > 0) sample.push_back(plan.at(plan.size() - 1));
         warn_line_floors(station, settings, sample, io.err);
     }
-    if (is_listed(station)) return listed_sweep(o, station, settings, plan, label, antenna, io);
+    if (is_listed(station)) return listed_sweep(o, station, settings, plan, label, antenna, measured, io);
 
     Outputs out;
     if (output) out.file.emplace(std::move(*output));

@@ -1,5 +1,6 @@
 #include "report/station_report.h"
 
+#include <algorithm>
 #include <cmath>
 #include <span>
 #include <string_view>
@@ -222,18 +223,29 @@ std::string tuner_table(const StationReport& r) {
             for (const char* h : {"", " V", " A"}) headers.push_back("Part " + std::to_string(k) + h);
     }
     headers.emplace_back("Limits");
+    // Where the station rates its tuner: the power at which the first part reaches a rating.
+    const bool rated = std::any_of(r.reports.begin(), r.reports.end(), [](const PointReport& p) { return p.ratings_given; });
+    if (rated) headers.emplace_back("Max W");
     std::string body;
     for (std::size_t i = 0; i < r.rows.size(); ++i) {
         const SystemState& s = r.rows[i].computed.front();
+        const PointReport& rep = r.reports[i];
         body += row_start(r.rows[i].point);
-        body += network == TunerNetwork::any_l ? l_network_cells(s, r.reports[i])
-                                               : own_network_cells(r.reports[i], part_count(network));
-        body += text_cell(limits_text(r.reports[i])) + "</tr>\n";
+        body += network == TunerNetwork::any_l ? l_network_cells(s, rep) : own_network_cells(rep, part_count(network));
+        body += text_cell(limits_text(rep));
+        if (rated)
+            body += !rep.power                              ? text_cell("no match")
+                    : std::isnan(rep.rating.power_limit_w) ? text_cell("-")
+                                                            : number_cell(field(s, rep, "tuner_power_limit_w"), 0);
+        body += "</tr>\n";
     }
     const std::string about = "Tuner " + std::string(network_name(network)) + " as designed, at " +
                               shortest_decimal(r.reports.front().transmitter_w) +
                               " W: each part's value, the RMS volts across it and the amperes through it" +
-                              (network == TunerNetwork::any_l ? "." : " (part 1 at the transmitter).");
+                              (network == TunerNetwork::any_l ? "" : " (part 1 at the transmitter)") +
+                              (rated ? "; Max W: the power at which the first part reaches a rating (0: a part "
+                                       "lies outside its range, -: nothing limits it)."
+                                     : ".");
     return boxed_table("The tuner and its parts", head_row(headers, 1), body, about);
 }
 

@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "export/plots.h"
 #include "models/datasheet_loss.h"
+#include "models/lines.h"
 #include "station/cables.h"
 #include "tests/cli/command_run.h"
 
@@ -192,13 +194,14 @@ TEST(PartsCli, ScanVariesAPartByItsNameAndRanksAsShowComputes) {
     scan.insert(scan.end(), base.begin(), base.end());
     const CommandRun r = run_command(scan);
     ASSERT_EQ(r.status, 0) << r.err;
-    const nlohmann::json ranked = nlohmann::json::parse(r.out).at("ranked");
+    const nlohmann::json ranked = nlohmann::json::parse(r.out).at("results");
     ASSERT_EQ(ranked.size(), 9u);
     double previous = 100;
     for (const auto& row : ranked) {
+        const nlohmann::json& values = row.at("values");
         std::vector<std::string> show = {"show", "--format", "json", "--mhz", "7.1",
-                                         "--set", "feed.length_m=" + std::to_string(row.at("feed.length_m").get<double>()),
-                                         "--set", "balun.turns=" + std::to_string(row.at("balun.turns").get<int>())};
+                                         "--set", "feed.length_m=" + std::to_string(values.at("feed.length_m").get<double>()),
+                                         "--set", "balun.turns=" + std::to_string(values.at("balun.turns").get<int>())};
         show.insert(show.end(), base.begin(), base.end());
         const CommandRun one = run_command(show);
         ASSERT_EQ(one.status, 0) << one.err;
@@ -212,6 +215,53 @@ TEST(PartsCli, ScanVariesAPartByItsNameAndRanksAsShowComputes) {
     const CommandRun refused = run_command(bad);
     EXPECT_NE(refused.status, 0);
     EXPECT_NE(refused.err.find("balun.turns = 0 must be a whole number"), std::string::npos) << refused.err;
+}
+
+// --all writes every combination of a listed scan in order, each as show computes it;
+// its shards, merged, rank as the whole scan does, byte for byte.
+TEST(PartsCli, AListedScanWritesEveryCombinationAndItsShardsMergeAsTheWholeScan) {
+    const std::vector<std::string> base = {"--preset", "g5rv-4to1", "--antenna", "model"};
+    const std::vector<std::string> grid = {"scan", "--vary", "feed.length_m=5:25:10", "--vary", "balun.turns=6:10:4",
+                                           "--mhz", "7.1,14.2"};
+    const auto run = [&](std::vector<std::string> extra) {
+        std::vector<std::string> args = grid;
+        args.insert(args.end(), extra.begin(), extra.end());
+        args.insert(args.end(), base.begin(), base.end());
+        return run_command(args);
+    };
+    const CommandRun all = run({"--all", "--format", "csv"});
+    ASSERT_EQ(all.status, 0) << all.err;
+    std::size_t row = 0;  // the first record
+    for (const double feed : {5.0, 15.0, 25.0})
+        for (const int turns : {6, 10}) {
+            EXPECT_EQ(csv_column(all.out, "feed.length_m", row), feed);
+            EXPECT_EQ(csv_column(all.out, "balun.turns", row), turns);
+            for (const std::string mhz : {"7.1", "14.2"}) {
+                std::vector<std::string> show = {"show", "--format", "json", "--mhz", mhz, "--set",
+                                                 "feed.length_m=" + std::to_string(feed), "--set",
+                                                 "balun.turns=" + std::to_string(turns)};
+                show.insert(show.end(), base.begin(), base.end());
+                const CommandRun one = run_command(show);
+                ASSERT_EQ(one.status, 0) << one.err;
+                EXPECT_DOUBLE_EQ(csv_column(all.out, "eff_pct_" + mhz + "_mhz", row),
+                                 nlohmann::json::parse(one.out).at("results").at("overall_eff_pct").get<double>());
+            }
+            ++row;
+        }
+    TempFolder folder;
+    for (const std::string format : {"csv", "json"}) {
+        const std::string first = folder / ("1." + format), second = folder / ("2." + format);
+        ASSERT_EQ(run({"--shard", "1/2", "--format", format, "-o", first}).status, 0);
+        ASSERT_EQ(run({"--shard", "2/2", "--format", format, "-o", second}).status, 0);
+        for (const std::string view : {"text", "json"}) {
+            const CommandRun merged = run_command({"merge", second, first, "--top", "4", "--format", view});
+            ASSERT_EQ(merged.status, 0) << merged.err;
+            EXPECT_EQ(merged.out, run({"--top", "4", "--format", view}).out) << format << " shards, " << view;
+        }
+    }
+    const CommandRun rated = run({"--within-ratings"});
+    EXPECT_EQ(rated.status, 2);
+    EXPECT_NE(rated.err.find("--within-ratings"), std::string::npos) << rated.err;
 }
 
 // The listed station's own reflection at the analyser's place, written by sweep: compare
@@ -242,6 +292,51 @@ TEST(PartsCli, CompareAndDeembedReadAListedStationsOwnReflection) {
     EXPECT_NEAR(nlohmann::json::parse(to_feed.out).at("points").at(1).at("r_ohm").get<double>(),
                 balun.at("r_in_ohm").get<double>(), 1e-6);
     EXPECT_EQ(run({"deembed", s1p, "--to", "nowhere"}).status, 2);
+}
+
+// The plots of a listed station draw what show computes at each point: R, X and the
+// shack SWR at the list's input as an analyser there sees it (the coax's input, the
+// tuner before it left out), the coax's and the ladder's SWR and the overall efficiency;
+// compare draws the same model under a measurement.
+TEST(PartsCli, AListedStationsPlotsDrawWhatShowComputesAtEachPoint) {
+    const std::vector<std::string> base = {"--preset", "g5rv-4to1", "--antenna", "model"};
+    const auto run = [&](std::vector<std::string> args) {
+        args.insert(args.end(), base.begin(), base.end());
+        return run_command(args);
+    };
+    std::vector<PlotPoint> expected;
+    std::string label;
+    for (const double mhz : {7.0, 7.1, 7.2}) {
+        const CommandRun one = run({"show", "--format", "json", "--mhz", std::to_string(mhz)});
+        ASSERT_EQ(one.status, 0) << one.err;
+        const nlohmann::json shown = nlohmann::json::parse(one.out);
+        label = shown.at("name").get<std::string>();
+        const nlohmann::json& parts = shown.at("parts");
+        ASSERT_EQ(parts.at(1).at("kind"), "coax");
+        ASSERT_EQ(parts.at(3).at("kind"), "twinline");
+        const std::complex<double> z{parts.at(1).at("r_in_ohm").get<double>(), parts.at(1).at("x_in_ohm").get<double>()};
+        expected.push_back({mhz, parts.at(1).at("swr").get<double>(), parts.at(3).at("swr").get<double>(), z.real(),
+                            z.imag(), shown.at("results").at("overall_eff_pct").get<double>(), shack_match(z, 50).swr,
+                            true});
+    }
+    TempFolder folder;
+    const std::string s1p = folder / "own.s1p", svg = folder / "sweep.svg", smith = folder / "smith.svg";
+    const CommandRun swept = run({"sweep", "--from", "7", "--to", "7.2", "--points", "3", "--s1p", s1p, "--svg", svg,
+                                  "--smith", smith, "-o", folder / "points.csv"});
+    ASSERT_EQ(swept.status, 0) << swept.err;
+    EXPECT_EQ(TempFolder::read(svg), sweep_plot_svg(expected, "Sweep: " + label));
+    EXPECT_EQ(TempFolder::read(smith), smith_chart_svg(expected, 50, "List input: " + label));
+    // The measurement is the model's own reflection: both traces on one chart.
+    const std::string measured_svg = folder / "measured.svg", measured_smith = folder / "measured-smith.svg";
+    const CommandRun compared = run({"compare", s1p, "--svg", measured_svg, "--smith", measured_smith});
+    ASSERT_EQ(compared.status, 0) << compared.err;
+    std::vector<MeasuredPlotPoint> measured;
+    for (const PlotPoint& p : expected) measured.push_back({p.mhz, p.coax_r_in_ohm, p.coax_x_in_ohm, p.shack_swr});
+    const std::string smith_text = TempFolder::read(measured_smith);
+    EXPECT_NE(smith_text.find("our dipole model"), std::string::npos);
+    EXPECT_EQ(smith_text, smith_chart_svg(expected, 50, "Measured " + s1p + " against " + label, measured,
+                                          "our dipole model"));
+    EXPECT_NE(TempFolder::read(measured_svg).find("<svg"), std::string::npos);
 }
 
 // [balun] with a core makes the classic sections the list they are: the same station

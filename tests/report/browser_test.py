@@ -95,6 +95,7 @@ HEADER_FIELDS = {
     "Series V": "tuner.tuner_series_v", "Series A": "tuner.tuner_series_a",
     "Shunt V": "tuner.tuner_shunt_v", "Shunt A": "tuner.tuner_shunt_a",
     "System gain dBi": "gain.system_gain_dbi", "Take-off deg": "gain.nec_takeoff_deg",
+    "Max W": "tuner.tuner_power_limit_w",
 }
 for k in (1, 2, 3):
     HEADER_FIELDS[f"Part {k}"] = (f"tuner.tuner_parts.{k - 1}.uh", f"tuner.tuner_parts.{k - 1}.pf")
@@ -157,7 +158,7 @@ def check_figures(name, tables, bands):
                 value = json_value(expected, field)
                 number = text.split(" ")[0]
                 if value is None:
-                    check(number in ("***", "no"), f"{name}: {field} at {expected['mhz']}: {text!r} for null")
+                    check(number in ("***", "no", "-"), f"{name}: {field} at {expected['mhz']}: {text!r} for null")
                     continue
                 decimals = len(number.split(".")[1]) if "." in number else 0
                 ok = abs(float(number) - value) <= 0.5 * 10 ** -decimals * (1 + 1e-9) + 1e-12
