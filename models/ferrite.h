@@ -16,6 +16,7 @@ struct PermeabilityPoint {
     double mhz;
     double mu_real;  ///< mu', the inductive part
     double mu_loss;  ///< mu'', the lossy part
+    std::string_view source;  ///< where this figure was read, or why it stands unchecked
 };
 
 /// A ferrite mix (or air) by the name a station file gives it.
