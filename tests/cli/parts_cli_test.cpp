@@ -260,9 +260,6 @@ TEST(PartsCli, AListedScanWritesEveryCombinationAndItsShardsMergeAsTheWholeScan)
             EXPECT_EQ(merged.out, run({"--top", "4", "--format", view}).out) << format << " shards, " << view;
         }
     }
-    const CommandRun rated = run({"--within-ratings"});
-    EXPECT_EQ(rated.status, 2);
-    EXPECT_NE(rated.err.find("--within-ratings"), std::string::npos) << rated.err;
 }
 
 // A listed tuner behind a coax jumper is rated as the classic chain's tuner driven with
@@ -302,6 +299,40 @@ TEST(PartsCli, AListedTunerIsRatedAsTheClassicTunerAtTheWattsThatReachIt) {
         EXPECT_NE(text.find("The tuner's first rating is reached at " + fixed_text(limit, 1) + " W from the transmitter"),
                   std::string::npos) << text;
     }
+}
+
+// scan --within-ratings on a list scores 0 % exactly the points where show finds the
+// list's tuner past a rating, and leaves the others as show computes them.
+TEST(PartsCli, AListedScanWithinRatingsZeroesThePointsShowFindsOverARating) {
+    std::string classic = run_command({"show", "--preset", "g5rv", "--format", "toml"}).out;
+    classic = classic.substr(0, classic.find("\n[antenna]")) + "\n\n[antenna]\nmodel = \"model\"\n";
+    TempFolder folder;
+    const std::string listed = folder.write(
+        "listed.toml", "[[part]]\nkind = \"coax\"\nname = \"jumper\"\ntype = \"RG-213\"\nlength_m = 15.0\n\n" +
+                           as_list(classic, "network = \"t\"\nvoltage_max_v = 300.0\n"));
+    const CommandRun r = run_command({"scan", listed, "--vary", "shack.voltage_max_v=150:450:100",
+                                      "--mhz", "7.1,14.2", "--power", "400", "--within-ratings", "--all", "--format",
+                                      "csv"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::size_t zeroed = 0;
+    for (std::size_t row = 0; row < 4; ++row) {
+        const double rating = csv_column(r.out, "shack.voltage_max_v", row);
+        for (const std::string mhz : {"7.1", "14.2"}) {
+            const CommandRun one = run_command({"show", listed, "--mhz", mhz, "--power", "400", "--format", "json",
+                                                "--set", "shack.voltage_max_v=" + shortest_decimal(rating)});
+            ASSERT_EQ(one.status, 0) << one.err;
+            const nlohmann::json shown = nlohmann::json::parse(one.out);
+            const auto warnings = shown.at("warnings").get<std::vector<std::string>>();
+            const bool over = std::any_of(warnings.begin(), warnings.end(),
+                                          [](const std::string& w) { return w.find("rating at") != std::string::npos; });
+            zeroed += over;
+            EXPECT_DOUBLE_EQ(csv_column(r.out, "eff_pct_" + mhz + "_mhz", row),
+                             over ? 0.0 : shown.at("results").at("overall_eff_pct").get<double>())
+                << rating << " V at " << mhz << " MHz";
+        }
+    }
+    EXPECT_GT(zeroed, 0u);
+    EXPECT_LT(zeroed, 8u);
 }
 
 // The listed station's own reflection at the analyser's place, written by sweep: compare
