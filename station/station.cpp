@@ -535,8 +535,13 @@ std::string_view part_keys_of(PartKind kind) {
         case PartKind::choke: return kChokePartKeys;
         case PartKind::tuner: break;
     }
-    return "network, coil_q, capacitor_q, inductor_uh_min, inductor_uh_max, capacitor_pf_min, "
-           "capacitor_pf_max, voltage_max_v, current_max_a";
+    // A tuner part takes every key of [tuner], its ratings among them.
+    static const std::string tuner_keys = [] {
+        std::string keys = "network";
+        for (const TunerKey& k : kTunerKeys) keys += ", " + std::string(k.key);
+        return keys;
+    }();
+    return tuner_keys;
 }
 
 bool is_core_key(std::string_view key) {

@@ -301,6 +301,7 @@ TEST(PartsCli, AListedTunerIsRatedAsTheClassicTunerAtTheWattsThatReachIt) {
     }
 }
 
+// (A tuner part's peak rating is reached by --vary and --set as in the file.)
 // scan --within-ratings on a list scores 0 % exactly the points where show finds the
 // list's tuner past a rating, and leaves the others as show computes them.
 TEST(PartsCli, AListedScanWithinRatingsZeroesThePointsShowFindsOverARating) {
@@ -309,17 +310,17 @@ TEST(PartsCli, AListedScanWithinRatingsZeroesThePointsShowFindsOverARating) {
     TempFolder folder;
     const std::string listed = folder.write(
         "listed.toml", "[[part]]\nkind = \"coax\"\nname = \"jumper\"\ntype = \"RG-213\"\nlength_m = 15.0\n\n" +
-                           as_list(classic, "network = \"t\"\nvoltage_max_v = 300.0\n"));
-    const CommandRun r = run_command({"scan", listed, "--vary", "shack.voltage_max_v=150:450:100",
+                           as_list(classic, "network = \"t\"\ncapacitor_voltage_peak_max_v = 300.0\n"));
+    const CommandRun r = run_command({"scan", listed, "--vary", "shack.capacitor_voltage_peak_max_v=200:500:100",
                                       "--mhz", "7.1,14.2", "--power", "400", "--within-ratings", "--all", "--format",
                                       "csv"});
     ASSERT_EQ(r.status, 0) << r.err;
     std::size_t zeroed = 0;
     for (std::size_t row = 0; row < 4; ++row) {
-        const double rating = csv_column(r.out, "shack.voltage_max_v", row);
+        const double rating = csv_column(r.out, "shack.capacitor_voltage_peak_max_v", row);
         for (const std::string mhz : {"7.1", "14.2"}) {
             const CommandRun one = run_command({"show", listed, "--mhz", mhz, "--power", "400", "--format", "json",
-                                                "--set", "shack.voltage_max_v=" + shortest_decimal(rating)});
+                                                "--set", "shack.capacitor_voltage_peak_max_v=" + shortest_decimal(rating)});
             ASSERT_EQ(one.status, 0) << one.err;
             const nlohmann::json shown = nlohmann::json::parse(one.out);
             const auto warnings = shown.at("warnings").get<std::vector<std::string>>();
