@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "analysis/power.h"
+#include "analysis/tuner_limits.h"
 #include "models/lines.h"
 #include "models/loss.h"
 
@@ -63,6 +64,22 @@ std::string number_text(double v) {
     return text;
 }
 
+// The tuner judged at the watts it takes, as the classic chain's tuner is; its breaches
+// and hot coils join the warnings under its name, and its power limit is counted at the
+// transmitter (the parts before it pass a fixed share of the power).
+void rate_listed_tuner(const PartSpec& part, ChainWalk& walk) {
+    const PartFigures& f = walk.parts[walk.tuner_index];
+    const bool screen_l = part.tuner.network == TunerNetwork::any_l;
+    walk.tuner_rated = screen_l ? any_limit(part.tuner) : any_rating(part.tuner);
+    if (!walk.matched || !(f.in_w > 0)) return;
+    const TunerRating r = rate_tuner_at(f.step.tuner, part.tuner, f.in_w);
+    for (const std::string& b : r.breaches) walk.warnings.push_back(part.name + ": " + b);
+    for (const std::string& w : r.warnings) walk.warnings.push_back(part.name + ": " + w);
+    walk.tuner_power_limit_w = r.power_limit_w * (walk.transmitter_w / f.in_w);
+    walk.tuner_power_limit_part = r.power_limit_part;
+    walk.tuner_power_limit_rating = r.power_limit_rating;
+}
+
 }  // namespace
 
 ChainWalk walk_parts(const SystemState& s, std::span<const PartSpec> parts,
@@ -118,6 +135,7 @@ ChainWalk walk_parts(const SystemState& s, std::span<const PartSpec> parts,
         w = out_w;
         eff *= f.eff_pct / 100;
     }
+    if (walk.has_tuner) rate_listed_tuner(parts[walk.tuner_index], walk);
     walk.dipole_in_w = w;
     walk.radiated_w = w * s.E1 / 100;
     walk.dipole_lost_w = w - walk.radiated_w;

@@ -5,6 +5,7 @@
 // listed station reads this one walk.
 
 #include <complex>
+#include <limits>
 #include <span>
 #include <string>
 #include <vector>
@@ -38,7 +39,14 @@ struct ChainWalk {
     double transmitter_w = 0;
     double dipole_in_w = 0, dipole_lost_w = 0, radiated_w = 0;
     double eff_pct = 0, loss_db = 0;     ///< the whole installation, the dipole included
-    std::vector<std::string> warnings;   ///< a core past its flux limit
+    std::vector<std::string> warnings;   ///< a core past its flux limit, a tuner part past its rating, a hot coil
+    /// The tuner's ratings, as the classic chain's: whether any is given, and the
+    /// transmitter power at which its first part reaches one (0 where a part of the
+    /// screen's L lies outside its range, NaN with no rating or no match), that part and
+    /// that rating ("" with no limit).
+    bool tuner_rated = false;
+    double tuner_power_limit_w = std::numeric_limits<double>::quiet_NaN();
+    std::string tuner_power_limit_part, tuner_power_limit_rating;
 };
 
 /// The list on the computed dipole of `s` (its RIN1, XIN1 and E1 at FREQ), each line's

@@ -176,3 +176,16 @@ std::vector<std::string> tuner_limit_breaches(const SystemState& s, const std::o
         for (const Rating& r : kRatings) checked.*r.key = std::nullopt;
     return rate_tuner(screen_part_power(s, flow, tuner.q()), checked, flow ? flow->transmitter_w : 0, true).breaches;
 }
+
+TunerRating rate_tuner_at(const SystemState& t, const TunerSpec& tuner, double in_w) {
+    if (tuner.network != TunerNetwork::any_l) return rate_tuner(network_part_power(t, in_w), tuner, in_w, false);
+    std::optional<PowerFlow> flow;
+    if (matched(t.SIDE)) {
+        const TunerPower worked = tuner_power(t, in_w, tuner.q());
+        flow.emplace();
+        flow->transmitter_w = in_w;
+        flow->series = worked.series;
+        flow->shunt = worked.shunt;
+    }
+    return rate_tuner(screen_part_power(t, flow, tuner.q()), tuner, in_w, true);
+}

@@ -44,6 +44,12 @@ struct TunerRating {
 TunerRating rate_tuner(const std::vector<NetworkPartPower>& parts, const TunerSpec& tuner,
                        double transmitter_w, bool ranges);
 
+/// A tuner standing anywhere (`t`: its network designed on the load it sees, RIN3 and
+/// XIN3) driven with `in_w` watts at its input, rated as the classic chain's tuner is:
+/// the screen's L against its ranges and ratings, the user's own network against its
+/// ratings. The power limit is in watts at the tuner's input.
+TunerRating rate_tuner_at(const SystemState& t, const TunerSpec& tuner, double in_w);
+
 /// True when no part exceeds a rating of the tuner (ranges aside): the scan's quick test.
 bool within_ratings(const std::vector<NetworkPartPower>& parts, const TunerSpec& tuner);
 

@@ -125,16 +125,10 @@ void BM_LineSearchGoldenSection(benchmark::State& state) {
 
 // A whole sweep of 10 000 points on one thread, written to /dev/null as to any device
 // (straight through the stream, no temporary file); the time is per point.
-void sweep_command(benchmark::State& state, const char* format, const char* network = "any-l") {
-    const std::string tuner = std::string("tuner.network=") + network;
-    std::vector<std::string> args = {"hfchain", "sweep", "--preset", "g5rv", "--from", "1.8",
-                                     "--to", "54", "--points", "10000", "--jobs", "1",
-                                     "--quiet", "--antenna", "model", "--format", format, "-o", "/dev/null",
-                                     "--set", tuner};
-    if (std::string(network) != "any-l")
-        for (const char* key : {"tuner.coil_q=150", "tuner.capacitor_q=1000", "tuner.capacitor_pf_min=10",
-                                "tuner.capacitor_pf_max=500", "tuner.inductor_uh_min=0.1", "tuner.inductor_uh_max=30"})
-            args.insert(args.end(), {"--set", key});
+void sweep_command(benchmark::State& state, const char* format) {
+    const std::vector<std::string> args = {"hfchain", "sweep", "--preset", "g5rv", "--from", "1.8",
+                                           "--to", "54", "--points", "10000", "--jobs", "1",
+                                           "--quiet", "--antenna", "model", "--format", format, "-o", "/dev/null"};
     std::vector<const char*> argv;
     for (const std::string& a : args) argv.push_back(a.c_str());
     for (auto _ : state) {
@@ -165,10 +159,6 @@ void BM_SweepPointCsvNetwork(benchmark::State& state) {
 
 void BM_SweepPointCsv(benchmark::State& state) { sweep_command(state, "csv"); }
 void BM_SweepPointJson(benchmark::State& state) { sweep_command(state, "json"); }
-// The same sweep with the user's own T and pi (coils Q 150, capacitors Q 1000, 10-500 pF,
-// 0.1-30 uH): the tuner's search is what a point costs beyond the screen's L.
-void BM_SweepPointCsvTee(benchmark::State& state) { sweep_command(state, "csv", "t"); }
-void BM_SweepPointCsvPi(benchmark::State& state) { sweep_command(state, "csv", "pi"); }
 
 // The fields of the G5RV's CSV row at each sweep frequency, as the program writes them:
 // the numbers read back (the shortest form reads back exactly) and the texts as they are.
@@ -252,8 +242,6 @@ BENCHMARK(BM_LineSearch);
 BENCHMARK(BM_LineSearchGoldenSection);
 BENCHMARK(BM_SweepPointCsv)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SweepPointJson)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SweepPointCsvTee)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SweepPointCsvPi)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SweepPointFloor);
 BENCHMARK(BM_SweepPointCsvNetwork)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

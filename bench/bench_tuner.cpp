@@ -49,6 +49,28 @@ void run_design(benchmark::State& state, TunerNetwork network) {
     }
 }
 
+// The station's default tuner (ranges open, capacitors lossless) on the G5RV's loads
+// from 1.8 to 54 MHz, as a sweep of the default T or pi meets them.
+void run_open(benchmark::State& state, TunerNetwork network) {
+    std::vector<SystemState> loads;
+    for (double mhz = 1.8; mhz <= 54; mhz *= 1.01) {
+        SystemState s;
+        G5RV(s);
+        s.FREQ = mhz;
+        CALCULATEALL(s);
+        loads.push_back(s);
+    }
+    TunerSpec tuner;
+    tuner.network = network;
+    std::size_t k = 0;
+    for (auto _ : state) {
+        SystemState s = loads[k++ % loads.size()];
+        design_network(s, tuner);
+        benchmark::DoNotOptimize(s.E4);
+    }
+}
+void BM_TeeOpen(benchmark::State& state) { run_open(state, TunerNetwork::t); }
+void BM_PiOpen(benchmark::State& state) { run_open(state, TunerNetwork::pi); }
 void BM_ScreenL(benchmark::State& state) { run_design(state, TunerNetwork::any_l); }
 void BM_Lc(benchmark::State& state) { run_design(state, TunerNetwork::lc); }
 void BM_Tee(benchmark::State& state) { run_design(state, TunerNetwork::t); }
@@ -60,4 +82,6 @@ BENCHMARK(BM_ScreenL);
 BENCHMARK(BM_Lc);
 BENCHMARK(BM_Tee);
 BENCHMARK(BM_Pi);
+BENCHMARK(BM_TeeOpen);
+BENCHMARK(BM_PiOpen);
 BENCHMARK_MAIN();

@@ -211,6 +211,13 @@ double listed_point_score(const ChainWalk& walk, Objective objective, double ref
     return walk.matched && std::isfinite(walk.eff_pct) ? walk.eff_pct : 0;
 }
 
+// The classic scan's quick test on the list's tuner, driven with the watts that reach it.
+bool listed_within_ratings(const ChainWalk& walk, const Station& station) {
+    if (!walk.has_tuner || !walk.matched) return true;
+    const PartFigures& t = walk.parts[walk.tuner_index];
+    return within_ratings(network_part_power(t.step.tuner, t.in_w), station.parts[walk.tuner_index].tuner);
+}
+
 // Where a listed station's lines take their loss from, as the heading names it: the
 // first typed part of the kind that follows its datasheet, else the model.
 std::string listed_loss(const Station& station, const EvaluationSettings& settings, PartKind kind) {
@@ -221,8 +228,6 @@ std::string listed_loss(const Station& station, const EvaluationSettings& settin
 }
 
 void listed_scan(const ScanOptions& o, const Station& station, CliIo& io) {
-    if (o.within_ratings)
-        throw UsageError("--within-ratings judges the classic chain's tuner: a listed station's scan ranks without it");
     std::deque<VaryTarget> targets;
     const ScanPlan plan = checked_plan(o, io, naming_lookup(targets));
     const auto& axes = plan.grid.axes();
@@ -267,7 +272,10 @@ void listed_scan(const ScanOptions& o, const Station& station, CliIo& io) {
         ScanResult r{index, 0, {}};
         for (double f : plan.mhz) {
             const SystemState s = evaluate(copy.inputs, f, settings);
-            r.efficiencies.push_back(listed_point_score(settings_walk(s, settings), objective, o.choice.ref_ohm));
+            const ChainWalk walk = settings_walk(s, settings);
+            r.efficiencies.push_back(o.within_ratings && !listed_within_ratings(walk, copy)
+                                         ? 0.0
+                                         : listed_point_score(walk, objective, o.choice.ref_ohm));
         }
         r.score = objective_score(r.efficiencies, objective == Objective::Worst ? Objective::Worst : Objective::Mean);
         return r;

@@ -378,6 +378,13 @@ std::string show_text(const ShownStation& shown) {
                << ".\n";
         }
         for (const std::string& w : shown.walk->warnings) os << "\nWarning: " << printable_text(w) << "\n";
+        const ChainWalk& walk = *shown.walk;
+        if (walk.tuner_power_limit_w == 0)
+            os << "\nThe tuner gives no power: its " << walk.tuner_power_limit_part << " lies outside its range.\n";
+        else if (std::isfinite(walk.tuner_power_limit_w))
+            os << "\nThe tuner's first rating is reached at " << fixed_text(walk.tuner_power_limit_w, 1)
+               << " W from the transmitter: the " << walk.tuner_power_limit_part << "'s "
+               << walk.tuner_power_limit_rating << " rating.\n";
         os << gain_text(shown.report);
         return os.str();
     }

@@ -44,7 +44,7 @@ void append_part_columns(const ChainWalk& walk, std::vector<std::string>& names,
 
 std::vector<std::string> listed_result_names() {
     return {"overall_eff_pct", "overall_loss_db", "overall_s_units", "shack_r_in_ohm", "shack_x_in_ohm",
-            "shack_swr",       "shack_return_loss_db"};
+            "shack_swr",       "shack_return_loss_db", "tuner_power_limit_w", "tuner_power_limit_part"};
 }
 
 std::vector<Cell> listed_result_cells(const ChainWalk& walk, double ref_ohm) {
@@ -52,5 +52,7 @@ std::vector<Cell> listed_result_cells(const ChainWalk& walk, double ref_ohm) {
     return {number_cell(walk.eff_pct),           number_cell(walk.loss_db),
             number_cell(walk.loss_db / kDecibelsPerSUnit), number_cell(walk.z_in.real()),
             number_cell(walk.z_in.imag()),       number_cell(shack.swr),
-            number_cell(shack.return_loss_db)};
+            number_cell(shack.return_loss_db),
+            number_cell(walk.tuner_power_limit_w),
+            walk.tuner_power_limit_part.empty() ? Cell{} : Cell(walk.tuner_power_limit_part)};
 }

@@ -326,12 +326,17 @@ Candidate l_design(TunerNetwork network, ShuntEnd end, bool series_coil, Complex
 // roots, each followed on its own as x2 moves.
 using RootCandidates = std::array<Candidate, 2>;
 
+// The rest of a T or pi with its free capacitor at x2: the two designs of its L.
+LDesigns rest_designs(TunerNetwork network, double x2, Complex zl, const PartLosses& eps) {
+    const Complex z2 = impedance(x2, eps);
+    return network == TunerNetwork::t ? shunt_at_antenna_exact(zl + z2, false, eps)
+                                      : shunt_at_transmitter_exact(inverse(inverse(zl) + inverse(z2)), true, eps);
+}
+
 RootCandidates three_part(TunerNetwork network, double x2, Complex zl, double omega,
                           const PartRanges& ranges, const PartLosses& eps, int only = -1) {
-    const Complex z2 = impedance(x2, eps);
     const bool tee = network == TunerNetwork::t;
-    const LDesigns designs = tee ? shunt_at_antenna_exact(zl + z2, false, eps)
-                                 : shunt_at_transmitter_exact(inverse(inverse(zl) + inverse(z2)), true, eps);
+    const LDesigns designs = rest_designs(network, x2, zl, eps);
     RootCandidates out{};
     for (std::size_t n = 0; n < 2; ++n) {
         const LDesign& d = designs[n];
@@ -361,6 +366,10 @@ struct FreeSetting {
     Candidate at(double t, int root) const {
         return three_part(network, capacitor_reactance(std::exp(t), omega), zl, omega, ranges, eps,
                           root)[std::size_t(root)];
+    }
+    // Whether the rest has a design on `root` at all, without working it.
+    bool exists(double t, int root) const {
+        return rest_designs(network, capacitor_reactance(std::exp(t), omega), zl, eps)[std::size_t(root)].ok;
     }
     RootCandidates both_at(double t) const {
         return three_part(network, capacitor_reactance(std::exp(t), omega), zl, omega, ranges, eps);
@@ -444,7 +453,18 @@ double margin_score(const Candidate& c) { return c.ok ? -c.margin : -kInf; }
 // The end of the stretch where the rest has a design at all, between `in` (has one)
 // and `out` (has none): there the other capacitor runs to its end (T: C1 to infinity,
 // pi: C1 to 0), where the least loss often lies.
+// The bisection asks only whether the rest has a design; the design is worked once, at
+// the end, and the full bisection runs on only where that design does not hold.
 Probe existence_edge(const FreeSetting& f, int root, Probe in, double out) {
+    double in_t = in.t, out_t = out;
+    for (int n = 0; n < 48; ++n) {
+        const double mid = (in_t + out_t) / 2;
+        if (mid == in_t || mid == out_t) break;
+        (f.exists(mid, root) ? in_t : out_t) = mid;
+    }
+    if (in_t == in.t) return in;
+    const Candidate c = f.at(in_t, root);
+    if (c.ok) return {in_t, c};
     for (int n = 0; n < 48; ++n) {
         const double mid = (in.t + out) / 2;
         if (mid == in.t || mid == out) break;
@@ -480,6 +500,7 @@ void follow_between(const FreeSetting& f, int root, const Probe& a, const Probe&
 
 std::vector<Probe> followed(const FreeSetting& f, int root, const std::vector<Probe>& probe) {
     std::vector<Probe> out;
+    out.reserve(2 * probe.size());  // room for the usual few places added, in one allocation
     for (std::size_t k = 0; k < probe.size(); ++k) {
         if (k > 0) follow_between(f, root, probe[k - 1], probe[k], 0, out);
         out.push_back(probe[k]);
@@ -509,6 +530,7 @@ void refine_root(const FreeSetting& f, int root, const std::vector<Probe>& sampl
         if (&better(best, c) == &c) best = c;
     };
     std::vector<Probe> probe;
+    probe.reserve(samples.size() + 24);  // the samples and up to two ends with their places
     for (std::size_t k = 0; k < samples.size(); ++k) {
         probe.push_back(samples[k]);
         if (k == 0 || samples[k - 1].c.ok == samples[k].c.ok) continue;
@@ -586,6 +608,7 @@ Candidate search_free(TunerNetwork network, Complex zl, double omega, const Part
     constexpr int kSamples = 24;
     const double t_lo = std::log(lo), t_hi = std::log(hi);
     std::array<std::vector<Probe>, 2> probes;
+    for (std::vector<Probe>& p : probes) p.reserve(kSamples);
     for (int k = 0; k < kSamples; ++k) {
         const double t = k == kSamples - 1 ? t_hi : t_lo + (t_hi - t_lo) * k / (kSamples - 1);
         const RootCandidates c = f.both_at(t);

@@ -15,6 +15,7 @@
 #include "models/datasheet_loss.h"
 #include "models/lines.h"
 #include "station/cables.h"
+#include "text/number_text.h"
 #include "tests/cli/command_run.h"
 
 namespace {
@@ -259,9 +260,79 @@ TEST(PartsCli, AListedScanWritesEveryCombinationAndItsShardsMergeAsTheWholeScan)
             EXPECT_EQ(merged.out, run({"--top", "4", "--format", view}).out) << format << " shards, " << view;
         }
     }
-    const CommandRun rated = run({"--within-ratings"});
-    EXPECT_EQ(rated.status, 2);
-    EXPECT_NE(rated.err.find("--within-ratings"), std::string::npos) << rated.err;
+}
+
+// A listed tuner behind a coax jumper is rated as the classic chain's tuner driven with
+// the watts that reach it: the same breaches, the same part reaching its rating first,
+// and a power limit at the transmitter that is the classic one over the jumper's
+// efficiency. Both the user's own T and the screen's L.
+TEST(PartsCli, AListedTunerIsRatedAsTheClassicTunerAtTheWattsThatReachIt) {
+    std::string classic = run_command({"show", "--preset", "g5rv", "--format", "toml"}).out;
+    classic = classic.substr(0, classic.find("\n[antenna]")) + "\n\n[antenna]\nmodel = \"model\"\n";
+    const std::string jumper = "[[part]]\nkind = \"coax\"\nname = \"jumper\"\ntype = \"RG-213\"\nlength_m = 15.0\n\n";
+    TempFolder folder;
+    for (const std::string tuner : {"network = \"t\"\ncapacitor_voltage_peak_max_v = 300.0\ncoil_current_max_a = 3.0\n",
+                                    "coil_current_max_a = 1.5\nvoltage_max_v = 2000.0\n"}) {
+        SCOPED_TRACE(tuner);
+        const std::string listed = folder.write("listed.toml", jumper + as_list(classic, tuner));
+        const CommandRun l = run_command({"show", listed, "--mhz", "7.1", "--power", "400", "--format", "json"});
+        ASSERT_EQ(l.status, 0) << l.err;
+        const nlohmann::json shown = nlohmann::json::parse(l.out);
+        ASSERT_EQ(shown.at("parts").at(1).at("kind"), "tuner");
+        const double tuner_w = shown.at("parts").at(1).at("in_w").get<double>();
+        const std::string own = folder.write("classic.toml", classic + "\n[tuner]\n" + tuner);
+        const CommandRun c = run_command({"show", own, "--mhz", "7.1", "--power", shortest_decimal(tuner_w), "--format", "json"});
+        ASSERT_EQ(c.status, 0) << c.err;
+        const nlohmann::json rated = nlohmann::json::parse(c.out).at("tuner");
+        const double classic_limit = rated.at("tuner_power_limit_w").get<double>();
+        ASSERT_LT(classic_limit, tuner_w);  // the rating bites at this power
+        const double limit = shown.at("results").at("tuner_power_limit_w").get<double>();
+        EXPECT_NEAR(limit, classic_limit * 400 / tuner_w, 1e-9 * limit);
+        EXPECT_EQ(shown.at("results").at("tuner_power_limit_part"), rated.at("tuner_power_limit_part"));
+        const std::vector<std::string> warnings = shown.at("warnings").get<std::vector<std::string>>();
+        ASSERT_FALSE(warnings.empty());
+        ASSERT_TRUE(warnings.front().starts_with("shack: ")) << warnings.front();
+        // The classic view joins its breaches in one line; the list gives each its own.
+        EXPECT_EQ(rated.at("tuner_limits").get<std::string>().find(warnings.front().substr(7)), 0u)
+            << rated.at("tuner_limits") << "\n" << warnings.front();
+        const std::string text = run_command({"show", listed, "--mhz", "7.1", "--power", "400"}).out;
+        EXPECT_NE(text.find("The tuner's first rating is reached at " + fixed_text(limit, 1) + " W from the transmitter"),
+                  std::string::npos) << text;
+    }
+}
+
+// scan --within-ratings on a list scores 0 % exactly the points where show finds the
+// list's tuner past a rating, and leaves the others as show computes them.
+TEST(PartsCli, AListedScanWithinRatingsZeroesThePointsShowFindsOverARating) {
+    std::string classic = run_command({"show", "--preset", "g5rv", "--format", "toml"}).out;
+    classic = classic.substr(0, classic.find("\n[antenna]")) + "\n\n[antenna]\nmodel = \"model\"\n";
+    TempFolder folder;
+    const std::string listed = folder.write(
+        "listed.toml", "[[part]]\nkind = \"coax\"\nname = \"jumper\"\ntype = \"RG-213\"\nlength_m = 15.0\n\n" +
+                           as_list(classic, "network = \"t\"\nvoltage_max_v = 300.0\n"));
+    const CommandRun r = run_command({"scan", listed, "--vary", "shack.voltage_max_v=150:450:100",
+                                      "--mhz", "7.1,14.2", "--power", "400", "--within-ratings", "--all", "--format",
+                                      "csv"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::size_t zeroed = 0;
+    for (std::size_t row = 0; row < 4; ++row) {
+        const double rating = csv_column(r.out, "shack.voltage_max_v", row);
+        for (const std::string mhz : {"7.1", "14.2"}) {
+            const CommandRun one = run_command({"show", listed, "--mhz", mhz, "--power", "400", "--format", "json",
+                                                "--set", "shack.voltage_max_v=" + shortest_decimal(rating)});
+            ASSERT_EQ(one.status, 0) << one.err;
+            const nlohmann::json shown = nlohmann::json::parse(one.out);
+            const auto warnings = shown.at("warnings").get<std::vector<std::string>>();
+            const bool over = std::any_of(warnings.begin(), warnings.end(),
+                                          [](const std::string& w) { return w.find("rating at") != std::string::npos; });
+            zeroed += over;
+            EXPECT_DOUBLE_EQ(csv_column(r.out, "eff_pct_" + mhz + "_mhz", row),
+                             over ? 0.0 : shown.at("results").at("overall_eff_pct").get<double>())
+                << rating << " V at " << mhz << " MHz";
+        }
+    }
+    EXPECT_GT(zeroed, 0u);
+    EXPECT_LT(zeroed, 8u);
 }
 
 // The listed station's own reflection at the analyser's place, written by sweep: compare

@@ -178,7 +178,8 @@ TEST(SystemGain, EachViewShowsItOnNecAndSaysWhyNotOnTheModel) {
     const CommandRun compared = run_command({"bands", file, file, "--bands", "20", "--format", "json"});
     ASSERT_EQ(compared.status, 0) << compared.err;
     const json one = json::parse(alone.out).at("rows").at(1);
-    for (const json& station : json::parse(compared.out).at("rows").at(1).at("stations")) {
+    const json compared_doc = json::parse(compared.out);  // a range-for keeps no temporary alive
+    for (const json& station : compared_doc.at("rows").at(1).at("stations")) {
         EXPECT_EQ(station.at("system_gain_dbi"), one.at("gain").at("system_gain_dbi"));
         EXPECT_EQ(station.at("eirp_w"), one.at("gain").at("eirp_w"));
     }
