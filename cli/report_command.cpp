@@ -13,6 +13,7 @@
 #include "cli/band_run.h"
 #include "cli/commands.h"
 #include "cli/evaluation_options.h"
+#include "cli/listed_views.h"
 #include "cli/measurement_input.h"
 #include "cli/nec_views.h"
 #include "cli/output_targets.h"
@@ -53,6 +54,10 @@ std::vector<ReportPart> station_parts(const Station& station) {
     std::istringstream lines(station_toml(station));
     for (std::string line; std::getline(lines, line);) {
         if (line.empty()) continue;
+        if (line.starts_with("[[")) {  // a part of a list, [[part]]
+            parts.push_back({"[" + line.substr(2, line.find("]]") - 2) + "]", {}});
+            continue;
+        }
         if (line.front() == '[') {
             parts.push_back({line.substr(1, line.find(']') - 1), {}});
             continue;
@@ -82,10 +87,30 @@ std::vector<ReportFigure> sweep_figures(const Station& station, const std::strin
     const auto feeds = antenna_feeds(antenna, std::span(&station.inputs, 1), mhz, station.geometry, run);
     const EvaluationSettings settings = evaluation_settings(station, choice, feeds.get());
     std::vector<PlotPoint> plot;
+    const bool listed = is_listed(station);
     for (double f : mhz) {
+        if (listed) {
+            plot.push_back(listed_plot_point(f, listed_row(station.inputs, f, settings).walk, choice.ref_ohm));
+            continue;
+        }
         const SystemState s = evaluate(station.inputs, f, settings);
         plot.push_back({f, s.SWR3, s.SWR2, s.RIN3, s.XIN3, overall_efficiency(s),
                         shack_match({s.RIN3, s.XIN3}, choice.ref_ohm).swr, matched(s.SIDE)});
+    }
+    if (listed) {
+        note = std::to_string(mhz.size()) + " points evenly spaced from " + mhz_text(from) + " to " + mhz_text(to) +
+               " MHz, the bands shaded; R, X and the shack SWR (against " + shortest_decimal(choice.ref_ohm) +
+               " ohms) at the list's input as an analyser there sees it, and the largest SWR on any coax and on "
+               "any twin line of the list.";
+        const std::string span = mhz_text(from) + " to " + mhz_text(to) + " MHz";
+        return {{sweep_plot_svg(plot, "Sweep: " + label),
+                 "SWR on the lines and at the shack, R and X at the list's input and the overall efficiency, " +
+                     span + ".",
+                 "Sweep plot of " + label + " from " + span + ": SWR, input resistance and reactance, efficiency."},
+                {smith_chart_svg(plot, choice.ref_ohm, "List input: " + label),
+                 "The list's input impedance on a Smith chart normalised to " + shortest_decimal(choice.ref_ohm) +
+                     " ohms, the band edges marked.",
+                 "Smith chart of the input impedance of " + label + " from " + span + "."}};
     }
     note = std::to_string(mhz.size()) + " points evenly spaced from " + mhz_text(from) + " to " + mhz_text(to) +
            " MHz, the bands shaded; SWR against the lines' own impedance, the shack SWR against " +
@@ -162,12 +187,37 @@ void run_report(ReportOptions& o, CliIo& io) {
         station = load_station(o.input.station, io);
         label = station_label(o.input.station, station, 0);
     }
-    if (is_listed(station))
-        throw UsageError("report shows the classic chain's sections ([coax], [balun], [twinline], [dipole]); "
-                         "a station listed part by part is shown by bands, show and sweep");
-    const BandSettings run = band_settings({station}, {label}, points, o.input.choice, io);
-    const BandTable table = band_table_of({station}, {label}, points, run);
+    // The settings point into the station's parts: keep the stations they were made of.
+    const std::vector<Station> stations{station};
+    const BandSettings run = band_settings(stations, {label}, points, o.input.choice, io);
     StationReport report;
+    if (is_listed(station)) {
+        report.label = label;
+        report.title = o.title.empty() ? "Station report: " + label : o.title;
+        report.program = version_text();
+        report.parts = station_parts(station);
+        report.antenna = run.antenna;
+        report.antenna_line = antenna_model_line(run.antenna, run.soil_eps);
+        for (const PartSpec& part : station.parts) report.listed_parts.push_back(part.name);
+        for (const FrequencyPoint& p : points) {
+            const ListedRow row = listed_row(station.inputs, p.mhz, run.settings[0]);
+            ReportListedRow out{p, shack_match(row.walk.z_in, o.input.choice.ref_ohm).swr, row.walk.eff_pct,
+                                row.walk.loss_db, row.walk.loss_db / kDecibelsPerSUnit, row.s.DB1, {},
+                                row.walk.matched, row.walk.warnings};
+            for (const PartFigures& f : row.walk.parts) out.part_loss_db.push_back(f.loss_db);
+            report.listed.push_back(std::move(out));
+        }
+        report.sweep = sweep_figures(station, label, points, o.input.choice, run.antenna, io, report.sweep_note);
+        if (run.antenna == AntennaModel::Nec) far_field(report, station, points, o.input.choice);
+        if (measured) add_measurement(report, *measured, o.input.file, o.input.ref_ohm);
+        const std::string page = report_html(report);
+        if (target)
+            write_file_atomically(std::move(*target), page);
+        else
+            io.out << page;
+        return;
+    }
+    const BandTable table = band_table_of(stations, {label}, points, run);
     report.label = label;
     report.title = o.title.empty() ? "Station report: " + label : o.title;
     report.program = version_text();
@@ -196,6 +246,7 @@ void add_report_command(CLI::App& app, CliIo& io) {
     CLI::App* sub = app.add_subcommand(
         "report", "One HTML page of the station: its parts, the bands, the tuning chart and the plots");
     add_station_options(*sub, o->input.station, StationCount::One, false);
+    o->input.station.takes_list = true;
     sub->get_option("STATION")
         ->expected(0, 2)
         ->description("Station file (TOML), then optionally an analyser's MEASUREMENT (Touchstone or CSV) to "

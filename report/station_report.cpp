@@ -261,6 +261,48 @@ std::string band_notes(const StationReport& r) {
     return items.empty() ? "" : "<ul class=\"warn\">\n" + items + "</ul>\n";
 }
 
+// A listed station: the installation's figures and each part's loss under its name.
+std::string listed_bands_section(const StationReport& r) {
+    std::vector<std::string> headers{"Band", "MHz", "Shack SWR", "Loss dB", "Eff %", "S-units"};
+    for (const std::string& name : r.listed_parts) headers.push_back(name + " dB");
+    headers.emplace_back("Dipole dB");
+    std::string body, items;
+    for (const ReportListedRow& row : r.listed) {
+        body += row_start(row.point) + number_cell({"shack_swr", row.shack_swr}, 2) +
+                number_cell({"overall_loss_db", row.loss_db}, 2) + number_cell({"overall_eff_pct", row.eff_pct}, 1) +
+                number_cell({"overall_s_units", row.s_units}, 2);
+        for (std::size_t k = 0; k < row.part_loss_db.size(); ++k)
+            body += number_cell({"parts." + std::to_string(k) + ".loss_db", row.part_loss_db[k]}, 2);
+        body += number_cell({"dipole_loss_db", row.dipole_loss_db}, 2) + "</tr>\n";
+        const std::string where = band_text(row.point) + " " + mhz_text(row.point.mhz) + " MHz: ";
+        if (!row.matched) items += "<li>" + esc(where + "the tuner finds no match") + "</li>\n";
+        for (const std::string& w : row.warnings) items += "<li>" + esc(where + w) + "</li>\n";
+    }
+    return "<section id=\"bands\">\n<h2>Across the bands</h2>\n<p>At the lower edge, the centre and the upper edge "
+           "of each band: the same figures as <code>hfchain bands</code> gives. " +
+           esc(r.antenna_line) + ".</p>\n<h3>Losses and SWR</h3>\n" +
+           boxed_table("Losses and SWR", head_row(headers, 1), body,
+                       "The SWR the transmitter sees, the installation's loss, efficiency and S-units, and the "
+                       "loss of every part in dB, from the transmitter to the antenna.") +
+           (items.empty() ? "" : "<ul class=\"warn\">\n" + items + "</ul>\n") + "</section>\n" +
+           "<section id=\"tuning\">\n<h2>Tuning chart</h2>\n<p>Not drawn for a station listed part by part: the "
+           "chart reads the settings of the classic chain's tuner. <code>hfchain bands --format json</code> gives "
+           "the list's tuner figures under <code>parts</code>.</p>\n</section>\n";
+}
+
+std::string listed_method_section(const StationReport& r) {
+    std::string items;
+    for (const std::string& line :
+         {r.antenna_line + ".",
+          std::string("The chain: the parts in the order listed, each worked from the antenna to the transmitter "
+                      "for its impedance and back for its watts; each line is worked as a lossy line of its length, "
+                      "so its SWR adds to its loss."),
+          std::string("Left out: the feed line's own radiation and pick-up (common-mode current), the connectors, "
+                      "the wire's insulation, nearby objects and a ground that varies with distance.")})
+        items += "<li>" + esc(line) + "</li>\n";
+    return "<section id=\"method\">\n<h2>How this was computed</h2>\n<ul>\n" + items + "</ul>\n</section>\n";
+}
+
 // ---- The tuning chart --------------------------------------------------------------
 
 std::string tuning_table(const StationReport& r) {
@@ -289,7 +331,12 @@ std::string parts_section(const StationReport& r) {
                       "transmitter to the antenna, with its keys as a station file writes them.</p>\n"
                       "<div class=\"parts\">\n";
     for (const ReportPart& part : r.parts) {
-        out += "<section>\n<h3>" + esc(part.table.empty() ? "station" : "[" + part.table + "]") + "</h3>\n<dl>\n";
+        // A part of a list ([[part]]) is headed by its name as well.
+        std::string heading = part.table.empty() ? "station" : "[" + part.table + "]";
+        if (part.table.starts_with('['))
+            for (const auto& [key, value] : part.keys)
+                if (key == "name") heading += " " + (value.size() > 1 && value.front() == '"' ? value.substr(1, value.size() - 2) : value);
+        out += "<section>\n<h3>" + esc(heading) + "</h3>\n<dl>\n";
         for (const auto& [key, value] : part.keys) out += "<dt>" + esc(key) + "</dt><dd>" + esc(value) + "</dd>\n";
         out += "</dl>\n</section>\n";
     }
@@ -404,7 +451,9 @@ std::string report_html(const StationReport& r) {
                        " &middot; " + esc(r.antenna_line) + "</p>\n";
     page += parts_section(r);
     if (!r.rows.empty()) page += bands_section(r) + tuning_section(r);
+    if (!r.listed.empty()) page += listed_bands_section(r);
     page += sweep_section(r) + patterns_section(r) + measurement_section(r);
     if (!r.rows.empty()) page += method_section(r);
+    if (!r.listed.empty()) page += listed_method_section(r);
     return page + "<footer>Written by " + esc(r.program) + ".</footer>\n</main>\n</body>\n</html>\n";
 }

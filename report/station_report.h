@@ -43,6 +43,16 @@ struct ReportMeasurement {
     std::vector<ReportFigure> figures;  ///< the sweep plot and the Smith chart, both traces
 };
 
+/// One band point of a station listed part by part: the installation's figures and each
+/// part's loss, as bands' JSON has them.
+struct ReportListedRow {
+    FrequencyPoint point;
+    double shack_swr, eff_pct, loss_db, s_units, dipole_loss_db;
+    std::vector<double> part_loss_db;  ///< one per part, in the list's order
+    bool matched = true;               ///< false when the list's tuner finds no match
+    std::vector<std::string> warnings;
+};
+
 struct StationReport {
     std::string title;    ///< the page's heading
     std::string label;    ///< the station's name, file or preset
@@ -59,6 +69,8 @@ struct StationReport {
     std::vector<ReportFarField> far_field;  ///< where NEC-2 ran, one per band
     std::optional<ReportFigure> patterns;   ///< NEC-2's elevation patterns, one per band
     std::optional<ReportMeasurement> measurement;
+    std::vector<std::string> listed_parts;  ///< a listed station: its parts' names, in order
+    std::vector<ReportListedRow> listed;    ///< a listed station: one per band point
 };
 
 /// The whole page.

@@ -102,6 +102,13 @@ for k in (1, 2, 3):
     HEADER_FIELDS[f"Part {k} V"] = f"tuner.tuner_parts.{k - 1}.v_rms"
     HEADER_FIELDS[f"Part {k} A"] = f"tuner.tuner_parts.{k - 1}.a_rms"
 
+# A station listed part by part: the installation's figures at the top of each point of
+# bands' JSON, and each part's loss under the part's own name.
+LISTED_FIELDS = {
+    "Shack SWR": "shack_swr", "Loss dB": "overall_loss_db", "Eff %": "overall_eff_pct",
+    "S-units": "overall_s_units", "Dipole dB": "dipole_loss_db",
+}
+
 
 def text_of(element):
     return "".join(element.itertext()).strip()
@@ -133,7 +140,9 @@ def json_value(row, path):
 
 def check_figures(name, tables, bands):
     """Every cell that names its figure holds bands' JSON value as its decimals round it."""
-    rows = bands["rows"]
+    listed = "rows" not in bands
+    rows = bands["bands"] if listed else bands["rows"]
+    fields = LISTED_FIELDS if listed else HEADER_FIELDS
     checked = 0
     for table in tables:
         named = [r for r in table.rows if any(field for _, field in r)]
@@ -142,11 +151,15 @@ def check_figures(name, tables, bands):
         check(len(named) == len(rows), f"{name}: {table.caption}: {len(named)} rows, bands has {len(rows)}")
         for cells in named:
             for heading, (_, field) in zip(table.headers, cells):
-                want = HEADER_FIELDS.get(heading)
+                want = fields.get(heading)
+                if listed and field and field.startswith("parts."):  # "<name> dB" holds that part's loss
+                    k = int(field.split(".")[1])
+                    check(heading == rows[0]["parts"][k]["name"] + " dB" and field.endswith(".loss_db"),
+                          f"{name}: {table.caption}: column {heading!r} holds {field}")
                 if want and field:
                     check(field in (want if isinstance(want, tuple) else (want,)),
                           f"{name}: {table.caption}: column {heading!r} holds {field}")
-        check(sum(1 for h in table.headers if h in HEADER_FIELDS) >= 6,
+        check(sum(1 for h in table.headers if h in fields) >= (5 if listed else 6),
               f"{name}: {table.caption}: headings {table.headers}")
         for i, (cells, expected) in enumerate(zip(named, rows)):
             band = expected["band"] or "-"
@@ -425,11 +438,13 @@ def make_page(tmp, name, args, bands_args):
     bands = run(["bands", *bands_args, "--format", "json"])
     check(bands.returncode == 0, f"{name}: bands failed: {bands.stderr}")
     tables = read_tables(document)
-    checked = check_figures(name, tables, json.loads(bands.stdout))
+    doc = json.loads(bands.stdout)
+    band_rows = doc.get("rows", doc.get("bands"))
+    checked = check_figures(name, tables, doc)
     check(checked > 100, f"{name}: only {checked} figures read back")
     # The tables whose rows are the band points, for the printed check.
     expected = [(t.caption, [[c[0] for c in r] for r in t.rows]) for t in tables
-                if len(t.rows) == len(json.loads(bands.stdout)["rows"])]
+                if len(t.rows) == len(band_rows)]
     return page, expected
 
 
@@ -451,6 +466,9 @@ def main():
             # NEC-2's antenna: the chain on its dipole and its far field, gain and pattern.
             ("g5rv-nec", ["--preset", "g5rv", "--antenna", "nec", "--bands", "40,20"],
              ["--preset", "g5rv", "--antenna", "nec", "--bands", "40,20"]),
+            # A station listed part by part: each part's loss under its name.
+            ("g5rv-4to1-listed", ["--preset", "g5rv-4to1", "--antenna", "model"],
+             ["--preset", "g5rv-4to1", "--antenna", "model"]),
         ]
         made = []
         for name, args, bands_args in pages:
