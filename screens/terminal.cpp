@@ -99,6 +99,7 @@ struct Terminal::State {
     std::optional<chtype> attr_cache[16][8];
     bool too_small = false;
     int eof_strikes = 0;
+    bool input_vanished = false;  ///< the terminal hung up or its input ended for good
     int mouse_form = 0;  ///< how the terminal's mouse reports go on: 'M', '<' or none
     struct sigaction saved[kHandledSignals] = {};
 
@@ -180,10 +181,10 @@ void Terminal::State::on_resize(const Console& con) {
 bool Terminal::State::input_gone() {
     pollfd in{STDIN_FILENO, POLLIN, 0};
     int ready = poll(&in, 1, 0);
-    if (ready < 0) return errno != EINTR;
-    if (in.revents & (POLLHUP | POLLERR | POLLNVAL)) return true;
+    if (ready < 0) return input_vanished = errno != EINTR;
+    if (in.revents & (POLLHUP | POLLERR | POLLNVAL)) return input_vanished = true;
     // Readable, yet the read gave nothing: end of file. Several in a row, to be sure.
-    if (in.revents & POLLIN) return ++eof_strikes >= 3;
+    if (in.revents & POLLIN) return input_vanished = ++eof_strikes >= 3;
     eof_strikes = 0;
     return false;
 }
@@ -400,8 +401,10 @@ Terminal::~Terminal() {
     delscreen(state_->screen);
     // Ended by a signal, the program still says so and exits with that signal's status: a
     // second one meanwhile (a vanished terminal sends SIGHUP to the whole group, and its
-    // hangup another) is only noted, as the first was, and cannot cut that short.
-    if (g_caught_signal == 0) state_->restore_signals();
+    // hangup another) is only noted, as the first was, and cannot cut that short. A
+    // terminal that vanished may have its read fail before its SIGHUP arrives: that
+    // signal, still on its way, is only noted too.
+    if (g_caught_signal == 0 && !state_->input_vanished) state_->restore_signals();
 }
 
 int Terminal::read_key(const Console& screen) {
