@@ -191,13 +191,13 @@ void run_report(ReportOptions& o, CliIo& io) {
     const std::vector<Station> stations{station};
     const BandSettings run = band_settings(stations, {label}, points, o.input.choice, io);
     StationReport report;
+    report.label = label;
+    report.title = o.title.empty() ? "Station report: " + label : o.title;
+    report.program = version_text();
+    report.parts = station_parts(station);
+    report.antenna = run.antenna;
+    report.antenna_line = antenna_model_line(run.antenna, run.soil_eps);
     if (is_listed(station)) {
-        report.label = label;
-        report.title = o.title.empty() ? "Station report: " + label : o.title;
-        report.program = version_text();
-        report.parts = station_parts(station);
-        report.antenna = run.antenna;
-        report.antenna_line = antenna_model_line(run.antenna, run.soil_eps);
         for (const PartSpec& part : station.parts) report.listed_parts.push_back(part.name);
         for (const FrequencyPoint& p : points) {
             const ListedRow row = listed_row(station.inputs, p.mhz, run.settings[0]);
@@ -207,30 +207,18 @@ void run_report(ReportOptions& o, CliIo& io) {
             for (const PartFigures& f : row.walk.parts) out.part_loss_db.push_back(f.loss_db);
             report.listed.push_back(std::move(out));
         }
-        report.sweep = sweep_figures(station, label, points, o.input.choice, run.antenna, io, report.sweep_note);
-        if (run.antenna == AntennaModel::Nec) far_field(report, station, points, o.input.choice);
-        if (measured) add_measurement(report, *measured, o.input.file, o.input.ref_ohm);
-        const std::string page = report_html(report);
-        if (target)
-            write_file_atomically(std::move(*target), page);
-        else
-            io.out << page;
-        return;
+    } else {
+        const BandTable table = band_table_of(stations, {label}, points, run);
+        report.antenna = table.antenna;
+        report.antenna_line = antenna_model_line(table.antenna, table.soil_eps);
+        report.coax_type = station.coax_type;
+        report.twinline_type = station.twinline_type;
+        report.rows = table.rows;
+        for (const std::vector<PointReport>& r : table.reports) report.reports.push_back(r.front());
+        report.tuning = tuning_chart(table.rows);
     }
-    const BandTable table = band_table_of(stations, {label}, points, run);
-    report.label = label;
-    report.title = o.title.empty() ? "Station report: " + label : o.title;
-    report.program = version_text();
-    report.parts = station_parts(station);
-    report.antenna = table.antenna;
-    report.antenna_line = antenna_model_line(table.antenna, table.soil_eps);
-    report.coax_type = station.coax_type;
-    report.twinline_type = station.twinline_type;
-    report.rows = table.rows;
-    for (const std::vector<PointReport>& r : table.reports) report.reports.push_back(r.front());
-    report.tuning = tuning_chart(table.rows);
-    report.sweep = sweep_figures(station, label, points, o.input.choice, table.antenna, io, report.sweep_note);
-    if (table.antenna == AntennaModel::Nec) far_field(report, station, points, o.input.choice);
+    report.sweep = sweep_figures(station, label, points, o.input.choice, report.antenna, io, report.sweep_note);
+    if (report.antenna == AntennaModel::Nec) far_field(report, station, points, o.input.choice);
     if (measured) add_measurement(report, *measured, o.input.file, o.input.ref_ohm);
     const std::string page = report_html(report);
     if (target)
