@@ -227,6 +227,26 @@ std::string listed_loss(const Station& station, const EvaluationSettings& settin
     return "the model";
 }
 
+Objective objective_of(const ScanOptions& o) {
+    return o.objective == "worst"       ? Objective::Worst
+           : o.objective == "shack-swr" ? Objective::ShackSwr
+                                        : Objective::Mean;
+}
+
+/// What a shard's file says of the whole scan before its records (none for a whole scan).
+struct ShardHeading {
+    std::optional<nlohmann::ordered_json> json;
+    std::string csv_line;
+};
+
+ShardHeading shard_heading(const ScanOptions& o, const ScanPlan& plan, const ScanHeading& heading) {
+    if (!plan.shard) return {};
+    const ShardMeta meta{*plan.shard, plan.range, static_cast<std::size_t>(plan.grid.combinations()),
+                         heading.station, o.vary, plan.mhz, std::string(antenna_model_name(heading.antenna)),
+                         plan.bands, heading.coax_loss, heading.twinline_loss, heading.soil_eps};
+    return {shard_json(meta), shard_csv_line(meta)};
+}
+
 void listed_scan(const ScanOptions& o, const Station& station, CliIo& io) {
     std::deque<VaryTarget> targets;
     const ScanPlan plan = checked_plan(o, io, naming_lookup(targets));
@@ -258,9 +278,7 @@ void listed_scan(const ScanOptions& o, const Station& station, CliIo& io) {
         run.soil_eps = soil_eps_of(station);
         feeds = antenna_feeds(antenna, dipoles, plan.mhz, station.geometry, run);
     }
-    const Objective objective = o.objective == "worst"       ? Objective::Worst
-                                : o.objective == "shack-swr" ? Objective::ShackSwr
-                                                             : Objective::Mean;
+    const Objective objective = objective_of(o);
     const EvaluationSettings base = evaluation_settings(station, o.choice, feeds.get());
     const ScanHeading heading{label, plan.grid, plan.mhz, objective, antenna, plan.bands,
                               listed_loss(station, base, PartKind::coax), listed_loss(station, base, PartKind::twinline),
@@ -287,16 +305,8 @@ void listed_scan(const ScanOptions& o, const Station& station, CliIo& io) {
     const bool streamed = o.all || plan.shard;
     ProgressBar bar(share, progress_wanted(o.run) && !(streamed && writes_to_terminal(o.output)));
     if (streamed) {
-        std::optional<nlohmann::ordered_json> shard;
-        std::string preface;
-        if (plan.shard) {
-            const ShardMeta meta{*plan.shard, plan.range, static_cast<std::size_t>(plan.grid.combinations()),
-                                 heading.station, o.vary, plan.mhz, std::string(antenna_model_name(antenna)),
-                                 plan.bands, heading.coax_loss, heading.twinline_loss, heading.soil_eps};
-            shard = shard_json(meta);
-            preface = shard_csv_line(meta);
-        }
-        ScanStream stream(out, heading, o.format == "json", shard ? &*shard : nullptr, preface);
+        ShardHeading shard = shard_heading(o, plan, heading);
+        ScanStream stream(out, heading, o.format == "json", shard.json ? &*shard.json : nullptr, shard.csv_line);
         ordered_parallel(share, chunk_size(share, 16), evaluated, [&](std::size_t i, ScanResult&& r) {
             stream.add(r);
             bar.update(i + 1);
@@ -357,9 +367,7 @@ void run_scan_command(const ScanOptions& o, CliIo& io) {
                    ? "the datasheet of " + type
                    : std::string("the model");
     };
-    const Objective objective = o.objective == "worst"       ? Objective::Worst
-                                : o.objective == "shack-swr" ? Objective::ShackSwr
-                                                             : Objective::Mean;
+    const Objective objective = objective_of(o);
     const ScanHeading heading{label, plan.grid, plan.mhz, objective, antenna, plan.bands,
                               loss_of(settings.coax_datasheet, station.coax_type),
                               loss_of(settings.twinline_datasheet, station.twinline_type), o.choice.ref_ohm,
@@ -383,17 +391,8 @@ void run_scan_command(const ScanOptions& o, CliIo& io) {
     const bool streamed = o.all || plan.shard;
     ProgressBar bar(share, progress_wanted(o.run) && !(streamed && writes_to_terminal(o.output)));
     if (streamed) {
-        std::optional<nlohmann::ordered_json> shard;
-        std::string preface;
-        if (plan.shard) {
-            const ShardMeta meta{*plan.shard, plan.range, static_cast<std::size_t>(plan.grid.combinations()),
-                                 heading.station, o.vary, plan.mhz,
-                                 std::string(antenna_model_name(antenna)), plan.bands,
-                                 heading.coax_loss, heading.twinline_loss, heading.soil_eps};
-            shard = shard_json(meta);
-            preface = shard_csv_line(meta);
-        }
-        ScanStream stream(out, heading, o.format == "json", shard ? &*shard : nullptr, preface);
+        ShardHeading shard = shard_heading(o, plan, heading);
+        ScanStream stream(out, heading, o.format == "json", shard.json ? &*shard.json : nullptr, shard.csv_line);
         std::size_t done = 0;
         // Each chunk's records are written out and joined on its worker; the writer
         // only passes each chunk's text on.
