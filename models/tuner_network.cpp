@@ -127,8 +127,8 @@ LDesigns shunt_at_antenna(Complex zl, bool series_coil, const PartLosses& eps) {
 }
 
 // Real roots of a2 w^2 + a1 w + a0 by the stable formula, in increasing order.
-int real_roots(double a2, double a1, double a0, double (&root)[2]) {
-    const double d = a1 * a1 - 4 * a2 * a0;
+int real_roots(double a2, double a1, double a0, double (&root)[2], double& d) {
+    d = a1 * a1 - 4 * a2 * a0;
     if (!(d >= 0) || !(a2 != 0)) return 0;
     const double q = -0.5 * (a1 + std::copysign(std::sqrt(d), a1));
     root[0] = q / a2, root[1] = a0 / q;
@@ -311,15 +311,32 @@ public:
         }
     }
 
+    bool open() const { return open_; }
+
     Candidate at(double t, int root) const {
         const Rest r = rest(reactance(t));
         return r.count ? worked(r, root) : Candidate{};
     }
-    // Whether the rest has a design on `root` at all, without working it.
-    bool exists(double t, int root) const {
+    // Why `root` has no design at t (0: the rest's quadratic has no real roots, 1: the
+    // root has the wrong sign, 2: the part it leaves has), -1 where it has one; and how
+    // far each of those holds (positive where it does), smooth through the place where it
+    // stops: the discriminant, the root, and the T's series C1 (its reactance runs to 0
+    // there) or the pi's shunt C1 (its susceptance runs to 0).
+    struct Existence {
+        int failing;
+        double slack[3];
+    };
+    Existence existence(double t, int root) const {
         const Rest r = rest(reactance(t));
+        Existence e{-1, {r.d, kNaN, kNaN}};
+        if (!r.count) return e.failing = 0, e;
         Root d;
-        return r.count && solve(r, root, d);
+        const bool ok = solve(r, root, d);
+        e.slack[1] = r.u[1 - root];
+        if (!(e.slack[1] > 0)) return e.failing = 1, e;
+        e.slack[2] = tee_ ? -d.xs : -1 / d.xp;
+        if (!ok) e.failing = 2;
+        return e;
     }
     RootCandidates both_at(double t) const {
         const Rest r = rest(reactance(t));
@@ -338,6 +355,7 @@ private:
         Complex z;     // T: load and C2 in series; pi: load and C2 in parallel
         Complex y;     // its admittance
         double u[2];   // the roots: T the shunt's w, pi the series reactance
+        double d;      // the quadratic's discriminant
         int count;
     };
     // One root's parts and what its efficiency needs.
@@ -358,12 +376,12 @@ private:
             const double p = r.y.real(), q = r.y.imag(), kr = k_.real(), ki = k_.imag();
             const double sigma = -eps.capacitor;  // the series capacitor's R over X
             r.count = real_roots(a2_, 2 * kR0 * (p * kr + q * ki) - kr - sigma * ki,
-                                 kR0 * (p * p + q * q) - p - sigma * q, r.u);
+                                 kR0 * (p * p + q * q) - p - sigma * q, r.u, r.d);
         } else {
             r.y = yl_ + kc_ / x2, r.z = inverse(r.y);
             const double a = r.z.real(), b = r.z.imag(), alpha = eps.coil, tau = eps.capacitor;
             r.count = real_roots(a2_, 2 * (a * alpha + b) - kR0 * (alpha + tau),
-                                 a * a + b * b - kR0 * (a + tau * b), r.u);
+                                 a * a + b * b - kR0 * (a + tau * b), r.u, r.d);
         }
         return r;
     }
@@ -579,11 +597,44 @@ double margin_score(const Candidate& c) { return c.ok ? -c.margin : -kInf; }
 // the end, and the full bisection runs on only where that design does not hold.
 // Returns the last place with a design and the first without one beside it.
 std::pair<Probe, double> existence_edge(const FreeSetting& f, int root, Probe in, double out) {
+    // Regula falsi (the Illinois form) on the condition that fails at the nearer place
+    // without a design, which crosses zero smoothly there, to the last double before the
+    // end; bisection where that condition is not the one that changes between them.
     double in_t = in.t, out_t = out;
-    for (int n = 0; n < 48; ++n) {
+    FreeSetting::Existence at_in = f.existence(in_t, root);
+    int which = -1;
+    double g_in = 0, g_out = 0;
+    bool secant = false;
+    const auto aim = [&](const FreeSetting::Existence& at_out) {
+        which = at_out.failing;
+        g_in = which >= 0 ? at_in.slack[which] : kNaN, g_out = which >= 0 ? at_out.slack[which] : kNaN;
+        secant = std::isfinite(g_in) && std::isfinite(g_out) && g_in > 0 && g_out <= 0;
+    };
+    aim(f.existence(out_t, root));
+    int last = 0;  // which end the previous step replaced: +1 in, -1 out
+    for (int n = 0; n < 100; ++n) {
         const double mid = (in_t + out_t) / 2;
         if (mid == in_t || mid == out_t) break;
-        (f.exists(mid, root) ? in_t : out_t) = mid;
+        double t = mid;
+        if (secant) {
+            t = (in_t * g_out - out_t * g_in) / (g_out - g_in);
+            if (!(t > std::min(in_t, out_t) && t < std::max(in_t, out_t))) t = mid;
+        }
+        const FreeSetting::Existence e = f.existence(t, root);
+        if (e.failing < 0) {
+            in_t = t, at_in = e, g_in = which >= 0 ? e.slack[which] : kNaN;
+            secant = secant && std::isfinite(g_in) && g_in > 0;
+            if (secant && last > 0) g_out /= 2;
+            last = 1;
+        } else if (e.failing != which) {
+            // Another condition fails nearer: follow that one.
+            out_t = t, aim(e), last = 0;
+        } else {
+            out_t = t, g_out = e.slack[which];
+            secant = secant && std::isfinite(g_out) && g_out <= 0;
+            if (secant && last < 0) g_in /= 2;
+            last = -1;
+        }
     }
     if (in_t == in.t) return {in, out_t};
     const Candidate c = f.at(in_t, root);
@@ -665,14 +716,16 @@ void refine_root(const FreeSetting& f, int root, const std::vector<Probe>& sampl
         // The place just past it has no design: a stretch that fits ends there, found.
         probe.push_back({beyond, Candidate{}});
         constexpr int kNearEdge = 10;
-        for (int j = 1; j < kNearEdge; ++j) {
+        for (int j = 1; j < kNearEdge && !f.open(); ++j) {
             const double t = e.t + (inside.t - e.t) * (j * j) / double(kNearEdge * kNearEdge);
             probe.push_back({t, f.at(t, root)});
         }
     }
     // An edge found from the later sample lies before it: keep the places in order.
     std::stable_sort(probe.begin(), probe.end(), [](const Probe& a, const Probe& b) { return a.t < b.t; });
-    probe = followed(f, root, probe);
+    // Where every range is open no part can leave its range between places: nothing
+    // to follow.
+    if (!f.open()) probe = followed(f, root, probe);
     const std::size_t n = probe.size();
     // About each place: the stretch to its neighbours, or to the ends of the stretch
     // that fits.
