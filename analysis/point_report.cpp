@@ -9,13 +9,16 @@
 
 namespace {
 
-// `length`, `rw` and `ro`: the line's, as the model computed it, for its conductors' floor.
-LineLossReport line_report(std::span<const LossPoint> table, double model_db_per_30m, double mhz,
-                           const EvaluationSettings& settings, double length, double rw, double ro) {
+// `length`, `rw` and `ro`: the line's as the chain computed them. They are the same
+// whichever loss the chain followed, so the model's own figure and the conductors' floor
+// come from them without computing the chain again on the model.
+LineLossReport line_report(std::span<const LossPoint> table, double mhz, const EvaluationSettings& settings,
+                           double length, double rw, double ro) {
     const DatasheetLoss sheet = datasheet_loss(table, mhz);
     const bool followed = settings.line_loss == LineLossSource::datasheet && !table.empty();
     const bool floored = followed && below_conductor_floor(sheet.db_per_100m, length, rw, ro);
-    return {model_db_per_30m, sheet.db_per_100m * 0.3, sheet.extrapolated, followed && !floored, floored};
+    return {model_db_per_30m(length, rw, ro), sheet.db_per_100m * 0.3, sheet.extrapolated, followed && !floored,
+            floored};
 }
 
 }  // namespace
@@ -51,12 +54,8 @@ SystemGain system_gain(const SystemState& s, const EvaluationSettings& settings,
 PointReport point_report(const SystemState& s, const EvaluationSettings& settings) {
     PointReport r;
     r.gain = system_gain(s, settings, settings.power_w);
-    // The model's own figures: the same inputs evaluated without the datasheets.
-    const bool followed = settings.line_loss == LineLossSource::datasheet;
-    const SystemState model = followed ? evaluate(s, s.FREQ, {.tuner = settings.tuner}) : s;
-    r.coax = line_report(settings.coax_datasheet, model.DB30M3, s.FREQ, settings, model.L3, model.RW3, model.RO3);
-    r.twinline = line_report(settings.twinline_datasheet, model.DB30M2, s.FREQ, settings, model.L2, model.RW2,
-                             model.RO2);
+    r.coax = line_report(settings.coax_datasheet, s.FREQ, settings, s.L3, s.RW3, s.RO3);
+    r.twinline = line_report(settings.twinline_datasheet, s.FREQ, settings, s.L2, s.RW2, s.RO2);
     const ShackMatch shack = shack_match({s.RIN3, s.XIN3}, settings.ref_ohm);
     r.shack_swr = shack.swr;
     r.shack_return_loss_db = shack.return_loss_db;

@@ -95,10 +95,11 @@ constexpr double kTie = 1e-12;
 constexpr int kSamples = 8;
 static_assert(kSamples >= 8, "the series of small_turn holds to pi/8");
 
+// Filled in place by sample_stretch: nothing in it is read before it is written.
 struct Stretch {
-    double step = 0;
-    std::array<Frame, kSamples + 1> frame{};
-    std::array<WaveSample, kSamples + 1> sample{};
+    double step;
+    std::array<Frame, kSamples + 1> frame;
+    std::array<WaveSample, kSamples + 1> sample;
 };
 
 // What every stretch of one line shares: its sample step and the factors that move a
@@ -108,28 +109,32 @@ struct Steps {
     Complex turn, half_turn;
 };
 
-// Samples [from, to] from one end, stepping the exponentials and the turn by
+// Samples [from, to] into `s` from one end, stepping the exponentials and the turn by
 // multiplication from their values there (`end`: at `to` when `backward`, else at
 // `from`), so a stretch costs no exponential or turn of its own.
-Stretch sample_stretch(const StandingWave& w, double from, double to, const Steps& steps,
-                       const Frame& end, bool backward) {
-    Stretch s;
+void sample_stretch(Stretch& s, const StandingWave& w, double from, double to, const Steps& steps,
+                    const Frame& end, bool backward) {
     s.step = (to - from) / kSamples;
     double grow = end.grow, shrink = end.shrink;
-    const double grow_step = backward ? steps.shrink : steps.grow;
-    const double shrink_step = backward ? steps.grow : steps.shrink;
-    const Complex turn_step = backward ? std::conj(steps.turn) : steps.turn;
     Complex turn = end.turn;
-    for (int n = 0; n <= kSamples; ++n) {
-        const int k = backward ? kSamples - n : n;
+    const auto take = [&](int k) {
         s.frame[k] = {k == kSamples ? to : from + k * s.step, grow, shrink, turn};
-        grow *= grow_step, shrink *= shrink_step, turn *= turn_step;
+        s.sample[k] = wave_at(w, grow, shrink, turn);
+    };
+    if (backward) {
+        const Complex turn_step = std::conj(steps.turn);
+        for (int k = kSamples; k > 0; --k) {
+            take(k);
+            grow *= steps.shrink, shrink *= steps.grow, turn *= turn_step;
+        }
+        take(0);
+    } else {
+        for (int k = 0; k < kSamples; ++k) {
+            take(k);
+            grow *= steps.grow, shrink *= steps.shrink, turn *= steps.turn;
+        }
+        take(kSamples);
     }
-    for (int k = 0; k <= kSamples; ++k) {
-        const Frame& f = s.frame[k];
-        s.sample[k] = wave_at(w, f.grow, f.shrink, f.turn);
-    }
-    return s;
 }
 
 // A place inside one sample interval, as its offset from the interval's midpoint frame.
@@ -138,11 +143,13 @@ struct Knot {
     WaveSample s;
 };
 
-// The search for the largest |V|^2 (sign +1) or |Zo I|^2 (sign -1) along one line, the
-// best place found so far kept with the rule for equal peaks.
+// The search for the largest |V|^2 (Sign +1) or |Zo I|^2 (Sign -1) along one line, the
+// best place found so far kept with the rule for equal peaks. The sign is the type's, so
+// each quantity's search is compiled with its own sum or difference.
+template <int Sign>
 struct PeakSearch {
+    static constexpr double sign = Sign;
     const StandingWave& w;
-    double sign;
     double bend;  // no curvature of the quantity falls below -bend: 8 beta^2 |A B*|
 
     double apart;  // a sample step: peaks further apart are distinct
@@ -164,7 +171,8 @@ struct PeakSearch {
 // across an interval, so where it is positive at both ends it is least at one of them.
 // Their difference bounds the curvature from above: below zero, the interval holds at
 // most one maximum.
-bool concave(const PeakSearch& q, const Knot& a, const Knot& b) {
+template <int Sign>
+bool concave(const PeakSearch<Sign>& q, const Knot& a, const Knot& b) {
     const double least_cross = std::min(q.sign * a.s.cross, q.sign * b.s.cross);
     if (!(least_cross > 0)) return false;
     return std::max(a.s.common_curve, b.s.common_curve) < 4 * q.w.beta * q.w.beta * least_cross;
@@ -174,7 +182,8 @@ bool concave(const PeakSearch& q, const Knot& a, const Knot& b) {
 // Newton's steps on the slope from where the slope's chord crosses zero, kept inside
 // the bracket by halving it whenever a step would leave it. The wave is close to a
 // cosine there, so two or three steps reach it; the last step's value comes from the quadratic through the last place evaluated.
-Peak refine(const PeakSearch& q, const Frame& mid, const Knot& a, const Knot& b) {
+template <int Sign>
+Peak refine(const PeakSearch<Sign>& q, const Frame& mid, const Knot& a, const Knot& b) {
     double lo = a.x, hi = b.x;
     const double tolerance = 1e-6 * (hi - lo);
     // The first place where the slope, taken as straight between the ends, is zero.
@@ -202,7 +211,8 @@ Peak refine(const PeakSearch& q, const Frame& mid, const Knot& a, const Knot& b)
 // offered). Since the curvature never falls below -bend, nothing in the interval rises
 // more than bend (b - a)^2 / 8 above its higher end; an interval that cannot beat the
 // best is left, a concave one holds its one maximum or none, any other is halved.
-void search_interval(PeakSearch& q, const Frame& mid, const Knot& a, const Knot& b, int depth) {
+template <int Sign>
+void search_interval(PeakSearch<Sign>& q, const Frame& mid, const Knot& a, const Knot& b, int depth) {
     const double top = std::max(a.s.value(q.sign), b.s.value(q.sign));
     const double rise = q.bend * (b.x - a.x) * (b.x - a.x) / 8;
     if (!(top + rise > q.best.value * (1 - kTie))) return;
@@ -223,7 +233,8 @@ void search_interval(PeakSearch& q, const Frame& mid, const Knot& a, const Knot&
     search_interval(q, mid, m, b, depth + 1);
 }
 
-void search_stretch(PeakSearch& q, const Stretch& st, const Steps& steps) {
+template <int Sign>
+void search_stretch(PeakSearch<Sign>& q, const Stretch& st, const Steps& steps) {
     const double rise = q.bend * st.step * st.step / 8;
     for (int k = 0; k < kSamples; ++k) {
         const double top = std::max(st.sample[k].value(q.sign), st.sample[k + 1].value(q.sign));
@@ -237,11 +248,11 @@ void search_stretch(PeakSearch& q, const Stretch& st, const Steps& steps) {
 
 // The largest value of one quantity over the stretches: their samples first, so that
 // the intervals are measured against the best of them, then every interval that might
-// hold more.
-Peak line_peak(const StandingWave& w, double sign, const Stretch* stretches, int count,
-               const Steps& steps) {
-    PeakSearch q{w, sign, 8 * w.beta * w.beta * std::abs(w.cross), stretches[0].step,
-                 {stretches[0].frame[0].at, stretches[0].sample[0].value(sign)}};
+// hold more. `bend`: 8 beta^2 |A B*|, the same for both quantities.
+template <int Sign>
+Peak line_peak(const StandingWave& w, double bend, const Stretch* stretches, int count, const Steps& steps) {
+    constexpr double sign = Sign;
+    PeakSearch<Sign> q{w, bend, stretches[0].step, {stretches[0].frame[0].at, stretches[0].sample[0].value(sign)}};
     int best_stretch = 0;
     for (int n = 0; n < count; ++n)
         for (int k = 0; k <= kSamples; ++k)
@@ -269,12 +280,12 @@ std::pair<Peak, Peak> line_peaks(const StandingWave& w, double length_m, const F
     const Steps steps{half_grow * half_grow, half_grow, 1 / (half_grow * half_grow), 1 / half_grow,
                       half_turn * half_turn, half_turn};
     std::array<Stretch, 2> stretches;
-    stretches[0] = sample_stretch(w, 0, width, steps, {0, 1, 1, 1}, false);
+    sample_stretch(stretches[0], w, 0, width, steps, {0, 1, 1, 1}, false);
     int count = 1;
-    if (width < length_m)
-        stretches[count++] = sample_stretch(w, length_m - width, length_m, steps, input_end, true);
-    return {line_peak(w, +1, stretches.data(), count, steps),
-            line_peak(w, -1, stretches.data(), count, steps)};
+    if (width < length_m) sample_stretch(stretches[count++], w, length_m - width, length_m, steps, input_end, true);
+    const double bend = 8 * w.beta * w.beta * std::abs(w.cross);
+    return {line_peak<+1>(w, bend, stretches.data(), count, steps),
+            line_peak<-1>(w, bend, stretches.data(), count, steps)};
 }
 
 LinePower line_power(double in_w, double efficiency_pct, const LineExtremes& extremes) {

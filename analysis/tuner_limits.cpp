@@ -88,6 +88,7 @@ void check_range(std::vector<std::string>& breaches, const NetworkPartPower& p, 
 std::vector<NetworkPartPower> network_part_power(const SystemState& s, double transmitter_w) {
     std::vector<NetworkPartPower> parts;
     if (!matched(s.SIDE) || s.network.count == 0) return parts;
+    parts.reserve(s.network.count);
     const NetworkWaves w = network_waves(s.network, {s.RIN3, s.XIN3});
     const double scale = std::sqrt(transmitter_w / (w.v_in * std::conj(w.i_in)).real());
     const bool three = s.network.count == 3;
@@ -101,7 +102,7 @@ std::vector<NetworkPartPower> network_part_power(const SystemState& s, double tr
     return parts;
 }
 
-TunerRating rate_tuner(const std::vector<NetworkPartPower>& parts, const TunerSpec& t, double transmitter_w,
+TunerRating rate_tuner(std::span<const NetworkPartPower> parts, const TunerSpec& t, double transmitter_w,
                        bool ranges) {
     TunerRating out{{}, {}, kNaN, "", ""};
     if (parts.empty()) return out;
@@ -153,16 +154,15 @@ bool any_limit(const TunerSpec& t) {
     return any_rating(t) || t.inductor_uh_min || t.inductor_uh_max || t.capacitor_pf_min || t.capacitor_pf_max;
 }
 
-std::vector<NetworkPartPower> screen_part_power(const SystemState& s, const std::optional<PowerFlow>& flow,
-                                                double coil_q) {
-    std::vector<NetworkPartPower> parts;
+ScreenParts screen_part_power(const SystemState& s, const std::optional<PowerFlow>& flow, double coil_q) {
+    ScreenParts parts;
     if (!matched(s.SIDE)) return parts;
     const auto add = [&](PartRole role, double x, const TunerPartPower* worked) {
         if (!std::isfinite(x)) return;  // an open shunt: no element to set
         const PartSetting set = part_setting(x, s.OMEGA);
         const double a = worked ? worked->i_rms : 0;
-        parts.push_back({role, set, x, worked ? worked->v_rms : 0, a, set.coil ? a * a * x / coil_q : 0,
-                         network_part_name(TunerNetwork::any_l, 0, NetworkPart{role, x, 0}), 0});
+        parts.part[parts.count++] = {role, set, x, worked ? worked->v_rms : 0, a, set.coil ? a * a * x / coil_q : 0,
+                                     network_part_name(TunerNetwork::any_l, 0, NetworkPart{role, x, 0}), 0};
     };
     add(PartRole::series, s.XS, flow ? &flow->series : nullptr);
     add(PartRole::shunt, s.XP, flow ? &flow->shunt : nullptr);

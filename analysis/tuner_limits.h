@@ -4,7 +4,9 @@
 // gives (and, for the screen's L, against the parts' ranges), the power at which the
 // first part reaches a rating, and the coils that run hot.
 
+#include <array>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,7 +43,7 @@ struct TunerRating {
 
 /// `parts` at `transmitter_w` against `tuner`; `ranges`: the parts' ranges are checked
 /// too (the screen's L, which is designed without them).
-TunerRating rate_tuner(const std::vector<NetworkPartPower>& parts, const TunerSpec& tuner,
+TunerRating rate_tuner(std::span<const NetworkPartPower> parts, const TunerSpec& tuner,
                        double transmitter_w, bool ranges);
 
 /// A tuner standing anywhere (`t`: its network designed on the load it sees, RIN3 and
@@ -57,10 +59,16 @@ bool within_ratings(const std::vector<NetworkPartPower>& parts, const TunerSpec&
 bool any_rating(const TunerSpec& tuner);
 bool any_limit(const TunerSpec& tuner);
 
+/// The screen's L as parts: a series and a shunt part at most, held in place.
+struct ScreenParts {
+    std::array<NetworkPartPower, 2> part{};
+    std::size_t count = 0;
+    operator std::span<const NetworkPartPower>() const { return {part.data(), count}; }
+};
+
 /// The screen's L (SIDE, XS, XP) as parts, series then shunt, its volts and
 /// amperes as `flow` works them (none without a flow), its coil losing X/Q.
-std::vector<NetworkPartPower> screen_part_power(const SystemState& s, const std::optional<PowerFlow>& flow,
-                                                double coil_q);
+ScreenParts screen_part_power(const SystemState& s, const std::optional<PowerFlow>& flow, double coil_q);
 
 /// Every limit the screen's L design breaks at this point (its series and shunt parts as
 /// `flow` works them), e.g. "series coil 12.4 uH above 10 uH"; empty when all is within,

@@ -60,9 +60,9 @@ LineZin line_zin(const LineSpec& line, double LAMBDA, double OMEGA) {
     z.xo = zo.im;
     z.n = std::isnan(line.matched_db_per_100m) ||
                   below_conductor_floor(line.matched_db_per_100m, line.length, line.rw, z.ro)
-              ? line.rw / z.ro / 2
+              ? conductor_nepers(line.rw, z.ro)
               : line.matched_db_per_100m * line.length / 100 / kDecibelsPerNeper;
-    z.db30m = z.n * 260.58 / line.length;
+    z.db30m = db_per_30m(z.n, line.length);
     // The cap keeps exp(2n) finite; the per-30-m figure keeps the uncapped value.
     if (z.n > kMaxNepers) z.n = kMaxNepers;
     const Complex in = loaded_input(line, zo, z.n, z.a);
@@ -74,7 +74,7 @@ LineZin line_zin(const LineSpec& line, double LAMBDA, double OMEGA) {
 }
 
 bool below_conductor_floor(double matched_db_per_100m, double length, double rw, double ro) {
-    return matched_db_per_100m * length / 100 / kDecibelsPerNeper < rw / ro / 2;
+    return matched_db_per_100m * length / 100 / kDecibelsPerNeper < conductor_nepers(rw, ro);
 }
 
 double conductor_db_per_100m(const LineSpec& line, double OMEGA) {

@@ -41,6 +41,17 @@ double conductor_db_per_100m(const LineSpec& line, double OMEGA);
 /// True when `matched_db_per_100m` is below the floor of a line of that length whose
 /// conductors lose `rw` ohms against a Zo of real part `ro` (line_zin's own test).
 bool below_conductor_floor(double matched_db_per_100m, double length, double rw, double ro);
+/// The matched attenuation of a whole line whose conductors lose `rw` ohms against a Zo
+/// of real part `ro`, nepers: the conductor-only model's.
+inline double conductor_nepers(double rw, double ro) { return rw / ro / 2; }
+/// A line's matched attenuation per 30 m (dB) from that of its whole `length` (nepers).
+inline double db_per_30m(double nepers, double length) { return nepers * 260.58 / length; }
+/// The conductor-only model's matched attenuation per 30 m of a line of `length` whose
+/// conductors lose `rw` ohms against a Zo of real part `ro`: line_zin's DB30M on the model,
+/// bit for bit. Neither figure depends on the loss the chain followed.
+inline double model_db_per_30m(double length, double rw, double ro) {
+    return db_per_30m(conductor_nepers(rw, ro), length);
+}
 /// The load that gives input impedance `zin` at the near end of a line of complex Zo
 /// ro + j xo, attenuation n (nepers) and phase a (radians): line_zin's step run
 /// backwards, for a measurement moved through the line to its far end.

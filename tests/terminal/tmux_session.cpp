@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -108,10 +109,33 @@ TmuxSession::TmuxSession() {
     socket_ = dir_ + "/sock";
 }
 
+namespace {
+
+// True while `pid` is a live process whose command line mentions `mark`: a pid taken
+// over by another process after ours ended counts as ended, and is never signalled.
+bool running_with(int pid, const std::string& mark) {
+    if (pid <= 1 || !process_running(pid)) return false;
+    std::ifstream in("/proc/" + std::to_string(pid) + "/cmdline");
+    std::string words((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return words.find(mark) != std::string::npos;
+}
+
+}  // namespace
+
 TmuxSession::~TmuxSession() {
     kill_server();
+    // The pane's shell writes the terminal's settings and the status after the program
+    // ends; the folder is removed only once it has ended, or a file it writes while the
+    // folder is being emptied would keep the folder behind.
+    int shell = -1;
+    std::ifstream(dir_ + "/shell-pid") >> shell;
+    if (!wait_until([&] { return !running_with(shell, dir_); })) {
+        if (running_with(shell, dir_)) ::kill(shell, SIGKILL);
+        wait_until([&] { return !running_with(shell, dir_); }, 5);
+    }
     std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
+    for (int attempt = 0; attempt < 5 && std::filesystem::exists(dir_, ignored); ++attempt)
+        std::filesystem::remove_all(dir_, ignored);
 }
 
 std::string TmuxSession::tmux(const std::string& args) const {
@@ -132,7 +156,7 @@ void TmuxSession::launch(const std::string& term, int cols, int rows,
     const std::string pid_file = dir_ + "/pid";
     // The inner shell records its pid, then becomes the program; the outer one reports.
     std::ofstream(dir_ + "/run.sh")
-        << "cd " << quoted(dir_) << "\nstty -a > stty-before\n"
+        << "cd " << quoted(dir_) << "\necho $$ > shell-pid\nstty -a > stty-before\n"
         << environment_ << (environment_.empty() ? "" : " ") << "TERM=" << quoted(term)
         << " sh -c 'echo $$ > \"$0\"; exec \"$@\"' "
         << quoted(pid_file) << " " << quoted(HFCHAIN_BINARY) << args_and_redirect << "\n"
