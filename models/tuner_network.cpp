@@ -785,7 +785,10 @@ Candidate search_free(TunerNetwork network, Complex zl, double omega, const Part
             keep(c);
         return best;
     }
-    const int kSamples = f.open() ? 12 : 24;
+    // With every range open the places only need to find where each root has a design
+    // and the neighbourhood of its peak (both are wide in the free capacitor's log):
+    // half as many places as the fewest that gave the same designs on every load tried.
+    const int kSamples = f.open() ? 8 : 24;
     const double t_lo = std::log(lo), t_hi = std::log(hi);
     std::array<std::vector<Probe>, 2> probes;
     for (std::vector<Probe>& p : probes) p.reserve(kSamples);
