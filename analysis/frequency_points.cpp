@@ -148,13 +148,47 @@ int decimals_of(double v) {
 
 int grid_decimals(double from, double step) { return std::max(decimals_of(from), decimals_of(step)); }
 
-double grid_value_to(double from, std::size_t i, double step, int decimals) {
-    if (i == 0) return from;
-    const double raw = from + static_cast<double>(i) * step;
+// The powers of ten that are doubles exactly.
+constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// `raw` written with `decimals` decimals and read back, where that is known without
+// writing it: when the decimals are finer than half the gap between raw and its
+// neighbours, the text reads back as raw itself; when raw times 10^decimals is a modest
+// number clearly away from a half, its rounding is that product's, and the quotient of
+// two exact doubles is the double nearest the decimal, as reading the text gives.
+// False where only the text decides.
+bool read_back_quickly(double raw, int decimals, double& tidy) {
+    const double magnitude = std::fabs(raw);
+    if (!std::isfinite(raw) || decimals < 0) return false;
+    const double unit = decimals < 23 ? 1 / kExactPowersOfTen[decimals] : 1e-22;
+    if (unit * 1.001 < (std::nextafter(magnitude, INFINITY) - magnitude) / 2) {
+        tidy = raw;
+        return true;
+    }
+    if (decimals >= 23) return false;
+    const double scaled = raw * kExactPowersOfTen[decimals];
+    if (!(std::fabs(scaled) < 0x1p40)) return false;
+    const double whole = std::nearbyint(scaled);
+    if (std::fabs(std::fabs(scaled - whole) - 0.5) < 0x1p-11) return false;
+    tidy = whole / kExactPowersOfTen[decimals];
+    return true;
+}
+
+// The same by writing the text and reading it back.
+double read_back(double raw, int decimals) {
     char buf[400];  // room for the widest double in fixed form
     const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, raw, std::chars_format::fixed, decimals);
     double tidy = raw;
     if (ec == std::errc()) std::from_chars(buf, end, tidy);
+    return tidy;
+}
+
+double grid_value_to(double from, std::size_t i, double step, int decimals) {
+    if (i == 0) return from;
+    const double raw = from + static_cast<double>(i) * step;
+    double tidy = raw;
+    if (!read_back_quickly(raw, decimals, tidy)) tidy = read_back(raw, decimals);
     return std::abs(tidy - raw) <= 1e-6 * step ? tidy : raw;
 }
 

@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 #include <string>
 
 #include "analysis/frequency_points.h"
@@ -125,6 +131,51 @@ TEST(SweepPlan, BadSpansAndStepsAreRefused) {
     EXPECT_THROW(SweepPlan::by_step(14, 14.000000000001, 1e-17), std::invalid_argument);
     EXPECT_THROW(SweepPlan::by_points(3.5, 4, 1), std::invalid_argument);
     EXPECT_THROW(SweepPlan::by_points(3.5, 4, 2.5), std::invalid_argument);
+}
+
+// The decimals a number's shortest form has, as the reference below counts them.
+int shortest_decimals(double v) {
+    char buf[64];
+    const std::string text(buf, std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific).ptr);
+    const std::size_t e = text.find('e'), dot = text.find('.');
+    const int mantissa = dot == std::string::npos ? 0 : static_cast<int>(e - dot - 1);
+    return std::max(0, mantissa - std::stoi(text.substr(e + 1)));
+}
+
+// Point i as the user meant it, found the plain way: written with the decimals of the
+// start and the step, read back, kept unless that moves it by more than a millionth of
+// the step.
+double written_and_read_back(double from, double step, std::size_t i) {
+    if (i == 0) return from;
+    const double raw = from + static_cast<double>(i) * step;
+    char buf[400];
+    const int decimals = std::max(shortest_decimals(from), shortest_decimals(step));
+    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, raw, std::chars_format::fixed, decimals);
+    double tidy = raw;
+    if (ec == std::errc()) std::from_chars(buf, end, tidy);
+    return std::abs(tidy - raw) <= 1e-6 * step ? tidy : raw;
+}
+
+// Every point of generated grids is the point written out and read back: starts and
+// steps of few decimals as typed (ties of the rounding among them), steps of a --points
+// sweep with every digit, long and fine grids, tiny and huge values.
+TEST(SweepPlan, PointsAreTheDecimalsWrittenOutAndReadBack) {
+    std::uint64_t state = 12;
+    const auto next = [&] { return (state = state * 6364136223846793005ULL + 1442695040888963407ULL) >> 11; };
+    std::vector<std::pair<double, double>> grids = {{1.5, 0.05}, {0.125, 0.25}, {1.8, 0.0005}, {14, 1e-5},
+                                                    {1e-7, 3e-9}, {3e5, 0.125}, {1.8, (54 - 1.8) / 9999}};
+    for (int k = 0; k < 4000; ++k) {
+        const double from = static_cast<double>(next() % 600000) / std::pow(10.0, next() % 6);
+        const double step = static_cast<double>(1 + next() % 5000) / std::pow(10.0, next() % 8);
+        grids.emplace_back(from, step);
+        grids.emplace_back(from, (from + 50) / static_cast<double>(2 + next() % 20000));  // --points
+    }
+    for (const auto& [from, step] : grids)
+        for (std::size_t i = 0; i < 400; ++i) {
+            const std::size_t at = i < 200 ? i : i * (1 + next() % 5000);
+            ASSERT_EQ(grid_value(from, at, step), written_and_read_back(from, step, at))
+                << from << " + " << at << " x " << step;
+        }
 }
 
 }  // namespace
