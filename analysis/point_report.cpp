@@ -88,7 +88,7 @@ PointReport point_report(const SystemState& s, const EvaluationSettings& setting
     return r;
 }
 
-std::string loss_source(const LineLossReport& line) {
+std::string_view loss_source(const LineLossReport& line) {
     if (line.floored) return "conductor floor";
     if (!line.used) return "model";
     return line.extrapolated ? "datasheet, extrapolated" : "datasheet";

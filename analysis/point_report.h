@@ -7,6 +7,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "analysis/evaluate.h"
@@ -66,4 +67,4 @@ PointReport point_report(const SystemState& s, const EvaluationSettings& setting
 
 /// "model", "datasheet", "datasheet, extrapolated" or "conductor floor": where a line's
 /// loss came from.
-std::string loss_source(const LineLossReport& line);
+std::string_view loss_source(const LineLossReport& line);

@@ -13,13 +13,15 @@
 #include "analysis/ordered_parallel.h"
 #include "analysis/scan.h"
 
+/// Points of a sweep handed over at once: big enough that handing a chunk over costs
+/// little next to evaluating it.
+inline constexpr std::size_t kLargestSweepChunk = 256;
+
 /// Evaluates `inputs` at every point of `plan`: describe(mhz, computed state) -> T in
 /// parallel (so formatting a row costs the writer nothing), consume(i, T&&) in order.
 template <class Describe, class Consume>
 void run_sweep(const SystemState& inputs, const SweepPlan& plan, const EvaluationSettings& settings,
                Describe describe, Consume consume) {
-    // Chunks big enough that handing one over costs little next to evaluating it.
-    constexpr std::size_t kLargestSweepChunk = 256;
     ordered_parallel(
         plan.size(), chunk_size(plan.size(), kLargestSweepChunk),
         [&](std::size_t i) {
@@ -27,6 +29,26 @@ void run_sweep(const SystemState& inputs, const SweepPlan& plan, const Evaluatio
             return describe(mhz, evaluate(inputs, mhz, settings));
         },
         consume);
+}
+
+/// The same evaluations a chunk of consecutive points at a time, for an output written
+/// on the worker threads: start() -> T begins a chunk, describe(T&, i, mhz, computed
+/// state) adds point i to it there, and consume(T&&) takes the chunks in order on one
+/// thread (one hand-over a chunk, not one a point).
+template <class Start, class Describe, class Consume>
+void run_sweep_chunks(const SystemState& inputs, const SweepPlan& plan, const EvaluationSettings& settings,
+                      Start start, Describe describe, Consume consume) {
+    ordered_parallel_chunks(
+        plan.size(), chunk_size(plan.size(), kLargestSweepChunk),
+        [&](std::size_t first, std::size_t last) {
+            auto chunk = start();
+            for (std::size_t i = first; i < last; ++i) {
+                const double mhz = plan.at(i);
+                describe(chunk, i, mhz, evaluate(inputs, mhz, settings));
+            }
+            return chunk;
+        },
+        [&](std::size_t, auto&& chunk) { consume(std::move(chunk)); });
 }
 
 /// What a scan evaluates and how it ranks.

@@ -192,19 +192,24 @@ void run_sweep_command(const SweepOptions& o, CliIo& io) {
     const JobLimit jobs(o.run.jobs);
     // Points streamed to the bar's terminal would be broken by it.
     ProgressBar bar(plan.size(), progress_wanted(o.run) && !writes_to_terminal(o.output));
-    run_sweep(
-        station.inputs, plan, settings,
-        [&, format](double mhz, const SystemState& s) {
-            return sweep_sample(format, mhz, s, point_report(s, settings), antenna);
+    SweepChunks chunks;
+    std::size_t done = 0;
+    run_sweep_chunks(
+        station.inputs, plan, settings, [&] { return chunks.take(); },
+        [&, format](SweepChunk& chunk, std::size_t i, double mhz, const SystemState& s) {
+            add_sweep_point(chunk, format, i, mhz, s, point_report(s, settings), antenna);
         },
-        [&](std::size_t i, SweepSample&& p) {
-            writer.point(p);
-            finder.add(p.mhz, p.dipole_x, p.coax_x);
-            if (touchstone && !touchstone->add(p.mhz, p.coax_r, p.coax_x)) left_out.push_back(p.mhz);
-            if (plotting)
-                plot.push_back({p.mhz, p.coax_swr, p.twinline_swr, p.coax_r, p.coax_x, p.overall_eff_pct,
-                                shack_match({p.coax_r, p.coax_x}, o.choice.ref_ohm).swr, p.tuner_matched});
-            bar.update(i + 1);
+        [&](SweepChunk&& chunk) {
+            writer.points(chunk);
+            for (const SweepSample& p : chunk.samples) {
+                finder.add(p.mhz, p.dipole_x, p.coax_x);
+                if (touchstone && !touchstone->add(p.mhz, p.coax_r, p.coax_x)) left_out.push_back(p.mhz);
+                if (plotting)
+                    plot.push_back({p.mhz, p.coax_swr, p.twinline_swr, p.coax_r, p.coax_x, p.overall_eff_pct,
+                                    shack_match({p.coax_r, p.coax_x}, o.choice.ref_ohm).swr, p.tuner_matched});
+                bar.update(++done);
+            }
+            chunks.give(std::move(chunk));
         });
     bar.wipe();  // before the resonances and any warning
     writer.finish(finder.found());

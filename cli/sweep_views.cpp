@@ -98,20 +98,16 @@ const std::vector<std::string>& json_point_keys() {
     return keys;
 }
 
-// The point's record written field by field into one string, each number once.
-std::string point_line(SweepFormat format, double mhz, const SystemState& s, const PointReport& r,
-                       AntennaModel antenna) {
-    if (format == SweepFormat::Text) return text_line(mhz, s, r);
+// The point's record written field by field straight into the chunk, each number once.
+void add_record(TextBuffer& text, SweepFormat format, double mhz, const SystemState& s, const PointReport& r,
+                AntennaModel antenna) {
     const bool json = format == SweepFormat::Json;
-    std::string line;
-    line.reserve(json ? 2600 : 900);
-    RecordWriter record(line, json ? &json_point_keys() : nullptr);
+    RecordWriter record(text, json ? &json_point_keys() : nullptr);
     record.add_number(mhz);
     record.add_results(s);
-    record.add(std::string(antenna_model_name(antenna)));
+    record.add_own_words(antenna_model_name(antenna));
     add_report(record, r, json ? ReportFormat::json : ReportFormat::csv);
     record.finish();
-    return line;
 }
 
 }  // namespace
@@ -122,10 +118,32 @@ SweepFormat sweep_format(std::string_view name) {
     return SweepFormat::Csv;
 }
 
-SweepSample sweep_sample(SweepFormat format, double mhz, const SystemState& s,
-                         const PointReport& report, AntennaModel antenna) {
-    return {point_line(format, mhz, s, report, antenna), mhz,    s.XIN1, s.RIN3, s.XIN3,
-            s.SWR3,                     s.SWR2, overall_efficiency(s), matched(s.SIDE)};
+void add_sweep_point(SweepChunk& chunk, SweepFormat format, std::size_t index, double mhz, const SystemState& s,
+                     const PointReport& report, AntennaModel antenna) {
+    // A JSON point stands on a line of its own in the list of points.
+    if (format == SweepFormat::Json) chunk.text.append(index ? ",\n    " : "\n    ");
+    if (format == SweepFormat::Text) {
+        chunk.text.append(text_line(mhz, s, report));
+        chunk.text.push_back('\n');
+    } else {
+        add_record(chunk.text, format, mhz, s, report, antenna);
+    }
+    chunk.samples.push_back({mhz, s.XIN1, s.RIN3, s.XIN3, s.SWR3, s.SWR2, overall_efficiency(s), matched(s.SIDE)});
+}
+
+SweepChunk SweepChunks::take() {
+    const std::lock_guard lock(mutex_);
+    if (free_.empty()) return {};
+    SweepChunk chunk = std::move(free_.back());
+    free_.pop_back();
+    return chunk;
+}
+
+void SweepChunks::give(SweepChunk&& chunk) {
+    chunk.text.clear();
+    chunk.samples.clear();
+    const std::lock_guard lock(mutex_);
+    free_.push_back(std::move(chunk));
 }
 
 SweepWriter::SweepWriter(std::ostream& out, SweepFormat format, std::string_view station,
@@ -145,11 +163,9 @@ SweepWriter::SweepWriter(std::ostream& out, SweepFormat format, std::string_view
              << (conditions.empty() ? "" : "\n") << "\n" << text_header(antenna);
 }
 
-void SweepWriter::point(const SweepSample& sample) {
-    if (format_ == SweepFormat::Json) out_ << (first_ ? "\n    " : ",\n    ");
-    out_ << sample.line;
-    if (format_ == SweepFormat::Text) out_ << '\n';
-    first_ = false;
+void SweepWriter::points(const SweepChunk& chunk) {
+    out_ << chunk.text.view();
+    if (!chunk.samples.empty()) first_ = false;
 }
 
 void SweepWriter::finish(const std::vector<Resonance>& resonances) {

@@ -1,6 +1,8 @@
 #include "export/report_fields.h"
 
+#include <charconv>
 #include <cmath>
+#include <limits>
 #include <span>
 #include <sstream>
 
@@ -9,21 +11,38 @@
 
 namespace {
 
-Cell power(const PointReport& r, double PowerFlow::*field) {
-    return r.power ? number_cell((*r.power).*field) : Cell{};
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+// A field of each kind, for the table below.
+constexpr ReportField number(std::string_view group, std::string_view name, std::string_view unit,
+                             double (*f)(const PointReport&), ReportFormat format = ReportFormat::both) {
+    return {group, name, unit, f, nullptr, nullptr, nullptr, format};
+}
+constexpr ReportField text(std::string_view group, std::string_view name, std::string_view (*f)(const PointReport&),
+                           bool own_words, ReportFormat format = ReportFormat::both) {
+    return {group, name, "", nullptr, f, nullptr, nullptr, format, own_words};
+}
+constexpr ReportField other(std::string_view group, std::string_view name, Cell (*f)(const PointReport&)) {
+    return {group, name, "", nullptr, nullptr, f, nullptr};
+}
+constexpr ReportField json_only(std::string_view group, std::string_view name, std::string_view unit,
+                                void (*f)(const PointReport&, TextBuffer&)) {
+    return {group, name, unit, nullptr, nullptr, nullptr, f, ReportFormat::json};
 }
 
-Cell line(const PointReport& r, LinePower PowerFlow::*which, double LinePower::*field) {
-    return r.power ? number_cell(((*r.power).*which).*field) : Cell{};
+double power(const PointReport& r, double PowerFlow::*field) { return r.power ? (*r.power).*field : kNaN; }
+
+double line(const PointReport& r, LinePower PowerFlow::*which, double LinePower::*field) {
+    return r.power ? ((*r.power).*which).*field : kNaN;
 }
 
-Cell extreme(const PointReport& r, LinePower PowerFlow::*which, double LineExtremes::*field) {
-    return r.power ? number_cell(((*r.power).*which).extremes.*field) : Cell{};
+double extreme(const PointReport& r, LinePower PowerFlow::*which, double LineExtremes::*field) {
+    return r.power ? ((*r.power).*which).extremes.*field : kNaN;
 }
 
-Cell part(const PointReport& r, TunerPartPower PowerFlow::*which, double TunerPartPower::*field) {
-    if (!r.power || !((*r.power).*which).present) return Cell{};
-    return number_cell(((*r.power).*which).*field);
+double part(const PointReport& r, TunerPartPower PowerFlow::*which, double TunerPartPower::*field) {
+    if (!r.power || !((*r.power).*which).present) return kNaN;
+    return ((*r.power).*which).*field;
 }
 
 std::string joined(const std::vector<std::string>& texts) {
@@ -39,99 +58,139 @@ Cell limits(const PointReport& r) {
     return std::string("ok");
 }
 
-Cell power_limit(const PointReport& r) {
-    return std::isnan(r.rating.power_limit_w) ? Cell{} : number_cell(r.rating.power_limit_w);
-}
-Cell power_limit_part(const PointReport& r) {
-    return r.rating.power_limit_part.empty() ? Cell{} : Cell(r.rating.power_limit_part);
+std::string_view power_limit_part(const PointReport& r) {
+    return r.rating.power_limit_part.empty() ? kNoText : std::string_view(r.rating.power_limit_part);
 }
 Cell tuner_warnings(const PointReport& r) {
     return r.rating.warnings.empty() ? Cell{} : Cell(joined(r.rating.warnings));
 }
 
-Cell part_name(const NetworkPartPower& p) { return std::string(p.name); }
-Cell part_role(const NetworkPartPower& p) { return std::string(p.role == PartRole::series ? "series" : "shunt"); }
-Cell part_kind(const NetworkPartPower& p) { return std::string(p.setting.coil ? "coil" : "capacitor"); }
-Cell part_uh(const NetworkPartPower& p) { return p.setting.coil ? number_cell(p.setting.value) : Cell{}; }
-Cell part_pf(const NetworkPartPower& p) { return p.setting.coil ? Cell{} : number_cell(p.setting.value); }
-Cell part_x(const NetworkPartPower& p) { return number_cell(p.x_ohm); }
-Cell part_v(const NetworkPartPower& p) { return number_cell(p.v_rms); }
-Cell part_v_peak(const NetworkPartPower& p) { return number_cell(std::sqrt(2.0) * p.v_rms); }
-Cell part_a(const NetworkPartPower& p) { return number_cell(p.a_rms); }
-Cell part_loss(const NetworkPartPower& p) { return number_cell(p.loss_w); }
+std::string_view part_name(const NetworkPartPower& p) { return p.name; }
+std::string_view part_role(const NetworkPartPower& p) { return p.role == PartRole::series ? "series" : "shunt"; }
+std::string_view part_kind(const NetworkPartPower& p) { return p.setting.coil ? "coil" : "capacitor"; }
+double part_uh(const NetworkPartPower& p) { return p.setting.coil ? p.setting.value : kNaN; }
+double part_pf(const NetworkPartPower& p) { return p.setting.coil ? kNaN : p.setting.value; }
+double part_x(const NetworkPartPower& p) { return p.x_ohm; }
+double part_v(const NetworkPartPower& p) { return p.v_rms; }
+double part_v_peak(const NetworkPartPower& p) { return std::sqrt(2.0) * p.v_rms; }
+double part_a(const NetworkPartPower& p) { return p.a_rms; }
+double part_loss(const NetworkPartPower& p) { return p.loss_w; }
 
-template <std::size_t K, Cell (*F)(const NetworkPartPower&)>
-Cell nth_part(const PointReport& r) {
-    return K < r.parts.size() ? F(r.parts[K]) : Cell{};
+template <std::size_t K, double (*F)(const NetworkPartPower&)>
+double nth_part(const PointReport& r) {
+    return K < r.parts.size() ? F(r.parts[K]) : kNaN;
+}
+template <std::size_t K, std::string_view (*F)(const NetworkPartPower&)>
+std::string_view nth_part_text(const PointReport& r) {
+    return K < r.parts.size() ? F(r.parts[K]) : kNoText;
 }
 
-// The parts as one JSON list, each {"position", "role", "kind", "uh", "pf", ...}.
-Cell parts_json(const PointReport& r) {
-    constexpr std::pair<const char*, Cell (*)(const NetworkPartPower&)> kKeys[] = {
-        {"name", part_name}, {"role", part_role}, {"kind", part_kind}, {"uh", part_uh}, {"pf", part_pf},
-        {"x_ohm", part_x},   {"v_rms", part_v},   {"v_peak", part_v_peak}, {"a_rms", part_a},
-        {"loss_w", part_loss}};
-    nlohmann::ordered_json list = nlohmann::ordered_json::array();
+// A JSON text as the library dumps it: an own word between quotes, anything else escaped.
+void put_json_text(TextBuffer& out, std::string_view text) {
+    std::string quoted;
+    append_json_string(quoted, text);
+    out.append(quoted);
+}
+
+// A number as the library dumps it.
+void put_library_number(TextBuffer& out, double value) {
+    out.end_at(write_library_json_number(out.room(kLibraryNumberRoom), value));
+}
+
+// The parts as one JSON list, each {"position", "name", "role", "kind", "uh", "pf", ...},
+// laid out as nlohmann-json's dump() lays out a list of objects.
+void parts_json(const PointReport& r, TextBuffer& out) {
+    constexpr std::pair<std::string_view, double (*)(const NetworkPartPower&)> kNumbers[] = {
+        {",\"uh\":", part_uh},         {",\"pf\":", part_pf},         {",\"x_ohm\":", part_x},
+        {",\"v_rms\":", part_v},       {",\"v_peak\":", part_v_peak}, {",\"a_rms\":", part_a},
+        {",\"loss_w\":", part_loss}};
+    out.push_back('[');
     for (std::size_t k = 0; k < r.parts.size(); ++k) {
-        nlohmann::ordered_json part;
-        part["position"] = k + 1;
-        for (const auto& [key, f] : kKeys) part[key] = json_cell(f(r.parts[k]));
-        list.push_back(std::move(part));
+        const NetworkPartPower& p = r.parts[k];
+        out.append(k ? ",{\"position\":" : "{\"position\":");
+        char* at = out.room(24);
+        out.end_at(std::to_chars(at, at + 24, k + 1).ptr);
+        out.append(",\"name\":");
+        put_json_text(out, part_name(p));
+        out.append(",\"role\":\"");
+        out.append(part_role(p));
+        out.append("\",\"kind\":\"");
+        out.append(part_kind(p));
+        out.push_back('"');
+        for (const auto& [key, f] : kNumbers) {
+            out.append(key);
+            put_library_number(out, f(p));
+        }
+        out.push_back('}');
     }
-    return JsonText{list.dump()};
+    out.push_back(']');
 }
 
-#define HFCHAIN_PART_FIELDS(K, N)                                                              \
-    {"tuner", "tuner_part" N "_name", "", nth_part<K, part_name>, ReportFormat::csv},          \
-    {"tuner", "tuner_part" N "_role", "", nth_part<K, part_role>, ReportFormat::csv},          \
-    {"tuner", "tuner_part" N "_kind", "", nth_part<K, part_kind>, ReportFormat::csv},          \
-    {"tuner", "tuner_part" N "_uh", "uH", nth_part<K, part_uh>, ReportFormat::csv},            \
-    {"tuner", "tuner_part" N "_pf", "pF", nth_part<K, part_pf>, ReportFormat::csv},            \
-    {"tuner", "tuner_part" N "_x_ohm", "ohm", nth_part<K, part_x>, ReportFormat::csv},         \
-    {"tuner", "tuner_part" N "_v_rms", "V", nth_part<K, part_v>, ReportFormat::csv},           \
-    {"tuner", "tuner_part" N "_v_peak", "V", nth_part<K, part_v_peak>, ReportFormat::csv},     \
-    {"tuner", "tuner_part" N "_a_rms", "A", nth_part<K, part_a>, ReportFormat::csv},           \
-    {"tuner", "tuner_part" N "_loss_w", "W", nth_part<K, part_loss>, ReportFormat::csv}
+#define HFCHAIN_PART_FIELDS(K, N)                                                                    \
+    text("tuner", "tuner_part" N "_name", nth_part_text<K, part_name>, true, ReportFormat::csv),     \
+    text("tuner", "tuner_part" N "_role", nth_part_text<K, part_role>, true, ReportFormat::csv),     \
+    text("tuner", "tuner_part" N "_kind", nth_part_text<K, part_kind>, true, ReportFormat::csv),     \
+    number("tuner", "tuner_part" N "_uh", "uH", nth_part<K, part_uh>, ReportFormat::csv),            \
+    number("tuner", "tuner_part" N "_pf", "pF", nth_part<K, part_pf>, ReportFormat::csv),            \
+    number("tuner", "tuner_part" N "_x_ohm", "ohm", nth_part<K, part_x>, ReportFormat::csv),         \
+    number("tuner", "tuner_part" N "_v_rms", "V", nth_part<K, part_v>, ReportFormat::csv),           \
+    number("tuner", "tuner_part" N "_v_peak", "V", nth_part<K, part_v_peak>, ReportFormat::csv),     \
+    number("tuner", "tuner_part" N "_a_rms", "A", nth_part<K, part_a>, ReportFormat::csv),           \
+    number("tuner", "tuner_part" N "_loss_w", "W", nth_part<K, part_loss>, ReportFormat::csv)
 
 }  // namespace
 
+Cell ReportField::cell(const PointReport& r) const {
+    if (number) return number_cell(number(r));
+    if (text) {
+        const std::string_view t = text(r);
+        return t.data() ? Cell(std::string(t)) : Cell{};
+    }
+    if (json) {
+        TextBuffer written;
+        json(r, written);
+        return JsonText{std::string(written.view())};
+    }
+    return value(r);
+}
+
 const std::array<ReportField, 66> kReportFields = {{
-    {"shack", "shack_swr", "", [](const PointReport& r) { return number_cell(r.shack_swr); }},
-    {"shack", "shack_return_loss_db", "dB", [](const PointReport& r) { return number_cell(r.shack_return_loss_db); }},
-    {"shack", "shack_ref_ohm", "ohm", [](const PointReport& r) { return number_cell(r.ref_ohm); }},
-    {"line_loss", "coax_model_db_per_30m", "dB", [](const PointReport& r) { return number_cell(r.coax.model_db_per_30m); }},
-    {"line_loss", "coax_datasheet_db_per_30m", "dB", [](const PointReport& r) { return number_cell(r.coax.datasheet_db_per_30m); }},
-    {"line_loss", "coax_loss_source", "", [](const PointReport& r) { return Cell{loss_source(r.coax)}; }},
-    {"line_loss", "twinline_model_db_per_30m", "dB", [](const PointReport& r) { return number_cell(r.twinline.model_db_per_30m); }},
-    {"line_loss", "twinline_datasheet_db_per_30m", "dB", [](const PointReport& r) { return number_cell(r.twinline.datasheet_db_per_30m); }},
-    {"line_loss", "twinline_loss_source", "", [](const PointReport& r) { return Cell{loss_source(r.twinline)}; }},
-    {"power", "transmitter_w", "W", [](const PointReport& r) { return number_cell(r.transmitter_w); }},
-    {"power", "tuner_lost_w", "W", [](const PointReport& r) { return power(r, &PowerFlow::tuner_lost_w); }},
-    {"power", "coax_in_w", "W", [](const PointReport& r) { return line(r, &PowerFlow::coax, &LinePower::in_w); }},
-    {"power", "coax_lost_w", "W", [](const PointReport& r) { return line(r, &PowerFlow::coax, &LinePower::lost_w); }},
-    {"power", "coax_v_max_v", "V", [](const PointReport& r) { return extreme(r, &PowerFlow::coax, &LineExtremes::v_max_rms); }},
-    {"power", "coax_v_max_at_m", "m", [](const PointReport& r) { return extreme(r, &PowerFlow::coax, &LineExtremes::v_max_at_m); }},
-    {"power", "coax_i_max_a", "A", [](const PointReport& r) { return extreme(r, &PowerFlow::coax, &LineExtremes::i_max_rms); }},
-    {"power", "coax_i_max_at_m", "m", [](const PointReport& r) { return extreme(r, &PowerFlow::coax, &LineExtremes::i_max_at_m); }},
-    {"power", "twinline_in_w", "W", [](const PointReport& r) { return line(r, &PowerFlow::twinline, &LinePower::in_w); }},
-    {"power", "twinline_lost_w", "W", [](const PointReport& r) { return line(r, &PowerFlow::twinline, &LinePower::lost_w); }},
-    {"power", "twinline_v_max_v", "V", [](const PointReport& r) { return extreme(r, &PowerFlow::twinline, &LineExtremes::v_max_rms); }},
-    {"power", "twinline_v_max_at_m", "m", [](const PointReport& r) { return extreme(r, &PowerFlow::twinline, &LineExtremes::v_max_at_m); }},
-    {"power", "twinline_i_max_a", "A", [](const PointReport& r) { return extreme(r, &PowerFlow::twinline, &LineExtremes::i_max_rms); }},
-    {"power", "twinline_i_max_at_m", "m", [](const PointReport& r) { return extreme(r, &PowerFlow::twinline, &LineExtremes::i_max_at_m); }},
-    {"power", "dipole_in_w", "W", [](const PointReport& r) { return power(r, &PowerFlow::dipole_in_w); }},
-    {"power", "dipole_lost_w", "W", [](const PointReport& r) { return power(r, &PowerFlow::dipole_lost_w); }},
-    {"power", "radiated_w", "W", [](const PointReport& r) { return power(r, &PowerFlow::radiated_w); }},
-    {"tuner", "tuner_coil_q", "", [](const PointReport& r) { return number_cell(r.coil_q); }},
-    {"tuner", "tuner_series_v", "V", [](const PointReport& r) { return part(r, &PowerFlow::series, &TunerPartPower::v_rms); }},
-    {"tuner", "tuner_series_a", "A", [](const PointReport& r) { return part(r, &PowerFlow::series, &TunerPartPower::i_rms); }},
-    {"tuner", "tuner_shunt_v", "V", [](const PointReport& r) { return part(r, &PowerFlow::shunt, &TunerPartPower::v_rms); }},
-    {"tuner", "tuner_shunt_a", "A", [](const PointReport& r) { return part(r, &PowerFlow::shunt, &TunerPartPower::i_rms); }},
-    {"tuner", "tuner_limits", "", limits},
-    {"tuner", "tuner_power_limit_w", "W", power_limit},
-    {"tuner", "tuner_power_limit_part", "", power_limit_part},
-    {"tuner", "tuner_warnings", "", tuner_warnings},
-    {"tuner", "tuner_parts", "", parts_json, ReportFormat::json},
+    number("shack", "shack_swr", "", [](const PointReport& r) { return r.shack_swr; }),
+    number("shack", "shack_return_loss_db", "dB", [](const PointReport& r) { return r.shack_return_loss_db; }),
+    number("shack", "shack_ref_ohm", "ohm", [](const PointReport& r) { return r.ref_ohm; }),
+    number("line_loss", "coax_model_db_per_30m", "dB", [](const PointReport& r) { return r.coax.model_db_per_30m; }),
+    number("line_loss", "coax_datasheet_db_per_30m", "dB", [](const PointReport& r) { return r.coax.datasheet_db_per_30m; }),
+    text("line_loss", "coax_loss_source", [](const PointReport& r) { return loss_source(r.coax); }, true),
+    number("line_loss", "twinline_model_db_per_30m", "dB", [](const PointReport& r) { return r.twinline.model_db_per_30m; }),
+    number("line_loss", "twinline_datasheet_db_per_30m", "dB", [](const PointReport& r) { return r.twinline.datasheet_db_per_30m; }),
+    text("line_loss", "twinline_loss_source", [](const PointReport& r) { return loss_source(r.twinline); }, true),
+    number("power", "transmitter_w", "W", [](const PointReport& r) { return r.transmitter_w; }),
+    number("power", "tuner_lost_w", "W", [](const PointReport& r) { return power(r, &PowerFlow::tuner_lost_w); }),
+    number("power", "coax_in_w", "W", [](const PointReport& r) { return line(r, &PowerFlow::coax, &LinePower::in_w); }),
+    number("power", "coax_lost_w", "W", [](const PointReport& r) { return line(r, &PowerFlow::coax, &LinePower::lost_w); }),
+    number("power", "coax_v_max_v", "V", [](const PointReport& r) { return extreme(r, &PowerFlow::coax, &LineExtremes::v_max_rms); }),
+    number("power", "coax_v_max_at_m", "m", [](const PointReport& r) { return extreme(r, &PowerFlow::coax, &LineExtremes::v_max_at_m); }),
+    number("power", "coax_i_max_a", "A", [](const PointReport& r) { return extreme(r, &PowerFlow::coax, &LineExtremes::i_max_rms); }),
+    number("power", "coax_i_max_at_m", "m", [](const PointReport& r) { return extreme(r, &PowerFlow::coax, &LineExtremes::i_max_at_m); }),
+    number("power", "twinline_in_w", "W", [](const PointReport& r) { return line(r, &PowerFlow::twinline, &LinePower::in_w); }),
+    number("power", "twinline_lost_w", "W", [](const PointReport& r) { return line(r, &PowerFlow::twinline, &LinePower::lost_w); }),
+    number("power", "twinline_v_max_v", "V", [](const PointReport& r) { return extreme(r, &PowerFlow::twinline, &LineExtremes::v_max_rms); }),
+    number("power", "twinline_v_max_at_m", "m", [](const PointReport& r) { return extreme(r, &PowerFlow::twinline, &LineExtremes::v_max_at_m); }),
+    number("power", "twinline_i_max_a", "A", [](const PointReport& r) { return extreme(r, &PowerFlow::twinline, &LineExtremes::i_max_rms); }),
+    number("power", "twinline_i_max_at_m", "m", [](const PointReport& r) { return extreme(r, &PowerFlow::twinline, &LineExtremes::i_max_at_m); }),
+    number("power", "dipole_in_w", "W", [](const PointReport& r) { return power(r, &PowerFlow::dipole_in_w); }),
+    number("power", "dipole_lost_w", "W", [](const PointReport& r) { return power(r, &PowerFlow::dipole_lost_w); }),
+    number("power", "radiated_w", "W", [](const PointReport& r) { return power(r, &PowerFlow::radiated_w); }),
+    number("tuner", "tuner_coil_q", "", [](const PointReport& r) { return r.coil_q; }),
+    number("tuner", "tuner_series_v", "V", [](const PointReport& r) { return part(r, &PowerFlow::series, &TunerPartPower::v_rms); }),
+    number("tuner", "tuner_series_a", "A", [](const PointReport& r) { return part(r, &PowerFlow::series, &TunerPartPower::i_rms); }),
+    number("tuner", "tuner_shunt_v", "V", [](const PointReport& r) { return part(r, &PowerFlow::shunt, &TunerPartPower::v_rms); }),
+    number("tuner", "tuner_shunt_a", "A", [](const PointReport& r) { return part(r, &PowerFlow::shunt, &TunerPartPower::i_rms); }),
+    other("tuner", "tuner_limits", limits),
+    number("tuner", "tuner_power_limit_w", "W", [](const PointReport& r) { return r.rating.power_limit_w; }),
+    text("tuner", "tuner_power_limit_part", power_limit_part, false),
+    other("tuner", "tuner_warnings", tuner_warnings),
+    json_only("tuner", "tuner_parts", "", parts_json),
     HFCHAIN_PART_FIELDS(0, "1"),
     HFCHAIN_PART_FIELDS(1, "2"),
     HFCHAIN_PART_FIELDS(2, "3"),
@@ -141,15 +200,21 @@ const std::array<ReportField, 66> kReportFields = {{
 
 namespace {
 
-Cell gain(const PointReport& r, double SystemGain::*field) { return number_cell(r.gain.*field); }
+double gain(const PointReport& r, double SystemGain::*field) { return r.gain.*field; }
 
 std::string elevation_name(double deg) { return shortest_decimal(deg); }
 
-Cell gains_at_json(const PointReport& r) {
-    nlohmann::ordered_json at = nlohmann::ordered_json::object();
-    for (std::size_t k = 0; k < r.gain.elevations_deg.size(); ++k)
-        at[elevation_name(r.gain.elevations_deg[k])] = json_cell(number_cell(r.gain.system_gain_dbi_at[k]));
-    return JsonText{at.dump()};
+// {"10":-1.5,"20":...}: the system gain at each elevation asked, keyed by the elevation,
+// as the library dumps such an object.
+void gains_at_json(const PointReport& r, TextBuffer& out) {
+    out.push_back('{');
+    for (std::size_t k = 0; k < r.gain.elevations_deg.size(); ++k) {
+        if (k) out.push_back(',');
+        put_json_text(out, elevation_name(r.gain.elevations_deg[k]));
+        out.push_back(':');
+        put_library_number(out, r.gain.system_gain_dbi_at[k]);
+    }
+    out.push_back('}');
 }
 
 // The field after which CSV gives a column per elevation.
@@ -158,13 +223,13 @@ constexpr std::string_view kGainsAt = "system_gain_dbi_at";
 }  // namespace
 
 const std::array<ReportField, 7> kGainFields = {{
-    {"gain", "nec_max_gain_dbi", "dBi", [](const PointReport& r) { return gain(r, &SystemGain::nec_max_gain_dbi); }},
-    {"gain", "nec_takeoff_deg", "deg", [](const PointReport& r) { return gain(r, &SystemGain::takeoff_deg); }},
-    {"gain", "nec_max_gain_azimuth_deg", "deg", [](const PointReport& r) { return gain(r, &SystemGain::azimuth_deg); }},
-    {"gain", "feed_loss_db", "dB", [](const PointReport& r) { return gain(r, &SystemGain::feed_loss_db); }},
-    {"gain", "system_gain_dbi", "dBi", [](const PointReport& r) { return gain(r, &SystemGain::system_gain_dbi); }},
-    {"gain", kGainsAt, "dBi", gains_at_json, ReportFormat::json},
-    {"gain", "eirp_w", "W", [](const PointReport& r) { return gain(r, &SystemGain::eirp_w); }},
+    number("gain", "nec_max_gain_dbi", "dBi", [](const PointReport& r) { return gain(r, &SystemGain::nec_max_gain_dbi); }),
+    number("gain", "nec_takeoff_deg", "deg", [](const PointReport& r) { return gain(r, &SystemGain::takeoff_deg); }),
+    number("gain", "nec_max_gain_azimuth_deg", "deg", [](const PointReport& r) { return gain(r, &SystemGain::azimuth_deg); }),
+    number("gain", "feed_loss_db", "dB", [](const PointReport& r) { return gain(r, &SystemGain::feed_loss_db); }),
+    number("gain", "system_gain_dbi", "dBi", [](const PointReport& r) { return gain(r, &SystemGain::system_gain_dbi); }),
+    json_only("gain", kGainsAt, "dBi", gains_at_json),
+    number("gain", "eirp_w", "W", [](const PointReport& r) { return gain(r, &SystemGain::eirp_w); }),
 }};
 
 namespace {
@@ -193,37 +258,69 @@ std::vector<std::string> gain_names(ReportFormat format, const std::vector<doubl
     return names;
 }
 
-std::vector<Cell> gain_cells(const PointReport& r, ReportFormat format) {
-    std::vector<Cell> cells;
-    for (const ReportField& f : kGainFields) {
-        if (carried(f, format)) cells.push_back(f.cell(r));
-        if (f.name == kGainsAt && format != ReportFormat::json)
-            for (double g : r.gain.system_gain_dbi_at) cells.push_back(number_cell(g));
-    }
-    return cells;
-}
-
 namespace {
 
-// Every cell of a report that `format` carries, in order, to `take`: the one walk both
-// the list of cells and a record written cell by cell follow.
-template <class Take>
-void each_report_cell(const PointReport& r, ReportFormat format, Take take) {
+// The cells of a list, for the views that gather a row's cells before writing it.
+struct CellList {
+    std::vector<Cell>& cells;
+    void add_number(double v) { cells.push_back(number_cell(v)); }
+    void add_field(const ReportField& f, const PointReport& r) { cells.push_back(f.cell(r)); }
+};
+
+// A record written field by field: numbers and texts straight from the report.
+struct RecordFields {
+    RecordWriter& record;
+    void add_number(double v) { record.add_number(v); }
+    void add_field(const ReportField& f, const PointReport& r) {
+        if (f.number) return record.add_number(f.number(r));
+        if (f.text) {
+            const std::string_view t = f.text(r);
+            if (!t.data()) return record.add_none();
+            return f.own_words ? record.add_own_words(t) : record.add_text(t);
+        }
+        if (f.json) return record.add_json([&](TextBuffer& out) { f.json(r, out); });
+        record.add(f.value(r));
+    }
+};
+
+// The system gain's fields that `format` carries, in order, to `to`: the one walk the
+// list of cells and a record written field by field follow.
+template <class To>
+void each_gain_field(const PointReport& r, ReportFormat format, To& to) {
+    for (const ReportField& f : kGainFields) {
+        if (carried(f, format)) to.add_field(f, r);
+        if (f.name == kGainsAt && format != ReportFormat::json)
+            for (double g : r.gain.system_gain_dbi_at) to.add_number(g);
+    }
+}
+
+// Every field of a report that `format` carries, in order, to `to`.
+template <class To>
+void each_report_field(const PointReport& r, ReportFormat format, To& to) {
     for (const ReportField& f : kReportFields)
-        if (carried(f, format)) take(f.cell(r));
-    for (Cell& c : gain_cells(r, format)) take(std::move(c));
+        if (carried(f, format)) to.add_field(f, r);
+    each_gain_field(r, format, to);
 }
 
 }  // namespace
 
+std::vector<Cell> gain_cells(const PointReport& r, ReportFormat format) {
+    std::vector<Cell> cells;
+    CellList list{cells};
+    each_gain_field(r, format, list);
+    return cells;
+}
+
 std::vector<Cell> report_cells(const PointReport& r, ReportFormat format) {
     std::vector<Cell> cells;
-    each_report_cell(r, format, [&](Cell&& c) { cells.push_back(std::move(c)); });
+    CellList list{cells};
+    each_report_field(r, format, list);
     return cells;
 }
 
 void add_report(RecordWriter& record, const PointReport& r, ReportFormat format) {
-    each_report_cell(r, format, [&](Cell&& c) { record.add(c); });
+    RecordFields fields{record};
+    each_report_field(r, format, fields);
 }
 
 

@@ -14,12 +14,30 @@
 /// of columns in CSV.
 enum class ReportFormat : unsigned char { both, csv, json };
 
+/// Where a text field has no text at a point: null in JSON, empty in CSV (a text of no
+/// characters is "" instead).
+inline constexpr std::string_view kNoText{};
+
+/// One named value of a report: a number, a text, a value of another kind, or (for JSON
+/// alone) a list or an object written as JSON; exactly one of the four is set.
 struct ReportField {
     std::string_view group;  ///< "shack", "line_loss", "power" or "tuner"
     std::string_view name;   ///< e.g. "coax_v_max_v"
     std::string_view unit;
-    Cell (*cell)(const PointReport&);
+    /// The value; NaN or infinity where there is none.
+    double (*number)(const PointReport&) = nullptr;
+    /// The text, into the report or the program's own words; kNoText where there is none.
+    std::string_view (*text)(const PointReport&) = nullptr;
+    /// A value of any other kind (a text made at the point, or nothing).
+    Cell (*value)(const PointReport&) = nullptr;
+    /// The value written as nlohmann-json dumps it.
+    void (*json)(const PointReport&, TextBuffer& out) = nullptr;
     ReportFormat format = ReportFormat::both;
+    /// Its texts are the program's own words (RecordWriter::add_own_words).
+    bool own_words = false;
+
+    /// The value as a cell: JSON as JsonText.
+    Cell cell(const PointReport& r) const;
 };
 
 extern const std::array<ReportField, 66> kReportFields;
@@ -34,7 +52,8 @@ extern const std::array<ReportField, 7> kGainFields;
 std::vector<std::string> report_names(ReportFormat format = ReportFormat::csv,
                                       const std::vector<double>& elevations_deg = kDefaultGainElevations);
 std::vector<Cell> report_cells(const PointReport& r, ReportFormat format = ReportFormat::csv);
-/// The same cells written one by one to `record`.
+/// The same cells written one by one to `record`, the numbers and texts straight from
+/// the report.
 void add_report(RecordWriter& record, const PointReport& r, ReportFormat format = ReportFormat::csv);
 
 /// The system gain's names and cells alone, for a view of its own.

@@ -7,6 +7,34 @@
 #include "text/number_text.h"
 #include "text/printable_text.h"
 
+namespace {
+
+// A CSV text that goes out as it is (or only quoted for a comma).
+bool csv_plain(std::string_view text) {
+    return spreadsheet_text_unchanged(text) && text.find('"') == std::string_view::npos;
+}
+
+// A JSON text that is its own string between quotes.
+bool json_plain(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c <= 0x7e && c != '"' && c != '\\'; });
+}
+
+// Every result of a computed state in output order, to `number` (the number fields) or
+// `cell` (the others): the one walk result_cells and a record written cell by cell share.
+template <class Number, class Other>
+void each_result(const SystemState& s, Number number, Other cell) {
+    for (const ResultField& f : kResultFields) {
+        if (f.cell)
+            cell(f.cell(s));
+        else if (f.text)
+            cell(Cell(std::string(f.text(s))));
+        else
+            number(f.number(s));
+    }
+}
+
+}  // namespace
+
 Cell number_cell(double value) {
     if (!std::isfinite(value)) return std::monostate{};
     return value;
@@ -74,10 +102,7 @@ void append_json_number(std::string& out, double value) {
 // Printable ASCII without a quote or a backslash is its own JSON text; anything else
 // is escaped (and broken UTF-8 replaced) by the library.
 void append_json_string(std::string& out, std::string_view text) {
-    const bool plain = std::all_of(text.begin(), text.end(), [](char c) {
-        return c >= 0x20 && c <= 0x7e && c != '"' && c != '\\';
-    });
-    if (!plain) {
+    if (!json_plain(text)) {
         out += nlohmann::json(std::string(text)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
         return;
     }
@@ -114,59 +139,82 @@ void append_json_object(std::string& out, const std::vector<std::string>& keys,
     out += '}';
 }
 
-RecordWriter::RecordWriter(std::string& out, const std::vector<std::string>* json_keys)
+void TextBuffer::grow(std::size_t n) { text_.resize(std::max(2 * text_.size(), used_ + n + 1024)); }
+
+char* write_library_json_number(char* at, double value) {
+    if (!std::isfinite(value)) return std::copy_n("null", 4, at);
+    return nlohmann::detail::to_chars(at, at + kLibraryNumberRoom, value);
+}
+
+RecordWriter::RecordWriter(TextBuffer& out, const std::vector<std::string>* json_keys)
     : out_(out), keys_(json_keys) {
-    if (keys_) out_ += '{';
+    if (keys_) out_.push_back('{');
 }
 
 // JSON takes only as many cells as it has keys, as append_json_object does.
-void RecordWriter::separate() {
-    if (count_) out_ += ',';
-    if (keys_) out_ += (*keys_)[count_];
-    ++count_;
+char* RecordWriter::next_json_field(std::size_t room) {
+    if (count_ >= keys_->size()) return nullptr;
+    const std::string& key = (*keys_)[count_];
+    char* at = out_.room(room + key.size() + 1);
+    if (count_++) *at++ = ',';
+    at = std::copy_n(key.data(), key.size(), at);
+    out_.end_at(at);
+    return at;
 }
 
 void RecordWriter::add(const Cell& cell) {
-    if (keys_ && count_ >= keys_->size()) return;
-    separate();
+    if (const double* x = std::get_if<double>(&cell)) return add_number(*x);
+    if (const std::string* text = std::get_if<std::string>(&cell)) return add_text(*text);
+    if (const Flag* f = std::get_if<Flag>(&cell)) return add_flag(f->value);
+    if (std::holds_alternative<std::monostate>(cell)) return add_none();
+    std::string field;
     if (keys_)
-        append_json_cell(out_, cell);
+        append_json_cell(field, cell);
     else
-        append_csv_field(out_, cell);
+        append_csv_field(field, cell);
+    if (next_field(0)) out_.append(field);
 }
 
-void RecordWriter::add_number(double value) {
-    if (keys_ && count_ >= keys_->size()) return;
-    separate();
+void RecordWriter::add_text(std::string_view text) {
+    const bool plain = keys_ ? json_plain(text) : csv_plain(text);
+    if (plain) return add_own_words(text);
+    std::string field;
     if (keys_)
-        append_json_number(out_, value);
+        append_json_string(field, text);
     else
-        append_shortest_decimal(out_, value);
+        append_csv_field(field, Cell(std::string(text)));
+    if (next_field(0)) out_.append(field);
 }
 
-namespace {
-
-// Every result of a computed state in output order, to `number` (the number fields) or
-// `cell` (the others): the one walk result_cells and a record written cell by cell share.
-template <class Number, class Other>
-void each_result(const SystemState& s, Number number, Other cell) {
-    for (const ResultField& f : kResultFields) {
-        if (f.cell)
-            cell(f.cell(s));
-        else if (f.text)
-            cell(Cell(std::string(f.text(s))));
-        else
-            number(f.number(s));
-    }
+void RecordWriter::add_own_words(std::string_view text) {
+    // A JSON string; a CSV field only where it holds a comma.
+    const bool quoted = keys_ || text.find(',') != std::string_view::npos;
+    char* at = next_field(text.size() + 2);
+    if (!at) return;
+    if (quoted) *at++ = '"';
+    at = std::copy_n(text.data(), text.size(), at);
+    if (quoted) *at++ = '"';
+    out_.end_at(at);
 }
 
-}  // namespace
+void RecordWriter::add_flag(bool value) {
+    char* at = next_field(5);
+    if (!at) return;
+    out_.end_at(value ? std::copy_n("true", 4, at) : std::copy_n("false", 5, at));
+}
+
+void RecordWriter::add_none() {
+    char* at = next_field(4);
+    if (!at) return;
+    if (keys_) at = std::copy_n("null", 4, at);
+    out_.end_at(at);
+}
 
 void RecordWriter::add_results(const SystemState& s) {
     each_result(s, [&](double v) { add_number(v); }, [&](const Cell& c) { add(c); });
 }
 
-void RecordWriter::finish() { out_ += keys_ ? "}" : "\r\n"; }
+void RecordWriter::finish() { out_.append(keys_ ? "}" : "\r\n"); }
 
 void write_csv_header(std::ostream& out, const std::vector<std::string>& names) {
     write_csv_record(out, std::vector<Cell>(names.begin(), names.end()));

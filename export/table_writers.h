@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "state/system_state.h"
+#include "text/number_text.h"
 
 /// A yes or no: true or false in both CSV and JSON.
 struct Flag {
@@ -59,24 +61,96 @@ void append_json_number(std::string& out, double value);
 /// A text as a JSON string, as nlohmann-json's dump writes it (invalid UTF-8 replaced).
 void append_json_string(std::string& out, std::string_view text);
 
+/// Text written straight into memory: room() makes room for a whole field at once, so
+/// its bytes go in without a check each. The memory only grows, and clear() keeps it, so
+/// a buffer written again and again allocates nothing once it has grown.
+class TextBuffer {
+public:
+    /// At least `n` writable bytes at the end of the text; end_at() says how many were written.
+    char* room(std::size_t n) {
+        if (text_.size() - used_ < n) grow(n);
+        return text_.data() + used_;
+    }
+    /// The text now ends at `end`, within the last room().
+    void end_at(const char* end) { used_ = static_cast<std::size_t>(end - text_.data()); }
+    void append(std::string_view text) {
+        char* at = room(text.size());
+        std::copy_n(text.data(), text.size(), at);
+        used_ += text.size();
+    }
+    void push_back(char c) {
+        *room(1) = c;
+        ++used_;
+    }
+    std::string_view view() const { return {text_.data(), used_}; }
+    std::size_t size() const { return used_; }
+    bool empty() const { return used_ == 0; }
+    void clear() { used_ = 0; }
+
+private:
+    void grow(std::size_t n);
+    std::string text_;  ///< all of it writable; its first used_ bytes written
+    std::size_t used_ = 0;
+};
+
+/// A number as JSON in nlohmann-json's own form ("500.0", "1e-05", null when not finite), as
+/// its dump writes a document's numbers; the room it may fill.
+inline constexpr std::size_t kLibraryNumberRoom = 64;
+char* write_library_json_number(char* at, double value);
+
 /// One CSV record (ending in CRLF) or one JSON object written cell by cell straight into
-/// a string, without a list of cells: the bytes of append_csv_record or
-/// append_json_object for the same cells. A sweep's or a scan's points are written so.
+/// a buffer, without a list of cells: the bytes of append_csv_record or
+/// append_json_object for the same cells. A sweep's points are written so.
 class RecordWriter {
 public:
     /// CSV without keys; JSON with the keys of json_keys, one a cell.
-    RecordWriter(std::string& out, const std::vector<std::string>* json_keys = nullptr);
+    RecordWriter(TextBuffer& out, const std::vector<std::string>* json_keys = nullptr);
     void add(const Cell& cell);
     /// A number cell: NaN and infinity as the empty cell.
-    void add_number(double value);
+    void add_number(double value) {
+        char* at = next_field(kShortestDecimalRoom);
+        if (!at) return;
+        if (keys_ && !std::isfinite(value)) return out_.end_at(std::copy_n("null", 4, at));
+        out_.end_at(write_shortest_decimal(at, value));
+    }
+    /// A text cell, guarded (CSV) or escaped (JSON) as add() guards and escapes it.
+    void add_text(std::string_view text);
+    /// A text of the program's own words: printable ASCII without a quote or a backslash,
+    /// not beginning with = + - or @, so that no output needs to guard or escape it (CSV
+    /// still quotes it when it holds a comma).
+    void add_own_words(std::string_view text);
+    void add_flag(bool value);
+    /// The empty cell: nothing in CSV, null in JSON.
+    void add_none();
+    /// A value written as JSON by write(TextBuffer&): as it is in JSON, its JSON text in CSV.
+    template <class Write>
+    void add_json(Write write) {
+        if (keys_) {
+            if (!next_field(0)) return;
+            write(out_);
+            return;
+        }
+        TextBuffer json;
+        write(json);
+        add(Cell(JsonText{std::string(json.view())}));
+    }
     /// Every result of a computed state, as result_cells gives them.
     void add_results(const SystemState& s);
     /// Ends the record: CRLF or the closing brace.
     void finish();
 
 private:
-    void separate();
-    std::string& out_;
+    /// Writes the separator and the JSON key of the next field and returns room for
+    /// `room` bytes after them; nullptr when JSON has no key left for it.
+    char* next_field(std::size_t room) {
+        if (keys_) return next_json_field(room);
+        char* at = out_.room(room + 1);
+        if (count_++) *at++ = ',';
+        out_.end_at(at);
+        return at;
+    }
+    char* next_json_field(std::size_t room);
+    TextBuffer& out_;
     const std::vector<std::string>* keys_;
     std::size_t count_ = 0;
 };

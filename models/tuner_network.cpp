@@ -126,63 +126,14 @@ LDesigns shunt_at_antenna(Complex zl, bool series_coil, const PartLosses& eps) {
     return out;
 }
 
-// The same two designs in closed form, for the T and pi searches that design the rest
-// hundreds of times a point: with each part's loss a fixed share of its reactance, the
-// match is a quadratic in the unknown part. The roots are labelled as the lossless ones
-// above are, so each keeps its label as the free capacitor moves.
-int real_roots(double a2, double a1, double a0, double (&root)[2]) {
-    const double d = a1 * a1 - 4 * a2 * a0;
+// Real roots of a2 w^2 + a1 w + a0 by the stable formula, in increasing order.
+int real_roots(double a2, double a1, double a0, double (&root)[2], double& d) {
+    d = a1 * a1 - 4 * a2 * a0;
     if (!(d >= 0) || !(a2 != 0)) return 0;
     const double q = -0.5 * (a1 + std::copysign(std::sqrt(d), a1));
     root[0] = q / a2, root[1] = a0 / q;
     if (root[0] > root[1]) std::swap(root[0], root[1]);
     return 2;
-}
-
-// tx - shunt - series - load: |zl + zs|^2 = 50 (R - s_p e_p X) for the shunt part left
-// to be a lossy part of its kind, a quadratic in the series reactance.
-LDesigns shunt_at_transmitter_exact(Complex zl, bool series_coil, const PartLosses& eps) {
-    LDesigns out{};
-    const double a = zl.real(), b = zl.imag();
-    const double alpha = series_coil ? eps.coil : -eps.capacitor;  // series part's R over X
-    const double tau = series_coil ? eps.capacitor : -eps.coil;    // minus shunt part's R over X
-    double xs[2];
-    if (!real_roots(alpha * alpha + 1, 2 * (a * alpha + b) - kR0 * (alpha + tau),
-                    a * a + b * b - kR0 * (a + tau * b), xs))
-        return out;
-    for (int n = 0; n < 2; ++n) {
-        // The lossless labels: root 0 is the larger series reactance for a series coil.
-        const double x = xs[series_coil ? 1 - n : n];
-        if (series_coil ? !(x > 0) : !(x < 0)) continue;
-        const double xp = inverse(1.0 / kR0 - inverse(zl + impedance(x, eps))).imag();
-        if (series_coil ? !(xp < 0) : !(xp > 0)) continue;
-        out[std::size_t(n)] = {true, x, xp};
-    }
-    return out;
-}
-
-// tx - series - shunt - load: with w = 1/xp and k = 1/(s_p e_p + j) the shunt's share,
-// Y = 1/zl + w k must give Re Y + s_s e_s Im Y = 50 |Y|^2, a quadratic in w.
-LDesigns shunt_at_antenna_exact(Complex zl, bool series_coil, const PartLosses& eps) {
-    LDesigns out{};
-    const Complex yl = inverse(zl);
-    const double p = yl.real(), q = yl.imag();
-    const double sigma = series_coil ? eps.coil : -eps.capacitor;  // series part's R over X
-    const Complex k = inverse({series_coil ? -eps.capacitor : eps.coil, 1});
-    const double kr = k.real(), ki = k.imag();
-    double w[2];
-    if (!real_roots(kR0 * (kr * kr + ki * ki), 2 * kR0 * (p * kr + q * ki) - kr - sigma * ki,
-                    kR0 * (p * p + q * q) - p - sigma * q, w))
-        return out;
-    for (int n = 0; n < 2; ++n) {
-        // The lossless labels: root 0 is the larger shunt susceptance -w for a series coil.
-        const double wn = w[series_coil ? n : 1 - n];
-        if (series_coil ? !(wn < 0) : !(wn > 0)) continue;
-        const double xs = -inverse(yl + wn * k).imag();
-        if (series_coil ? !(xs > 0) : !(xs < 0)) continue;
-        out[std::size_t(n)] = {true, xs, 1 / wn};
-    }
-    return out;
 }
 
 // ---- Ranges ---------------------------------------------------------------------------
@@ -320,59 +271,189 @@ Candidate l_design(TunerNetwork network, ShuntEnd end, bool series_coil, Complex
     return best;
 }
 
+bool fits(const Candidate& c) { return c.efficiency > -kInf; }
+
 // T with its antenna-side capacitor of reactance x2: the rest is a cl with its shunt
 // coil across that capacitor and the load. Pi with its antenna-side shunt capacitor:
 // the rest is an lc with its shunt capacitor at the transmitter. The rest has two
 // roots, each followed on its own as x2 moves.
+//
+// With each part's loss a fixed share of its reactance, the rest's match is a quadratic
+// in its unknown part, solved in closed form, and the network's efficiency follows from
+// the same figures. T: with w = 1/xp and k = 1/(e_l + j) the shunt coil's share,
+// Y = 1/(zl + z2) + w k must give Re Y + s_s e_s Im Y = 50 |Y|^2. Pi: with zl' the load
+// and the antenna-side capacitor in parallel, |zl' + zs|^2 = 50 (R - s_p e_p X) in the
+// series coil's reactance. The roots are labelled as the lossless ones are (root 0 is
+// the larger shunt susceptance of the T, the larger series reactance of the pi), so each
+// keeps its label as the free capacitor moves.
 using RootCandidates = std::array<Candidate, 2>;
 
-// The rest of a T or pi with its free capacitor at x2: the two designs of its L.
-LDesigns rest_designs(TunerNetwork network, double x2, Complex zl, const PartLosses& eps) {
-    const Complex z2 = impedance(x2, eps);
-    return network == TunerNetwork::t ? shunt_at_antenna_exact(zl + z2, false, eps)
-                                      : shunt_at_transmitter_exact(inverse(inverse(zl) + inverse(z2)), true, eps);
-}
-
-RootCandidates three_part(TunerNetwork network, double x2, Complex zl, double omega,
-                          const PartRanges& ranges, const PartLosses& eps, int only = -1) {
-    const bool tee = network == TunerNetwork::t;
-    const LDesigns designs = rest_designs(network, x2, zl, eps);
-    RootCandidates out{};
-    for (std::size_t n = 0; n < 2; ++n) {
-        const LDesign& d = designs[n];
-        if (!d.ok || (only >= 0 && n != std::size_t(only))) continue;
-        out[n] = tee ? candidate(network, TunerOutcome::tee,
-                                 {NetworkPart{PartRole::series, d.xs, 0}, NetworkPart{PartRole::shunt, d.xp, 0},
-                                  NetworkPart{PartRole::series, x2, 0}},
-                                 3, zl, omega, ranges, eps)
-                     : candidate(network, TunerOutcome::pi,
-                                 {NetworkPart{PartRole::shunt, d.xp, 0}, NetworkPart{PartRole::series, d.xs, 0},
-                                  NetworkPart{PartRole::shunt, x2, 0}},
-                                 3, zl, omega, ranges, eps);
-    }
-    return out;
-}
-
-bool fits(const Candidate& c) { return c.efficiency > -kInf; }
-
-// The free capacitor of a T or pi as the log of its pF, on one root of the rest.
-struct FreeSetting {
+// The free capacitor of a T or pi as the log of its pF, on one root of the rest. What
+// does not depend on it is worked once.
+class FreeSetting {
+public:
     TunerNetwork network;
     Complex zl;
     double omega;
     const PartRanges& ranges;
     const PartLosses& eps;
 
-    Candidate at(double t, int root) const {
-        return three_part(network, capacitor_reactance(std::exp(t), omega), zl, omega, ranges, eps,
-                          root)[std::size_t(root)];
+    FreeSetting(TunerNetwork n, Complex load, double w, const PartRanges& r, const PartLosses& e)
+        : network(n), zl(load), omega(w), ranges(r), eps(e), tee_(n == TunerNetwork::t),
+          open_(r.coil.min == 0 && r.capacitor.min == 0 && r.coil.max == kInf && r.capacitor.max == kInf) {
+        if (tee_) {
+            k_ = inverse({eps.coil, 1});
+            a2_ = kR0 * std::norm(k_);
+        } else {
+            yl_ = inverse(zl);
+            kc_ = inverse({-eps.capacitor, 1});  // a capacitor's admittance times its reactance
+            a2_ = eps.coil * eps.coil + 1;
+        }
     }
-    // Whether the rest has a design on `root` at all, without working it.
-    bool exists(double t, int root) const {
-        return rest_designs(network, capacitor_reactance(std::exp(t), omega), zl, eps)[std::size_t(root)].ok;
+
+    bool open() const { return open_; }
+
+    Candidate at(double t, int root) const {
+        const Rest r = rest(reactance(t));
+        return r.count ? worked(r, root) : Candidate{};
+    }
+    // Why `root` has no design at t (0: the rest's quadratic has no real roots, 1: the
+    // root has the wrong sign, 2: the part it leaves has), -1 where it has one; and how
+    // far each of those holds (positive where it does), smooth through the place where it
+    // stops: the discriminant, the root, and the T's series C1 (its reactance runs to 0
+    // there) or the pi's shunt C1 (its susceptance runs to 0).
+    struct Existence {
+        int failing;
+        double slack[3];
+    };
+    Existence existence(double t, int root) const {
+        const Rest r = rest(reactance(t));
+        Existence e{-1, {r.d, kNaN, kNaN}};
+        if (!r.count) return e.failing = 0, e;
+        Root d;
+        const bool ok = solve(r, root, d);
+        e.slack[1] = r.u[1 - root];
+        if (!(e.slack[1] > 0)) return e.failing = 1, e;
+        e.slack[2] = tee_ ? -d.xs : -1 / d.xp;
+        if (!ok) e.failing = 2;
+        return e;
     }
     RootCandidates both_at(double t) const {
-        return three_part(network, capacitor_reactance(std::exp(t), omega), zl, omega, ranges, eps);
+        const Rest r = rest(reactance(t));
+        if (!r.count) return {};
+        return {worked(r, 0), worked(r, 1)};
+    }
+
+private:
+    bool tee_, open_;
+    Complex k_, yl_, kc_;
+    double a2_ = 0;
+
+    // The rest's quadratic at one setting of the free capacitor.
+    struct Rest {
+        double x2;
+        Complex z;     // T: load and C2 in series; pi: load and C2 in parallel
+        Complex y;     // its admittance
+        double u[2];   // the roots: T the shunt's w, pi the series reactance
+        double d;      // the quadratic's discriminant
+        int count;
+    };
+    // One root's parts and what its efficiency needs.
+    struct Root {
+        double xs, xp;
+        Complex rest_z;  // T: the node at the shunt coil; pi: the series coil and what it feeds
+        Complex rest_y;
+    };
+
+    double reactance(double t) const { return capacitor_reactance(std::exp(t), omega); }
+
+    Rest rest(double x2) const {
+        Rest r{};
+        r.x2 = x2;
+        const Complex z2{-x2 * eps.capacitor, x2};  // a capacitor: |x2| = -x2
+        if (tee_) {
+            r.z = zl + z2, r.y = inverse(r.z);
+            const double p = r.y.real(), q = r.y.imag(), kr = k_.real(), ki = k_.imag();
+            const double sigma = -eps.capacitor;  // the series capacitor's R over X
+            r.count = real_roots(a2_, 2 * kR0 * (p * kr + q * ki) - kr - sigma * ki,
+                                 kR0 * (p * p + q * q) - p - sigma * q, r.u, r.d);
+        } else {
+            r.y = yl_ + kc_ / x2, r.z = inverse(r.y);
+            const double a = r.z.real(), b = r.z.imag(), alpha = eps.coil, tau = eps.capacitor;
+            r.count = real_roots(a2_, 2 * (a * alpha + b) - kR0 * (alpha + tau),
+                                 a * a + b * b - kR0 * (a + tau * b), r.u, r.d);
+        }
+        return r;
+    }
+
+    bool solve(const Rest& r, int root, Root& d) const {
+        if (tee_) {
+            // The series part is a capacitor: root 0 is the larger shunt susceptance -w.
+            const double w = r.u[1 - root];
+            if (!(w > 0)) return false;
+            d.rest_y = r.y + w * k_, d.rest_z = inverse(d.rest_y);
+            d.xs = -d.rest_z.imag(), d.xp = 1 / w;
+            return d.xs < 0;
+        }
+        // The series part is a coil: root 0 is the larger series reactance.
+        const double x = r.u[1 - root];
+        if (!(x > 0)) return false;
+        d.rest_z = r.z + Complex{x * eps.coil, x}, d.rest_y = inverse(d.rest_z);
+        d.xs = x, d.xp = inverse(1.0 / kR0 - d.rest_y).imag();
+        return d.xp < 0;
+    }
+
+    Candidate worked(const Rest& r, int root) const {
+        Root d;
+        if (!solve(r, root, d)) return {};
+        Candidate c;
+        c.outcome = tee_ ? TunerOutcome::tee : TunerOutcome::pi;
+        c.parts.network = network;
+        c.parts.count = 3;
+        c.parts.part = tee_ ? std::array<NetworkPart, 3>{NetworkPart{PartRole::series, d.xs, 0},
+                                                        NetworkPart{PartRole::shunt, d.xp, 0},
+                                                        NetworkPart{PartRole::series, r.x2, 0}}
+                            : std::array<NetworkPart, 3>{NetworkPart{PartRole::shunt, d.xp, 0},
+                                                        NetworkPart{PartRole::series, d.xs, 0},
+                                                        NetworkPart{PartRole::shunt, r.x2, 0}};
+        c.margin = -kInf;
+        for (int k = 0; k < 3; ++k) {
+            NetworkPart& p = c.parts.part[std::size_t(k)];
+            p.r_ohm = std::fabs(p.x_ohm) * eps.of(p.x_ohm);
+            double m;
+            if (open_) {
+                // Both ends open: inside wherever the part can be set at all.
+                const PartSetting set = part_setting(p.x_ohm, omega);
+                m = std::isfinite(set.value) && set.value > 0 ? -kInf : kInf;
+            } else {
+                m = margin(p.x_ohm, omega, ranges);
+            }
+            if (m > c.margin || c.worst_part < 0) c.margin = std::max(c.margin, m), c.worst_part = k;
+        }
+        c.worst = c.margin > 0 ? c.margin : 0;
+        c.worst_limit = 2 * c.worst_part + nearer_top(c.parts.part[std::size_t(c.worst_part)].x_ohm, omega, ranges);
+        // A setting outside the ranges is a match all the same (the solver settled on it);
+        // only one inside them is worked for its loss and checked for its reflection.
+        c.ok = true;
+        if (c.worst > 0) return c;
+        double efficiency, reflection;
+        if (tee_) {
+            // One ampere into the load: the coil's node sits at r.z, the input current is
+            // r.z Y, and the input resistance is Re(1/Y) plus C1's loss (its reactance
+            // cancels the rest's).
+            const double r_in = d.rest_z.real() + c.parts.part[0].r_ohm;
+            efficiency = zl.real() * std::norm(d.rest_z) / (r_in * std::norm(r.z));
+            reflection = (r_in - kR0) * (r_in - kR0) - 1e-12 * (r_in + kR0) * (r_in + kR0);
+        } else {
+            // One ampere into the load: the current into the coil is zl / zl', its far
+            // end's voltage that times zc, and the input admittance Yc + Y1.
+            const Complex y_in = d.rest_y + kc_ / d.xp;
+            efficiency = zl.real() / (std::norm(zl) * std::norm(r.y) * std::norm(d.rest_z) * y_in.real());
+            reflection = std::norm(1.0 - kR0 * y_in) - 1e-12 * std::norm(1.0 + kR0 * y_in);
+        }
+        c.ok = reflection <= 0 && std::isfinite(efficiency);
+        c.efficiency = c.ok ? efficiency : -kInf;
+        return c;
     }
 };
 
@@ -448,6 +529,65 @@ Probe golden(const FreeSetting& f, int root, double a, double b, Score score, in
 }
 
 double efficiency_score(const Candidate& c) { return c.efficiency; }
+
+// The efficiency's peak on [a, b] from `start`, the best place known there, by Brent's
+// method: parabolas through the three best places where the efficiency is smooth,
+// golden sections where it is not (or where a place does not fit), to a bracket of
+// about 1e-5 of the span: a few designs where golden sections alone take twenty. A
+// start at an end of [a, b] that falls away inward is the peak itself (the efficiency
+// has one peak between neighbouring places). The best design seen by `better` is
+// returned.
+Probe efficiency_peak(const FreeSetting& f, int root, double a, double b, const Probe& start) {
+    constexpr double kGold = 0.3819660112501051;  // 2 - the golden ratio
+    const double tol = 2.5e-6 * (b - a);
+    Probe best = start;
+    if (start.t <= a || start.t >= b) {
+        const double t = start.t <= a ? a + 1e-6 * (b - a) : b - 1e-6 * (b - a);
+        const Probe inward{t, f.at(t, root)};
+        if (!(efficiency_score(inward.c) > efficiency_score(start.c))) return best;
+        best = inward;
+    }
+    double x = best.t;
+    double w = x, v = x;
+    double fx = -efficiency_score(best.c), fw = fx, fv = fx;  // minimised: the loss side up
+    double d = 0, e = 0;
+    for (int n = 0; n < 40; ++n) {
+        const double m = 0.5 * (a + b);
+        if (std::fabs(x - m) <= 2 * tol - 0.5 * (b - a)) break;
+        bool parabolic = false;
+        if (std::fabs(e) > tol && std::isfinite(fx) && std::isfinite(fw) && std::isfinite(fv)) {
+            const double r = (x - w) * (fx - fv);
+            double q = (x - v) * (fx - fw);
+            double p = (x - v) * q - (x - w) * r;
+            q = 2 * (q - r);
+            if (q > 0) p = -p;
+            q = std::fabs(q);
+            const double e_before = e;
+            if (std::fabs(p) < std::fabs(0.5 * q * e_before) && p > q * (a - x) && p < q * (b - x)) {
+                e = d, d = p / q, parabolic = true;
+                const double u = x + d;
+                if (u - a < 2 * tol || b - u < 2 * tol) d = std::copysign(tol, m - x);
+            }
+        }
+        if (!parabolic) e = (x >= m ? a : b) - x, d = kGold * e;
+        const double u = std::fabs(d) >= tol ? x + d : x + std::copysign(tol, d);
+        const Probe pu{u, f.at(u, root)};
+        if (&better(best.c, pu.c) == &pu.c) best = pu;
+        const double fu = -efficiency_score(pu.c);
+        if (fu <= fx) {
+            (u >= x ? a : b) = x;
+            v = w, fv = fw, w = x, fw = fx, x = u, fx = fu;
+        } else {
+            (u < x ? a : b) = u;
+            if (fu <= fw || w == x) {
+                v = w, fv = fw, w = u, fw = fu;
+            } else if (fu <= fv || v == x || v == w) {
+                v = u, fv = fu;
+            }
+        }
+    }
+    return best;
+}
 double margin_score(const Candidate& c) { return c.ok ? -c.margin : -kInf; }
 
 // The end of the stretch where the rest has a design at all, between `in` (has one)
@@ -455,16 +595,50 @@ double margin_score(const Candidate& c) { return c.ok ? -c.margin : -kInf; }
 // pi: C1 to 0), where the least loss often lies.
 // The bisection asks only whether the rest has a design; the design is worked once, at
 // the end, and the full bisection runs on only where that design does not hold.
-Probe existence_edge(const FreeSetting& f, int root, Probe in, double out) {
+// Returns the last place with a design and the first without one beside it.
+std::pair<Probe, double> existence_edge(const FreeSetting& f, int root, Probe in, double out) {
+    // Regula falsi (the Illinois form) on the condition that fails at the nearer place
+    // without a design, which crosses zero smoothly there, to the last double before the
+    // end; bisection where that condition is not the one that changes between them.
     double in_t = in.t, out_t = out;
-    for (int n = 0; n < 48; ++n) {
+    FreeSetting::Existence at_in = f.existence(in_t, root);
+    int which = -1;
+    double g_in = 0, g_out = 0;
+    bool secant = false;
+    const auto aim = [&](const FreeSetting::Existence& at_out) {
+        which = at_out.failing;
+        g_in = which >= 0 ? at_in.slack[which] : kNaN, g_out = which >= 0 ? at_out.slack[which] : kNaN;
+        secant = std::isfinite(g_in) && std::isfinite(g_out) && g_in > 0 && g_out <= 0;
+    };
+    aim(f.existence(out_t, root));
+    int last = 0;  // which end the previous step replaced: +1 in, -1 out
+    for (int n = 0; n < 100; ++n) {
         const double mid = (in_t + out_t) / 2;
         if (mid == in_t || mid == out_t) break;
-        (f.exists(mid, root) ? in_t : out_t) = mid;
+        double t = mid;
+        if (secant) {
+            t = (in_t * g_out - out_t * g_in) / (g_out - g_in);
+            if (!(t > std::min(in_t, out_t) && t < std::max(in_t, out_t))) t = mid;
+        }
+        const FreeSetting::Existence e = f.existence(t, root);
+        if (e.failing < 0) {
+            in_t = t, at_in = e, g_in = which >= 0 ? e.slack[which] : kNaN;
+            secant = secant && std::isfinite(g_in) && g_in > 0;
+            if (secant && last > 0) g_out /= 2;
+            last = 1;
+        } else if (e.failing != which) {
+            // Another condition fails nearer: follow that one.
+            out_t = t, aim(e), last = 0;
+        } else {
+            out_t = t, g_out = e.slack[which];
+            secant = secant && std::isfinite(g_out) && g_out <= 0;
+            if (secant && last < 0) g_in /= 2;
+            last = -1;
+        }
     }
-    if (in_t == in.t) return in;
+    if (in_t == in.t) return {in, out_t};
     const Candidate c = f.at(in_t, root);
-    if (c.ok) return {in_t, c};
+    if (c.ok) return {{in_t, c}, out_t};
     for (int n = 0; n < 48; ++n) {
         const double mid = (in.t + out) / 2;
         if (mid == in.t || mid == out) break;
@@ -474,7 +648,7 @@ Probe existence_edge(const FreeSetting& f, int root, Probe in, double out) {
         else
             out = mid;
     }
-    return in;
+    return {in, out};
 }
 
 // How far the parts move between two designs: the largest change of a reactance's log.
@@ -518,7 +692,7 @@ void narrow_stretch(const FreeSetting& f, int root, double low, double high, Can
     if (!fits(found.c)) return;
     const Probe a = edge(f, root, found, {low, f.at(low, root)}), b = edge(f, root, found, {high, f.at(high, root)});
     keep(a.c), keep(b.c);
-    if (a.t < b.t) keep(golden(f, root, a.t, b.t, efficiency_score, 20).c);
+    if (a.t < b.t) keep(efficiency_peak(f, root, a.t, b.t, &better(a.c, b.c) == &b.c ? b : a).c);
 }
 
 // One root's samples refined. The places where the rest stops having a design join
@@ -537,17 +711,21 @@ void refine_root(const FreeSetting& f, int root, const std::vector<Probe>& sampl
         // Toward that end the parts move as the square root of the distance to it, so
         // a coil may turn back into its range there: places spaced as squares follow it.
         const Probe& inside = samples[k].c.ok ? samples[k] : samples[k - 1];
-        const Probe e = existence_edge(f, root, inside, samples[k].c.ok ? samples[k - 1].t : samples[k].t);
+        const auto [e, beyond] = existence_edge(f, root, inside, samples[k].c.ok ? samples[k - 1].t : samples[k].t);
         probe.push_back(e);
+        // The place just past it has no design: a stretch that fits ends there, found.
+        probe.push_back({beyond, Candidate{}});
         constexpr int kNearEdge = 10;
-        for (int j = 1; j < kNearEdge; ++j) {
+        for (int j = 1; j < kNearEdge && !f.open(); ++j) {
             const double t = e.t + (inside.t - e.t) * (j * j) / double(kNearEdge * kNearEdge);
             probe.push_back({t, f.at(t, root)});
         }
     }
     // An edge found from the later sample lies before it: keep the places in order.
     std::stable_sort(probe.begin(), probe.end(), [](const Probe& a, const Probe& b) { return a.t < b.t; });
-    probe = followed(f, root, probe);
+    // Where every range is open no part can leave its range between places: nothing
+    // to follow.
+    if (!f.open()) probe = followed(f, root, probe);
     const std::size_t n = probe.size();
     // About each place: the stretch to its neighbours, or to the ends of the stretch
     // that fits.
@@ -572,7 +750,7 @@ void refine_root(const FreeSetting& f, int root, const std::vector<Probe>& sampl
         const bool peak = score_of(k, efficiency_score) >= score_of(k - 1, efficiency_score) &&
                           score_of(k, efficiency_score) >= score_of(k + 1, efficiency_score);
         if (fits(probe[k].c) && peak && low[k] < high[k])
-            keep(golden(f, root, low[k], high[k], efficiency_score, 20).c);
+            keep(efficiency_peak(f, root, low[k], high[k], probe[k]).c);
         const bool dip = score_of(k, margin_score) > -kInf &&
                          score_of(k, margin_score) >= score_of(k - 1, margin_score) &&
                          score_of(k, margin_score) >= score_of(k + 1, margin_score);
@@ -595,7 +773,7 @@ Candidate search_free(TunerNetwork network, Complex zl, double omega, const Part
                                                : 1e6 / (kFreeReactanceMax * omega);
     const double hi = std::isfinite(ranges.capacitor.max) ? ranges.capacitor.max
                                                           : 1e6 / (kFreeReactanceMin * omega);
-    const FreeSetting f{network, zl, omega, ranges, eps};
+    const FreeSetting f(network, zl, omega, ranges, eps);
     Candidate best;
     const auto keep = [&](const Candidate& c) {
         if (&better(best, c) == &c) best = c;

@@ -56,65 +56,94 @@ std::string readable_text(double value);
 /// and never "-0": "12", "3.5", "-0.25"; "" for NaN or infinity.
 std::string shortest_fixed(double value, int decimals);
 
-/// The shortest digits of a finite `value` laid out as plain digits, or another form where
-/// that takes more than 20 characters; what append_shortest_decimal writes where the
-/// library's own shortest form is not plain digits.
-inline void append_shortest_decimal_laid_out(std::string& out, double value);
+/// The room write_shortest_decimal may fill.
+inline constexpr std::size_t kShortestDecimalRoom = 32;
 
-/// For other programs: appends the shortest round-trip text of a finite `value` ("10.62", "75", "0.0001")
-/// to `out`, in plain digits unless that takes more than 20 characters ("1e+300");
-/// nothing for NaN or infinity, which no output writes as a number. Below 1e15 the
-/// library's shortest form, where it chooses plain digits, is exactly that text (the
-/// same fewest digits, laid out the same way); the rest (a shorter exponent form such as
-/// 1e-05, or a value of 1e15 or more, whose plain form may carry more digits than its
-/// shortest) has its digits found in scientific form and laid out from there.
-inline void append_shortest_decimal(std::string& out, double value) {
-    if (!std::isfinite(value)) return;
-    char buf[32];
-    const char* end = std::to_chars(buf, buf + sizeof buf, value).ptr;
-    // An exponent form ends in e, its sign and two or three digits.
-    const bool exponent_form = end - buf >= 4 && (end[-4] == 'e' || (end - buf >= 5 && end[-5] == 'e'));
-    if (std::fabs(value) < 1e15 && !exponent_form) {
-        out.append(buf, static_cast<std::size_t>(end - buf));
-        return;
-    }
-    append_shortest_decimal_laid_out(out, value);
+/// The shortest round-trip digits of a finite value in scientific form: -d.ddde-XX.
+struct ShortestDigits {
+    bool negative = false;
+    char digits[20];   ///< significant digits, without the point
+    int count = 0;     ///< how many
+    int exponent = 0;  ///< of the first digit
+};
+
+/// The digits and exponent of a scientific form [text, end), as std::to_chars writes it.
+inline ShortestDigits digits_of_scientific(const char* text, const char* end) {
+    ShortestDigits d;
+    const char* p = text;
+    d.negative = *p == '-';
+    if (d.negative) ++p;
+    for (; p < end && *p != 'e'; ++p)
+        if (*p != '.') d.digits[d.count++] = *p;
+    const bool below_one = p + 1 < end && p[1] == '-';
+    for (p += 2; p < end; ++p) d.exponent = 10 * d.exponent + (*p - '0');
+    if (below_one) d.exponent = -d.exponent;
+    return d;
 }
 
-inline void append_shortest_decimal_laid_out(std::string& out, double value) {
-    char sci[32];
-    const char* end = std::to_chars(sci, sci + sizeof sci, value, std::chars_format::scientific).ptr;
-    const char* p = sci;
-    const bool negative = *p == '-';
-    if (negative) ++p;
-    char digits[24];
-    int count = 0;
-    for (; p < end && *p != 'e'; ++p)
-        if (*p != '.') digits[count++] = *p;
-    int exponent = 0;
-    std::from_chars(p + 1 + (p[1] == '+'), end, exponent);
-    const int plain = negative + (exponent >= 0 ? std::max(exponent + 1, count) + (count > exponent + 1)
-                                                : 1 - exponent + count);
+/// Writes `value` (whose shortest digits are `d`) at `at` as append_shortest_decimal
+/// does where the library's own shortest form is not plain digits, and returns the end.
+inline char* write_laid_out(char* at, const ShortestDigits& d, double value) {
+    const int count = d.count, exponent = d.exponent;
+    const int plain = d.negative + (exponent >= 0 ? std::max(exponent + 1, count) + (count > exponent + 1)
+                                                  : 1 - exponent + count);
     if (exponent >= 15 || plain > 20) {
         char buf[400];
         char* fixed = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed).ptr;
         if (fixed - buf > 20) fixed = std::to_chars(buf, buf + sizeof buf, value).ptr;
-        out.append(buf, static_cast<std::size_t>(fixed - buf));
-        return;
+        const auto n = static_cast<std::size_t>(fixed - buf);
+        std::copy_n(buf, n, at);
+        return at + n;
     }
-    if (negative) out += '-';
+    if (d.negative) *at++ = '-';
     if (exponent < 0) {
-        out.append("0.");
-        out.append(static_cast<std::size_t>(-exponent - 1), '0');
-        out.append(digits, static_cast<std::size_t>(count));
-    } else if (count <= exponent + 1) {
-        out.append(digits, static_cast<std::size_t>(count));
-        out.append(static_cast<std::size_t>(exponent + 1 - count), '0');
-    } else {
-        out.append(digits, static_cast<std::size_t>(exponent + 1));
-        out += '.';
-        out.append(digits + exponent + 1, static_cast<std::size_t>(count - exponent - 1));
+        *at++ = '0';
+        *at++ = '.';
+        at = std::fill_n(at, -exponent - 1, '0');
+        return std::copy_n(d.digits, count, at);
     }
+    if (count <= exponent + 1) {
+        at = std::copy_n(d.digits, count, at);
+        return std::fill_n(at, exponent + 1 - count, '0');
+    }
+    at = std::copy_n(d.digits, exponent + 1, at);
+    *at++ = '.';
+    return std::copy_n(d.digits + exponent + 1, count - exponent - 1, at);
+}
+
+/// The shortest digits of a finite `value` laid out as plain digits, or another form where
+/// that takes more than 20 characters, found from its scientific form: what
+/// append_shortest_decimal writes where the library's own shortest form is not plain digits.
+inline void append_shortest_decimal_laid_out(std::string& out, double value) {
+    char sci[kShortestDecimalRoom], text[kShortestDecimalRoom];
+    const char* end = std::to_chars(sci, sci + sizeof sci, value, std::chars_format::scientific).ptr;
+    out.append(text, static_cast<std::size_t>(write_laid_out(text, digits_of_scientific(sci, end), value) - text));
+}
+
+/// For other programs: writes the shortest round-trip text of a finite `value` ("10.62",
+/// "75", "0.0001") at `at`, which has kShortestDecimalRoom bytes of room, and returns
+/// its end: plain digits unless that takes more than 20 characters ("1e+300"); nothing
+/// for NaN or infinity, which no output writes as a number. Below 1e15 the library's
+/// shortest form, where it chooses plain digits, is exactly that text (the same fewest
+/// digits, laid out the same way); where it chooses the exponent form (1e-05) its digits
+/// are laid out from there; a value of 1e15 or more, whose plain form may carry more
+/// digits than its shortest, has its digits found in scientific form.
+inline char* write_shortest_decimal(char* at, double value) {
+    if (!std::isfinite(value)) return at;
+    char* end = std::to_chars(at, at + kShortestDecimalRoom, value).ptr;
+    // An exponent form ends in e, its sign and two or three digits.
+    const bool exponent_form = end - at >= 4 && (end[-4] == 'e' || (end - at >= 5 && end[-5] == 'e'));
+    if (std::fabs(value) < 1e15 && !exponent_form) return end;
+    if (exponent_form) return write_laid_out(at, digits_of_scientific(at, end), value);
+    char sci[kShortestDecimalRoom];
+    const char* sci_end = std::to_chars(sci, sci + sizeof sci, value, std::chars_format::scientific).ptr;
+    return write_laid_out(at, digits_of_scientific(sci, sci_end), value);
+}
+
+/// For other programs: appends write_shortest_decimal's text of `value` to `out`.
+inline void append_shortest_decimal(std::string& out, double value) {
+    char text[kShortestDecimalRoom];
+    out.append(text, static_cast<std::size_t>(write_shortest_decimal(text, value) - text));
 }
 
 /// For other programs: the shortest round-trip text of a finite `value`, as

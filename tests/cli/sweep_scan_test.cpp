@@ -7,8 +7,10 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <filesystem>
+#include <sstream>
 #include <sys/stat.h>
 
 #include "analysis/evaluate.h"
@@ -145,6 +147,59 @@ TEST_F(SweepScanFiles, OneCoreAndAllCoresWriteTheSameBytes) {
         EXPECT_TRUE(outputs[0] == outputs[2]) << "all cores differ from --jobs 1";
         EXPECT_TRUE(outputs[0] == outputs[3]) << "--jobs 99999999999 differs from --jobs 1";
     }
+}
+
+// A number of a record as the library first writes it: the fixed form, the general
+// form where that runs past 20 characters.
+std::string shortest_reference(double v) {
+    char buf[400];
+    auto end = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed).ptr;
+    if (end - buf > 20) end = std::to_chars(buf, buf + sizeof buf, v).ptr;
+    return std::string(buf, end);
+}
+
+// Each JSON point of a sweep is its own document written out again: numbers in their
+// shortest form, texts as the library escapes them, and the tuner's parts and the gains
+// by elevation exactly as the library dumps them, for every kind of tuner, with limits
+// broken and with a match missed.
+TEST(SweepJson, EveryPointIsTheLibrarysDumpOfItsOwnDocument) {
+    const std::vector<std::vector<std::string>> stations = {
+        {"--preset", "g5rv"},
+        {"--preset", "g5rv", "--set", "tuner.network=t"},
+        {"--preset", "g5rv", "--set", "tuner.network=pi", "--set", "tuner.capacitor_q=500"},
+        {"--preset", "160m", "--set", "tuner.network=lc", "--set", "tuner.capacitor_pf_max=200"},
+        {"--preset", "g5rv", "--set", "tuner.voltage_max_v=150", "--set", "tuner.current_max_a=1"},
+    };
+    std::size_t parts_seen = 0;
+    for (const std::vector<std::string>& station : stations) {
+        std::vector<std::string> args = {"sweep", "--from", "1.8", "--to", "30", "--points", "60",
+                                         "--antenna", "model", "--format", "json", "--quiet"};
+        args.insert(args.end(), station.begin(), station.end());
+        SCOPED_TRACE(::testing::PrintToString(args));
+        const CommandRun r = run_command(args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        std::istringstream lines(r.out);
+        std::string line;
+        std::size_t points = 0;
+        while (std::getline(lines, line)) {
+            if (!line.starts_with("    {")) continue;
+            line = line.substr(4, line.size() - 4 - (line.back() == ','));
+            const nlohmann::ordered_json doc = nlohmann::ordered_json::parse(line);
+            std::string expected = "{";
+            for (const auto& [key, value] : doc.items()) {
+                expected += (expected.size() > 1 ? "," : "") + nlohmann::json(key).dump() + ":";
+                if (value.is_number() && key != "tuner_parts")
+                    expected += shortest_reference(value.get<double>());
+                else
+                    expected += value.dump();
+            }
+            EXPECT_EQ(line, expected + "}");
+            parts_seen += doc.at("tuner_parts").size();
+            ++points;
+        }
+        EXPECT_EQ(points, 60u);
+    }
+    EXPECT_GT(parts_seen, 400u);  // the lists compared hold parts, not only []
 }
 
 TEST_F(SweepScanFiles, PlotsGoToTheFilesNamedWithTheStationInTheTitle) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <charconv>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -113,27 +114,63 @@ TEST(TableWriters, JsonStringsAreWhatTheLibraryWrites) {
     }
 }
 
-// A record written cell by cell is the record of the same list of cells, in CSV and in
-// JSON (where cells beyond the keys are left out, as append_json_object leaves them).
+// A record written cell by cell, each cell by the writer of its kind, is the record of
+// the same list of cells, in CSV and in JSON (where cells beyond the keys are left out,
+// as append_json_object leaves them); the program's own words, a comma among them, too.
 TEST(TableWriters, RecordsWrittenCellByCellAreTheRecordsOfTheirCells) {
-    const std::vector<Cell> cells = {3.5, std::monostate{}, std::string("=sum, \"x\""), Flag{true},
-                                     JsonText{"[1,2]"}, std::nan(""), -0.0, 1e-5, std::string("\xff")};
-    const std::vector<std::string> keys = json_keys({"a", "b", "c", "d", "e", "f", "g", "h"});
+    const std::vector<Cell> cells = {3.5,         std::monostate{}, std::string("=sum, \"x\""), Flag{true},
+                                     JsonText{"[1,2]"}, std::nan(""),  -0.0, 1e-5, std::string("datasheet, extrapolated"),
+                                     std::string("model"), std::string("a\\b"), std::string("\xff")};
+    const std::vector<std::string> keys = json_keys({"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k"});
     for (const bool json : {false, true}) {
-        std::string whole, by_cell;
+        std::string whole;
         if (json)
             append_json_object(whole, keys, cells);
         else
             append_csv_record(whole, cells);
-        RecordWriter record(by_cell, json ? &keys : nullptr);
+        TextBuffer by_cell, by_kind;
+        RecordWriter record(by_cell, json ? &keys : nullptr), typed(by_kind, json ? &keys : nullptr);
         for (const Cell& c : cells) {
+            record.add(c);
             if (const double* x = std::get_if<double>(&c))
-                record.add_number(*x);
+                typed.add_number(*x);
+            else if (const std::string* t = std::get_if<std::string>(&c))
+                *t == "model" || t->starts_with("datasheet") ? typed.add_own_words(*t) : typed.add_text(*t);
+            else if (const Flag* f = std::get_if<Flag>(&c))
+                typed.add_flag(f->value);
+            else if (const JsonText* j = std::get_if<JsonText>(&c))
+                typed.add_json([&](TextBuffer& out) { out.append(j->text); });
             else
-                record.add(c);
+                typed.add_none();
         }
         record.finish();
-        EXPECT_EQ(by_cell, whole) << (json ? "JSON" : "CSV");
+        typed.finish();
+        EXPECT_EQ(by_cell.view(), whole) << (json ? "JSON" : "CSV");
+        EXPECT_EQ(by_kind.view(), whole) << (json ? "JSON" : "CSV");
+    }
+}
+
+// Numbers in the library's own form: what nlohmann-json's dump writes for the same
+// double, over every kind of value (integers, 1e-5 to 1e17, both signs, tiny, huge,
+// random bits), and null where it is not finite.
+TEST(TableWriters, LibraryNumbersAreWhatTheLibraryDumps) {
+    std::vector<double> values = {0.0, -0.0, 500.0, 1.0, -3.0, 1e-5, 1e17, 1e15, 1e16, 123456789012345678.0,
+                                  5e-324, std::numeric_limits<double>::max(), std::numeric_limits<double>::min(),
+                                  std::nan(""), std::numeric_limits<double>::infinity(),
+                                  -std::numeric_limits<double>::infinity()};
+    std::uint64_t state = 7;
+    const auto next = [&] { return state = state * 6364136223846793005ULL + 1442695040888963407ULL; };
+    for (int e = -5; e <= 17; ++e)
+        for (int k = 0; k < 2000; ++k) {
+            const double mantissa = 1 + static_cast<double>(next() >> 11) * 0x1p-53 * 9;
+            values.push_back((next() & 1 ? -1 : 1) * mantissa * std::pow(10.0, e));
+            values.push_back(static_cast<double>(static_cast<std::int64_t>(next() >> (11 + k % 40))));
+        }
+    for (int k = 0; k < 100000; ++k) values.push_back(std::bit_cast<double>(next()));
+    for (double v : values) {
+        char text[kLibraryNumberRoom];
+        const std::string written(text, write_library_json_number(text, v));
+        ASSERT_EQ(written, nlohmann::json(v).dump()) << std::bit_cast<std::uint64_t>(v);
     }
 }
 

@@ -1,0 +1,725 @@
+// The T and pi least-loss search as it stood before its evaluations were cut: kept
+// whole as the reference the faster search is held to (the same verdicts, never more
+// than a hundredth of a decibel more loss). lc, cl and any-l are as the program's.
+#include "tests/models/earlier_tuner_search.h"
+
+#include "models/tuner_network.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace earlier_search {
+
+namespace {
+
+using Complex = std::complex<double>;
+
+constexpr double kR0 = 50;  // the transmitter's load, ohms
+constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+struct NetworkName {
+    TunerNetwork network;
+    std::string_view name;
+};
+constexpr NetworkName kNetworkNames[] = {{TunerNetwork::any_l, "any-l"}, {TunerNetwork::lc, "lc"},
+                                         {TunerNetwork::cl, "cl"},       {TunerNetwork::t, "t"},
+                                         {TunerNetwork::pi, "pi"}};
+
+/// Loss per ohm of reactance of each kind of part.
+struct PartLosses {
+    double coil, capacitor;  // 1/Q, 0 for a lossless part
+    double of(double x) const { return x >= 0 ? coil : capacitor; }
+};
+
+// a / b without the library's care for infinite parts (a tenth of its cost): the
+// values here are finite, and one that is not still ends as NaN, which every check
+// refuses.
+Complex quotient(Complex a, Complex b) {
+    const double d = b.real() * b.real() + b.imag() * b.imag();
+    return {(a.real() * b.real() + a.imag() * b.imag()) / d, (a.imag() * b.real() - a.real() * b.imag()) / d};
+}
+Complex inverse(Complex b) { return quotient(1.0, b); }
+
+Complex impedance(double x, const PartLosses& eps) { return {std::fabs(x) * eps.of(x), x}; }
+
+// ---- The L-network on a load, lossy, of one kind of series part --------------------
+
+enum class ShuntEnd { transmitter, antenna };
+
+struct LDesign {
+    bool ok = false;
+    double xs = kNaN, xp = kNaN;
+};
+
+// Secant steps on g(u) = 0 from u, u keeping its sign; false when they do not settle.
+// The lossless start is close, so a few steps suffice and each costs one g.
+template <class G>
+bool settle(const G& g, double& u, double tolerance) {
+    const double sign = u >= 0 ? 1 : -1;
+    double before = u * (1 + 1e-6), g_before = g(before);
+    for (int k = 0; k < 60; ++k) {
+        const double value = g(u);
+        if (!std::isfinite(value)) return false;
+        if (std::fabs(value) < tolerance) return true;
+        const double slope = (value - g_before) / (u - before);
+        if (!(std::fabs(slope) > 0) || !std::isfinite(slope)) return false;
+        double next = u - value / slope;
+        if (!(next * sign > 0)) next = u / 2;  // kept on its own side of zero
+        const bool still = std::fabs(next - u) <= 1e-11 * std::fabs(u);  // settled past any need
+        before = u, g_before = value, u = next;
+        if (still) break;
+    }
+    return std::fabs(g(u)) < 1e4 * tolerance;
+}
+
+// Residual of the lossy part that must take the rest: its resistance must be its
+// reactance's |x|/Q exactly.
+double residual(Complex needed, const PartLosses& eps) {
+    return needed.real() - std::fabs(needed.imag()) * eps.of(needed.imag());
+}
+
+// The lossy design has up to two roots, one near each lossless one; both are tried,
+// since near a resistance of 50 ohms the parts' own loss can give the same kinds of
+// part on both.
+using LDesigns = std::array<LDesign, 2>;
+
+// tx - shunt - series - load: the series part's reactance is the unknown.
+LDesigns shunt_at_transmitter(Complex zl, bool series_coil, const PartLosses& eps) {
+    LDesigns out{};
+    const double rl = zl.real(), xl = zl.imag();
+    if (!(rl > 0) || !(rl < kR0)) return out;
+    const double root = std::sqrt(rl * (kR0 - rl));
+    // The shunt's admittance that is left; its conductance must be its susceptance's
+    // share of loss, |B|/Q, which is the same root as its impedance's R = |X|/Q and
+    // needs one division less.
+    const auto left = [&](double u) { return 1.0 / kR0 - inverse(zl + impedance(u, eps)); };
+    const auto g = [&](double u) {
+        const Complex y = left(u);
+        return y.real() - std::fabs(y.imag()) * eps.of(-y.imag());
+    };
+    for (int n = 0; n < 2; ++n) {
+        double xs = (n == 0 ? root : -root) * (series_coil ? 1 : -1) - xl;
+        if (series_coil ? !(xs > 0) : !(xs < 0)) continue;
+        if (!settle(g, xs, 1e-13 / kR0)) continue;
+        const double xp = inverse(left(xs)).imag();
+        if (series_coil ? !(xp < 0) : !(xp > 0)) continue;
+        out[std::size_t(n)] = {true, xs, xp};
+    }
+    return out;
+}
+
+// tx - series - shunt - load: the shunt part's reactance is the unknown.
+LDesigns shunt_at_antenna(Complex zl, bool series_coil, const PartLosses& eps) {
+    LDesigns out{};
+    const Complex yl = inverse(zl);
+    const double g = yl.real(), bl = yl.imag();
+    if (!(g > 0) || !(g < 1 / kR0)) return out;
+    const double root = std::sqrt(g / kR0 - g * g);
+    const auto needed = [&](double u) { return kR0 - inverse(yl + inverse(impedance(u, eps))); };
+    for (int n = 0; n < 2; ++n) {
+        const double bp = (n == 0 ? root : -root) * (series_coil ? 1 : -1) - bl;
+        if (series_coil ? !(bp > 0) : !(bp < 0)) continue;  // a capacitor's susceptance is positive
+        double xp = -1 / bp;
+        if (!settle([&](double u) { return residual(needed(u), eps); }, xp, 1e-13 * kR0)) continue;
+        const double xs = needed(xp).imag();
+        if (series_coil ? !(xs > 0) : !(xs < 0)) continue;
+        out[std::size_t(n)] = {true, xs, xp};
+    }
+    return out;
+}
+
+// The same two designs in closed form, for the T and pi searches that design the rest
+// hundreds of times a point: with each part's loss a fixed share of its reactance, the
+// match is a quadratic in the unknown part. The roots are labelled as the lossless ones
+// above are, so each keeps its label as the free capacitor moves.
+int real_roots(double a2, double a1, double a0, double (&root)[2]) {
+    const double d = a1 * a1 - 4 * a2 * a0;
+    if (!(d >= 0) || !(a2 != 0)) return 0;
+    const double q = -0.5 * (a1 + std::copysign(std::sqrt(d), a1));
+    root[0] = q / a2, root[1] = a0 / q;
+    if (root[0] > root[1]) std::swap(root[0], root[1]);
+    return 2;
+}
+
+// tx - shunt - series - load: |zl + zs|^2 = 50 (R - s_p e_p X) for the shunt part left
+// to be a lossy part of its kind, a quadratic in the series reactance.
+LDesigns shunt_at_transmitter_exact(Complex zl, bool series_coil, const PartLosses& eps) {
+    LDesigns out{};
+    const double a = zl.real(), b = zl.imag();
+    const double alpha = series_coil ? eps.coil : -eps.capacitor;  // series part's R over X
+    const double tau = series_coil ? eps.capacitor : -eps.coil;    // minus shunt part's R over X
+    double xs[2];
+    if (!real_roots(alpha * alpha + 1, 2 * (a * alpha + b) - kR0 * (alpha + tau),
+                    a * a + b * b - kR0 * (a + tau * b), xs))
+        return out;
+    for (int n = 0; n < 2; ++n) {
+        // The lossless labels: root 0 is the larger series reactance for a series coil.
+        const double x = xs[series_coil ? 1 - n : n];
+        if (series_coil ? !(x > 0) : !(x < 0)) continue;
+        const double xp = inverse(1.0 / kR0 - inverse(zl + impedance(x, eps))).imag();
+        if (series_coil ? !(xp < 0) : !(xp > 0)) continue;
+        out[std::size_t(n)] = {true, x, xp};
+    }
+    return out;
+}
+
+// tx - series - shunt - load: with w = 1/xp and k = 1/(s_p e_p + j) the shunt's share,
+// Y = 1/zl + w k must give Re Y + s_s e_s Im Y = 50 |Y|^2, a quadratic in w.
+LDesigns shunt_at_antenna_exact(Complex zl, bool series_coil, const PartLosses& eps) {
+    LDesigns out{};
+    const Complex yl = inverse(zl);
+    const double p = yl.real(), q = yl.imag();
+    const double sigma = series_coil ? eps.coil : -eps.capacitor;  // series part's R over X
+    const Complex k = inverse({series_coil ? -eps.capacitor : eps.coil, 1});
+    const double kr = k.real(), ki = k.imag();
+    double w[2];
+    if (!real_roots(kR0 * (kr * kr + ki * ki), 2 * kR0 * (p * kr + q * ki) - kr - sigma * ki,
+                    kR0 * (p * p + q * q) - p - sigma * q, w))
+        return out;
+    for (int n = 0; n < 2; ++n) {
+        // The lossless labels: root 0 is the larger shunt susceptance -w for a series coil.
+        const double wn = w[series_coil ? n : 1 - n];
+        if (series_coil ? !(wn < 0) : !(wn > 0)) continue;
+        const double xs = -inverse(yl + wn * k).imag();
+        if (series_coil ? !(xs > 0) : !(xs < 0)) continue;
+        out[std::size_t(n)] = {true, xs, 1 / wn};
+    }
+    return out;
+}
+
+// ---- Ranges ---------------------------------------------------------------------------
+
+struct Range {
+    double min, max;  // uH or pF
+};
+
+struct PartRanges {
+    Range coil, capacitor;
+    const Range& of(double x) const { return x >= 0 ? coil : capacitor; }
+};
+
+std::string number(double v) {
+    char text[32];
+    std::snprintf(text, sizeof text, v >= 100 && v < 1e7 ? "%.0f" : "%.3g", v);
+    return text;
+}
+
+std::string range_text(const Range& r, const char* unit) {
+    if (r.min > 0 && std::isfinite(r.max)) return number(r.min) + "-" + number(r.max) + " " + unit;
+    if (std::isfinite(r.max)) return "at most " + number(r.max) + " " + unit;
+    return "at least " + number(r.min) + " " + unit;
+}
+
+// How far a part's value lies outside its range, signed: the log of the ratio to the
+// nearer end, negative inside (minus infinity where both ends are open), infinite for
+// a value that cannot be set. A search follows it toward a range it has not reached.
+double margin(double x, double omega, const PartRanges& ranges) {
+    const PartSetting p = part_setting(x, omega);
+    const Range& r = ranges.of(x);
+    if (!std::isfinite(p.value) || !(p.value > 0)) return kInf;
+    return std::log(std::max(p.value / r.max, r.min / p.value));  // one log: it keeps the order
+}
+
+// Whether a part's margin is measured from the top of its range (else from the bottom).
+bool nearer_top(double x, double omega, const PartRanges& ranges) {
+    const PartSetting p = part_setting(x, omega);
+    const Range& r = ranges.of(x);
+    return p.value / r.max >= r.min / p.value;
+}
+
+NetworkWaves waves_of(const std::array<NetworkPart, 3>& part, int count, Complex load) {
+    NetworkWaves w;
+    Complex v = load, i = 1;
+    for (int k = count - 1; k >= 0; --k) {
+        const NetworkPart& p = part[std::size_t(k)];
+        const Complex z{p.r_ohm, p.x_ohm};
+        if (p.role == PartRole::series) {
+            w.part[std::size_t(k)] = {i * z, i};
+            v += i * z;
+        } else {
+            const Complex through = quotient(v, z);
+            w.part[std::size_t(k)] = {v, through};
+            i += through;
+        }
+    }
+    w.v_in = v, w.i_in = i;
+    w.z_in = quotient(v, i);
+    w.efficiency = load.real() / (v * std::conj(i)).real();
+    return w;
+}
+
+// ---- A design: its parts, its efficiency, its worst part ------------------------------
+
+// A design's parts without the no-match text, so that the search copies plain values.
+struct DesignParts {
+    TunerNetwork network = TunerNetwork::any_l;
+    std::uint8_t count = 0;
+    std::array<NetworkPart, 3> part{};
+};
+
+struct Candidate {
+    bool ok = false;
+    DesignParts parts;
+    TunerOutcome outcome = TunerOutcome::no_match;
+    double efficiency = -kInf;
+    double margin = kInf;     // the largest signed margin of any part: at most 0 inside
+    double worst = kInf;      // the largest violation of any part, 0 inside
+    int worst_part = -1;
+    int worst_limit = -1;     // which end of which part's range sets the margin: 2 part + top
+};
+
+Candidate candidate(TunerNetwork network, TunerOutcome outcome, std::array<NetworkPart, 3> list,
+                    int count, Complex zl, double omega, const PartRanges& ranges,
+                    const PartLosses& eps) {
+    Candidate c;
+    c.outcome = outcome;
+    c.parts.network = network;
+    c.parts.count = static_cast<std::uint8_t>(count);
+    c.parts.part = list;
+    c.margin = -kInf;
+    for (int k = 0; k < count; ++k) {
+        NetworkPart& p = c.parts.part[std::size_t(k)];
+        p.r_ohm = std::fabs(p.x_ohm) * eps.of(p.x_ohm);
+        const double m = margin(p.x_ohm, omega, ranges);
+        if (m > c.margin || c.worst_part < 0) c.margin = std::max(c.margin, m), c.worst_part = k;
+    }
+    c.worst = c.margin > 0 ? c.margin : 0;
+    if (c.worst_part >= 0)
+        c.worst_limit = 2 * c.worst_part + nearer_top(c.parts.part[std::size_t(c.worst_part)].x_ohm, omega, ranges);
+    // A setting outside the ranges is a match all the same (the solver settled on it);
+    // only one inside them is worked for its loss and checked for its reflection.
+    c.ok = true;
+    if (c.worst > 0) return c;
+    const NetworkWaves w = waves_of(c.parts.part, c.parts.count, zl);
+    c.ok = std::norm(quotient(w.z_in - kR0, w.z_in + kR0)) <= 1e-12 && std::isfinite(w.efficiency);
+    c.efficiency = c.ok ? w.efficiency : -kInf;
+    return c;
+}
+
+// Of two designs, the one inside the ranges with less loss, else the nearer to them.
+const Candidate& better(const Candidate& a, const Candidate& b) {
+    if (a.ok != b.ok) return a.ok ? a : b;
+    if (a.efficiency != b.efficiency) return a.efficiency > b.efficiency ? a : b;
+    return b.worst < a.worst ? b : a;
+}
+
+Candidate l_design(TunerNetwork network, ShuntEnd end, bool series_coil, Complex zl, double omega,
+                   const PartRanges& ranges, const PartLosses& eps) {
+    const LDesigns designs = end == ShuntEnd::transmitter ? shunt_at_transmitter(zl, series_coil, eps)
+                                                          : shunt_at_antenna(zl, series_coil, eps);
+    Candidate best;
+    for (const LDesign& d : designs) {
+        if (!d.ok) continue;
+        const NetworkPart series{PartRole::series, d.xs, 0}, shunt{PartRole::shunt, d.xp, 0};
+        const Candidate c =
+            end == ShuntEnd::transmitter
+                ? candidate(network, TunerOutcome::shunt_at_transmitter, {shunt, series, {}}, 2, zl,
+                            omega, ranges, eps)
+                : candidate(network, TunerOutcome::shunt_at_antenna, {series, shunt, {}}, 2, zl, omega,
+                            ranges, eps);
+        if (&better(best, c) == &c) best = c;
+    }
+    return best;
+}
+
+// T with its antenna-side capacitor of reactance x2: the rest is a cl with its shunt
+// coil across that capacitor and the load. Pi with its antenna-side shunt capacitor:
+// the rest is an lc with its shunt capacitor at the transmitter. The rest has two
+// roots, each followed on its own as x2 moves.
+using RootCandidates = std::array<Candidate, 2>;
+
+// The rest of a T or pi with its free capacitor at x2: the two designs of its L.
+LDesigns rest_designs(TunerNetwork network, double x2, Complex zl, const PartLosses& eps) {
+    const Complex z2 = impedance(x2, eps);
+    return network == TunerNetwork::t ? shunt_at_antenna_exact(zl + z2, false, eps)
+                                      : shunt_at_transmitter_exact(inverse(inverse(zl) + inverse(z2)), true, eps);
+}
+
+RootCandidates three_part(TunerNetwork network, double x2, Complex zl, double omega,
+                          const PartRanges& ranges, const PartLosses& eps, int only = -1) {
+    const bool tee = network == TunerNetwork::t;
+    const LDesigns designs = rest_designs(network, x2, zl, eps);
+    RootCandidates out{};
+    for (std::size_t n = 0; n < 2; ++n) {
+        const LDesign& d = designs[n];
+        if (!d.ok || (only >= 0 && n != std::size_t(only))) continue;
+        out[n] = tee ? candidate(network, TunerOutcome::tee,
+                                 {NetworkPart{PartRole::series, d.xs, 0}, NetworkPart{PartRole::shunt, d.xp, 0},
+                                  NetworkPart{PartRole::series, x2, 0}},
+                                 3, zl, omega, ranges, eps)
+                     : candidate(network, TunerOutcome::pi,
+                                 {NetworkPart{PartRole::shunt, d.xp, 0}, NetworkPart{PartRole::series, d.xs, 0},
+                                  NetworkPart{PartRole::shunt, x2, 0}},
+                                 3, zl, omega, ranges, eps);
+    }
+    return out;
+}
+
+bool fits(const Candidate& c) { return c.efficiency > -kInf; }
+
+// The free capacitor of a T or pi as the log of its pF, on one root of the rest.
+struct FreeSetting {
+    TunerNetwork network;
+    Complex zl;
+    double omega;
+    const PartRanges& ranges;
+    const PartLosses& eps;
+
+    Candidate at(double t, int root) const {
+        return three_part(network, capacitor_reactance(std::exp(t), omega), zl, omega, ranges, eps,
+                          root)[std::size_t(root)];
+    }
+    // Whether the rest has a design on `root` at all, without working it.
+    bool exists(double t, int root) const {
+        return rest_designs(network, capacitor_reactance(std::exp(t), omega), zl, eps)[std::size_t(root)].ok;
+    }
+    RootCandidates both_at(double t) const {
+        return three_part(network, capacitor_reactance(std::exp(t), omega), zl, omega, ranges, eps);
+    }
+};
+
+struct Probe {
+    double t;
+    Candidate c;
+};
+
+// One limit's signed margin (`limit` as Candidate::worst_limit counts them): the log of
+// the part's value over the top of its range, or of the bottom over the value.
+double limit_margin(const FreeSetting& f, const Candidate& c, int limit) {
+    const double x = c.parts.part[std::size_t(limit / 2)].x_ohm;
+    const PartSetting p = part_setting(x, f.omega);
+    const Range& r = f.ranges.of(x);
+    if (!std::isfinite(p.value) || !(p.value > 0)) return kInf;
+    return limit % 2 ? std::log(p.value / r.max) : std::log(r.min / p.value);
+}
+
+// The end of a stretch that fits, between `in` (fits) and `out` (does not). Where
+// `out` breaks one range, that limit's margin crosses zero smoothly and regula falsi
+// (the Illinois form) finds the crossing in a few steps; elsewhere, and where another
+// limit breaks on the way, bisection goes on. The loss often falls fastest right at
+// such an end, so it is found to about 1e-13.
+Probe edge(const FreeSetting& f, int root, Probe in, Probe out) {
+    const int limit = out.c.worst_limit;
+    bool secant = out.c.ok && out.c.margin > 0 && std::isfinite(out.c.margin) && limit >= 0;
+    double m_in = secant ? limit_margin(f, in.c, limit) : 0, m_out = out.c.margin;
+    secant = secant && std::isfinite(m_in) && m_in <= 0;
+    int last = 0;  // which end the previous step replaced: +1 in, -1 out
+    for (int n = 0; n < 48 && std::fabs(out.t - in.t) > 1e-13 * std::max(1.0, std::fabs(in.t)); ++n) {
+        double t = (in.t + out.t) / 2;
+        if (secant && m_out > m_in) {
+            t = (in.t * m_out - out.t * m_in) / (m_out - m_in);
+            if (!(t > std::min(in.t, out.t) && t < std::max(in.t, out.t))) t = (in.t + out.t) / 2;
+        }
+        if (t == in.t || t == out.t) break;
+        const Probe p{t, f.at(t, root)};
+        const double m = secant && p.c.ok ? limit_margin(f, p.c, limit) : kInf;
+        // Illinois: an end that stays twice running has its weight halved.
+        if (fits(p.c)) {
+            in = p, m_in = m;
+            if (secant && m_in > -1e-12) break;  // on that range's end to rounding
+            if (secant && last > 0) m_out /= 2;
+            last = 1;
+        } else {
+            secant = secant && p.c.ok && m > 0 && std::isfinite(m);
+            out = p, m_out = m;
+            if (secant && last < 0) m_in /= 2;
+            last = -1;
+        }
+    }
+    return in;
+}
+
+// Golden-section search on [a, b] for the largest `score`; the best design seen by
+// `better` is kept, so a search for the least margin also returns any setting that fits.
+template <class Score>
+Probe golden(const FreeSetting& f, int root, double a, double b, Score score, int steps) {
+    constexpr double kInvPhi = 0.6180339887498949;
+    const auto probe = [&](double t) { return Probe{t, f.at(t, root)}; };
+    Probe pc = probe(b - kInvPhi * (b - a)), pd = probe(a + kInvPhi * (b - a));
+    Probe best = &better(pc.c, pd.c) == &pd.c ? pd : pc;
+    for (int n = 0; n < steps; ++n) {
+        if (score(pc.c) >= score(pd.c)) {
+            b = pd.t, pd = pc, pc = probe(b - kInvPhi * (b - a));
+            if (&better(best.c, pc.c) == &pc.c) best = pc;
+        } else {
+            a = pc.t, pc = pd, pd = probe(a + kInvPhi * (b - a));
+            if (&better(best.c, pd.c) == &pd.c) best = pd;
+        }
+    }
+    return best;
+}
+
+double efficiency_score(const Candidate& c) { return c.efficiency; }
+double margin_score(const Candidate& c) { return c.ok ? -c.margin : -kInf; }
+
+// The end of the stretch where the rest has a design at all, between `in` (has one)
+// and `out` (has none): there the other capacitor runs to its end (T: C1 to infinity,
+// pi: C1 to 0), where the least loss often lies.
+// The bisection asks only whether the rest has a design; the design is worked once, at
+// the end, and the full bisection runs on only where that design does not hold.
+Probe existence_edge(const FreeSetting& f, int root, Probe in, double out) {
+    double in_t = in.t, out_t = out;
+    for (int n = 0; n < 48; ++n) {
+        const double mid = (in_t + out_t) / 2;
+        if (mid == in_t || mid == out_t) break;
+        (f.exists(mid, root) ? in_t : out_t) = mid;
+    }
+    if (in_t == in.t) return in;
+    const Candidate c = f.at(in_t, root);
+    if (c.ok) return {in_t, c};
+    for (int n = 0; n < 48; ++n) {
+        const double mid = (in.t + out) / 2;
+        if (mid == in.t || mid == out) break;
+        const Candidate c = f.at(mid, root);
+        if (c.ok)
+            in = {mid, c};
+        else
+            out = mid;
+    }
+    return in;
+}
+
+// How far the parts move between two designs: the largest change of a reactance's log.
+double part_movement(const Candidate& a, const Candidate& b) {
+    double most = 0;
+    for (std::size_t k = 0; k < 3; ++k)
+        most = std::max(most, std::fabs(std::log(std::fabs(a.parts.part[k].x_ohm) / std::fabs(b.parts.part[k].x_ohm))));
+    return most;
+}
+
+// Places added where a part moves by more than a factor 1.5 between neighbours, halving
+// the step up to 8 times: the transmitter-side capacitor can peak sharply where the rest
+// is nearly resistive, and between places so close each part moves one way only.
+void follow_between(const FreeSetting& f, int root, const Probe& a, const Probe& b, int depth,
+                    std::vector<Probe>& out) {
+    if (depth >= 8 || !a.c.ok || !b.c.ok || !(part_movement(a.c, b.c) > std::log(1.5))) return;
+    const double mid = (a.t + b.t) / 2;
+    const Probe m{mid, f.at(mid, root)};
+    follow_between(f, root, a, m, depth + 1, out);
+    out.push_back(m);
+    follow_between(f, root, m, b, depth + 1, out);
+}
+
+std::vector<Probe> followed(const FreeSetting& f, int root, const std::vector<Probe>& probe) {
+    std::vector<Probe> out;
+    out.reserve(2 * probe.size());  // room for the usual few places added, in one allocation
+    for (std::size_t k = 0; k < probe.size(); ++k) {
+        if (k > 0) follow_between(f, root, probe[k - 1], probe[k], 0, out);
+        out.push_back(probe[k]);
+    }
+    return out;
+}
+
+// A stretch that fits narrower than the places about it, if one lies between `low` and
+// `high`: found where the margin is least, then its ends and its peak.
+void narrow_stretch(const FreeSetting& f, int root, double low, double high, Candidate& best) {
+    const auto keep = [&](const Candidate& c) {
+        if (&better(best, c) == &c) best = c;
+    };
+    const Probe found = golden(f, root, low, high, margin_score, 40);
+    if (!fits(found.c)) return;
+    const Probe a = edge(f, root, found, {low, f.at(low, root)}), b = edge(f, root, found, {high, f.at(high, root)});
+    keep(a.c), keep(b.c);
+    if (a.t < b.t) keep(golden(f, root, a.t, b.t, efficiency_score, 20).c);
+}
+
+// One root's samples refined. The places where the rest stops having a design join
+// the samples; then the ends of every stretch that fits, the peak between neighbours
+// where the efficiency is largest inside one, and a stretch narrower than a sample
+// step where the margin dips toward the ranges between places that do not fit.
+void refine_root(const FreeSetting& f, int root, const std::vector<Probe>& samples, Candidate& best) {
+    const auto keep = [&](const Candidate& c) {
+        if (&better(best, c) == &c) best = c;
+    };
+    std::vector<Probe> probe;
+    probe.reserve(samples.size() + 24);  // the samples and up to two ends with their places
+    for (std::size_t k = 0; k < samples.size(); ++k) {
+        probe.push_back(samples[k]);
+        if (k == 0 || samples[k - 1].c.ok == samples[k].c.ok) continue;
+        // Toward that end the parts move as the square root of the distance to it, so
+        // a coil may turn back into its range there: places spaced as squares follow it.
+        const Probe& inside = samples[k].c.ok ? samples[k] : samples[k - 1];
+        const Probe e = existence_edge(f, root, inside, samples[k].c.ok ? samples[k - 1].t : samples[k].t);
+        probe.push_back(e);
+        constexpr int kNearEdge = 10;
+        for (int j = 1; j < kNearEdge; ++j) {
+            const double t = e.t + (inside.t - e.t) * (j * j) / double(kNearEdge * kNearEdge);
+            probe.push_back({t, f.at(t, root)});
+        }
+    }
+    // An edge found from the later sample lies before it: keep the places in order.
+    std::stable_sort(probe.begin(), probe.end(), [](const Probe& a, const Probe& b) { return a.t < b.t; });
+    probe = followed(f, root, probe);
+    const std::size_t n = probe.size();
+    // About each place: the stretch to its neighbours, or to the ends of the stretch
+    // that fits.
+    std::vector<double> low(n), high(n);
+    for (std::size_t k = 0; k < n; ++k) {
+        low[k] = k > 0 ? probe[k - 1].t : probe[k].t, high[k] = k + 1 < n ? probe[k + 1].t : probe[k].t;
+        if (!fits(probe[k].c)) continue;
+        keep(probe[k].c);
+        if (k > 0 && !fits(probe[k - 1].c)) {
+            const Probe e = edge(f, root, probe[k], probe[k - 1]);
+            keep(e.c), low[k] = e.t;
+        }
+        if (k + 1 < n && !fits(probe[k + 1].c)) {
+            const Probe e = edge(f, root, probe[k], probe[k + 1]);
+            keep(e.c), high[k] = e.t;
+        }
+    }
+    const auto score_of = [&](std::size_t k, auto score) { return k < n ? score(probe[k].c) : -kInf; };
+    for (std::size_t k = 0; k < n; ++k) {
+        // The best of its neighbours: the peak lies between them (or at an end that fits,
+        // already kept; the search then runs toward it).
+        const bool peak = score_of(k, efficiency_score) >= score_of(k - 1, efficiency_score) &&
+                          score_of(k, efficiency_score) >= score_of(k + 1, efficiency_score);
+        if (fits(probe[k].c) && peak && low[k] < high[k])
+            keep(golden(f, root, low[k], high[k], efficiency_score, 20).c);
+        const bool dip = score_of(k, margin_score) > -kInf &&
+                         score_of(k, margin_score) >= score_of(k - 1, margin_score) &&
+                         score_of(k, margin_score) >= score_of(k + 1, margin_score);
+        if (!fits(probe[k].c) && dip && low[k] < high[k]) narrow_stretch(f, root, low[k], high[k], best);
+        // Two places outside the ranges for different reasons (one part too large at one,
+        // another too small or too large at the other): the parts may all be inside
+        // between them, where the larger of the two margins is least.
+        if (k + 1 < n && probe[k].c.ok && probe[k + 1].c.ok && !fits(probe[k].c) && !fits(probe[k + 1].c) &&
+            probe[k].c.worst_limit != probe[k + 1].c.worst_limit)
+            narrow_stretch(f, root, probe[k].t, probe[k + 1].t, best);
+    }
+}
+
+// The free capacitor's least-loss setting over its span: log-spaced samples of both
+// roots, each root then refined on its own.
+Candidate search_free(TunerNetwork network, Complex zl, double omega, const PartRanges& ranges,
+                      const PartLosses& eps) {
+    // A range the user gives is searched whole; an open end stops at the reactance span.
+    const double lo = ranges.capacitor.min > 0 ? ranges.capacitor.min
+                                               : 1e6 / (kFreeReactanceMax * omega);
+    const double hi = std::isfinite(ranges.capacitor.max) ? ranges.capacitor.max
+                                                          : 1e6 / (kFreeReactanceMin * omega);
+    const FreeSetting f{network, zl, omega, ranges, eps};
+    Candidate best;
+    const auto keep = [&](const Candidate& c) {
+        if (&better(best, c) == &c) best = c;
+    };
+    if (!(lo <= hi)) {
+        for (const Candidate& c : f.both_at(std::log(std::isfinite(ranges.capacitor.max) ? ranges.capacitor.max : lo)))
+            keep(c);
+        return best;
+    }
+    constexpr int kSamples = 24;
+    const double t_lo = std::log(lo), t_hi = std::log(hi);
+    std::array<std::vector<Probe>, 2> probes;
+    for (std::vector<Probe>& p : probes) p.reserve(kSamples);
+    for (int k = 0; k < kSamples; ++k) {
+        const double t = k == kSamples - 1 ? t_hi : t_lo + (t_hi - t_lo) * k / (kSamples - 1);
+        const RootCandidates c = f.both_at(t);
+        for (std::size_t r = 0; r < 2; ++r) probes[r].push_back({t, c[r]}), keep(c[r]);
+        if (lo == hi) break;
+    }
+    for (int r = 0; r < 2; ++r) refine_root(f, r, probes[std::size_t(r)], best);
+    if (!best.ok) {
+        // Nothing in its range matches: the nearest setting over the whole span says
+        // what the free capacitor would need.
+        const double open_lo = 1e6 / (kFreeReactanceMax * omega), open_hi = 1e6 / (kFreeReactanceMin * omega);
+        constexpr int kOpenSamples = 12;  // only for the reason's figure
+        const double step = std::pow(open_hi / open_lo, 1.0 / (kOpenSamples - 1));
+        for (int k = 0; k < kOpenSamples; ++k)
+            for (const Candidate& c : f.both_at(std::log(open_lo * std::pow(step, k)))) keep(c);
+    }
+    return best;
+}
+
+std::string no_match_reason(const Candidate& c, double omega, const PartRanges& ranges) {
+    const std::string name(network_name(c.parts.network));
+    if (!c.ok || c.worst_part < 0)
+        return "the " + name + " network cannot turn this load into 50 ohms";
+    const NetworkPart& p = c.parts.part[std::size_t(c.worst_part)];
+    const PartSetting set = part_setting(p.x_ohm, omega);
+    const char* unit = set.coil ? "uH" : "pF";
+    return std::string(network_part_name(c.parts.network, c.worst_part, p)) + " needs " +
+           number(set.value) + " " + unit + ", " + (set.coil ? "coil " : "capacitor ") +
+           range_text(ranges.of(p.x_ohm), unit);
+}
+
+NetworkParts screen_parts(const SystemState& s, double coil_q) {
+    NetworkParts parts;
+    if (!matched(s.SIDE)) {
+        parts.no_match_reason = "no L-network turns this load into 50 ohms";
+        return parts;
+    }
+    const auto part = [&](PartRole role, double x) { return NetworkPart{role, x, x > 0 ? x / coil_q : 0}; };
+    const NetworkPart series = part(PartRole::series, s.XS), shunt = part(PartRole::shunt, s.XP);
+    const bool has_shunt = std::isfinite(s.XP);
+    if (s.SIDE == TunerOutcome::shunt_at_transmitter && has_shunt)
+        parts.part = {shunt, series, {}};
+    else
+        parts.part = {series, shunt, {}};
+    parts.count = has_shunt ? 2 : 1;
+    return parts;
+}
+
+Candidate designed(const TunerSpec& t, Complex zl, double omega, const PartRanges& ranges,
+                   const PartLosses& eps) {
+    switch (t.network) {
+        case TunerNetwork::lc:
+        case TunerNetwork::cl: {
+            const bool series_coil = t.network == TunerNetwork::lc;
+            const Candidate a = l_design(t.network, ShuntEnd::transmitter, series_coil, zl, omega, ranges, eps);
+            const Candidate b = l_design(t.network, ShuntEnd::antenna, series_coil, zl, omega, ranges, eps);
+            Candidate c = better(a, b);
+            c.parts.network = t.network;
+            return c;
+        }
+        case TunerNetwork::t:
+        case TunerNetwork::pi: {
+            Candidate c = search_free(t.network, zl, omega, ranges, eps);
+            c.parts.network = t.network;
+            return c;
+        }
+        case TunerNetwork::any_l: break;
+    }
+    return {};
+}
+
+}  // namespace
+
+void design_network(SystemState& s, const TunerSpec& tuner) {
+    if (tuner.network == TunerNetwork::any_l) {
+        s.network = screen_parts(s, tuner.q());
+        return;
+    }
+    const PartRanges ranges{{tuner.inductor_uh_min.value_or(0), tuner.inductor_uh_max.value_or(kInf)},
+                            {tuner.capacitor_pf_min.value_or(0), tuner.capacitor_pf_max.value_or(kInf)}};
+    const PartLosses eps{1 / tuner.q(), tuner.capacitor_q ? 1 / *tuner.capacitor_q : 0};
+    const Complex zl{s.RIN3, s.XIN3};
+    const bool computable = s.RIN3 > 0 && std::isfinite(s.RIN3) && std::isfinite(s.XIN3) &&
+                            s.OMEGA > 0 && std::isfinite(s.OMEGA);
+    const Candidate c = computable ? designed(tuner, zl, s.OMEGA, ranges, eps) : Candidate{};
+    const bool l_network = tuner.network == TunerNetwork::lc || tuner.network == TunerNetwork::cl;
+    if (!(c.efficiency > -kInf)) {
+        s.network = NetworkParts{};
+        s.network.network = tuner.network;
+        s.network.no_match_reason = computable ? no_match_reason(c, s.OMEGA, ranges)
+                                               : "the load at the tuner cannot be computed";
+        s.SIDE = TunerOutcome::no_match;
+        s.XS = s.XP = s.E4 = s.DB4 = kNaN;
+    } else {
+        s.network = NetworkParts{};
+        s.network.network = c.parts.network, s.network.count = c.parts.count, s.network.part = c.parts.part;
+        s.SIDE = c.outcome;
+        const bool at_tx = c.outcome == TunerOutcome::shunt_at_transmitter;
+        s.XS = l_network ? c.parts.part[at_tx ? 1 : 0].x_ohm : kNaN;
+        s.XP = l_network ? c.parts.part[at_tx ? 0 : 1].x_ohm : kNaN;
+        s.E4 = 100 * c.efficiency;
+        s.DB4 = -10 * std::log10(c.efficiency);
+    }
+    s.DBTOT = ((s.DB1 + s.DB2) + s.DB3) + s.DB4;
+}
+
+}  // namespace earlier_search
