@@ -1,8 +1,10 @@
 #include "analysis/frequency_points.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <stdexcept>
 
 #include "state/inputs.h"
@@ -146,56 +148,54 @@ int decimals_of(double v) {
     return std::max(0, mantissa - exponent);
 }
 
-int grid_decimals(double from, double step) { return std::max(decimals_of(from), decimals_of(step)); }
-
-// The powers of ten that are doubles exactly.
-constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-
-// `raw` written with `decimals` decimals and read back, where that is known without
-// writing it: when the decimals are finer than half the gap between raw and its
-// neighbours, the text reads back as raw itself; when raw times 10^decimals is a modest
-// number clearly away from a half, its rounding is that product's, and the quotient of
-// two exact doubles is the double nearest the decimal, as reading the text gives.
-// False where only the text decides.
-bool read_back_quickly(double raw, int decimals, double& tidy) {
-    const double magnitude = std::fabs(raw);
-    if (!std::isfinite(raw) || decimals < 0) return false;
-    const double unit = decimals < 23 ? 1 / kExactPowersOfTen[decimals] : 1e-22;
-    if (unit * 1.001 < (std::nextafter(magnitude, INFINITY) - magnitude) / 2) {
-        tidy = raw;
-        return true;
-    }
-    if (decimals >= 23) return false;
-    const double scaled = raw * kExactPowersOfTen[decimals];
-    if (!(std::fabs(scaled) < 0x1p40)) return false;
-    const double whole = std::nearbyint(scaled);
-    if (std::fabs(std::fabs(scaled - whole) - 0.5) < 0x1p-11) return false;
-    tidy = whole / kExactPowersOfTen[decimals];
-    return true;
+GridRounding grid_rounding(double from, double step) {
+    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                         1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const int decimals = std::max(decimals_of(from), decimals_of(step));
+    return {decimals, decimals <= 22 ? kPowers[decimals] : 0, 2 * std::pow(10.0, -decimals)};
 }
 
-// The same by writing the text and reading it back.
-double read_back(double raw, int decimals) {
+// `raw` written in fixed form with the grid's decimals and read back, as the nearest
+// double to that decimal. Writing rounds half to even on the exact binary value and
+// reading rounds to nearest, so arithmetic gives the same double without the text
+// where it can: a value whose neighbouring doubles lie further apart than the text's
+// last decimal reads back as itself; a product by 10^decimals below 2^52 is rounded
+// exactly (its rounding error taken by a fused multiply-add decides a tie) and divided
+// back, one correctly rounded division of two exact doubles.
+double read_back(double raw, const GridRounding& r) {
+    const double magnitude = std::abs(raw);
+    if (magnitude > 0 && std::isfinite(magnitude)) {
+        const double below = std::bit_cast<double>(std::bit_cast<std::uint64_t>(magnitude) - 1);
+        if (magnitude - below > r.resolution) return raw;  // the nearer neighbour is the one below
+    }
+    if (r.scale > 0) {
+        const double product = raw * r.scale;
+        if (std::abs(product) < 0x1p52) {
+            const double error = std::fma(raw, r.scale, -product);
+            double whole = std::nearbyint(product);  // ties to even, as the text's rounding
+            const double fraction = product - whole;  // exact: both lie within one of each other
+            if (std::abs(fraction) == 0.5 && error != 0 && (error > 0) == (fraction > 0)) whole += fraction > 0 ? 1 : -1;
+            return whole / r.scale;
+        }
+    }
     char buf[400];  // room for the widest double in fixed form
-    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, raw, std::chars_format::fixed, decimals);
+    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, raw, std::chars_format::fixed, r.decimals);
     double tidy = raw;
     if (ec == std::errc()) std::from_chars(buf, end, tidy);
     return tidy;
 }
 
-double grid_value_to(double from, std::size_t i, double step, int decimals) {
+double grid_value_to(double from, std::size_t i, double step, const GridRounding& rounding) {
     if (i == 0) return from;
     const double raw = from + static_cast<double>(i) * step;
-    double tidy = raw;
-    if (!read_back_quickly(raw, decimals, tidy)) tidy = read_back(raw, decimals);
+    const double tidy = read_back(raw, rounding);
     return std::abs(tidy - raw) <= 1e-6 * step ? tidy : raw;
 }
 
 }  // namespace
 
 double grid_value(double from, std::size_t i, double step) {
-    return grid_value_to(from, i, step, grid_decimals(from, step));
+    return grid_value_to(from, i, step, grid_rounding(from, step));
 }
 
 double grid_steps(double from, double to, double step) {
@@ -229,8 +229,8 @@ double grid_point(double from, double to, double step, std::size_t i, std::size_
 }
 
 SweepPlan::SweepPlan(double from, double to, double step, std::size_t count)
-    : from_(from), to_(to), step_(step), count_(count), decimals_(grid_decimals(from, step)) {}
+    : from_(from), to_(to), step_(step), count_(count), rounding_(grid_rounding(from, step)) {}
 
 double SweepPlan::at(std::size_t i) const {
-    return last_on_to(grid_value_to(from_, i, step_, decimals_), to_, step_, i, count_);
+    return last_on_to(grid_value_to(from_, i, step_, rounding_), to_, step_, i, count_);
 }
