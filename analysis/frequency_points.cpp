@@ -1,8 +1,10 @@
 #include "analysis/frequency_points.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <stdexcept>
 
 #include "state/inputs.h"
@@ -146,22 +148,54 @@ int decimals_of(double v) {
     return std::max(0, mantissa - exponent);
 }
 
-int grid_decimals(double from, double step) { return std::max(decimals_of(from), decimals_of(step)); }
+GridRounding grid_rounding(double from, double step) {
+    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                         1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const int decimals = std::max(decimals_of(from), decimals_of(step));
+    return {decimals, decimals <= 22 ? kPowers[decimals] : 0, 2 * std::pow(10.0, -decimals)};
+}
 
-double grid_value_to(double from, std::size_t i, double step, int decimals) {
-    if (i == 0) return from;
-    const double raw = from + static_cast<double>(i) * step;
+// `raw` written in fixed form with the grid's decimals and read back, as the nearest
+// double to that decimal. Writing rounds half to even on the exact binary value and
+// reading rounds to nearest, so arithmetic gives the same double without the text
+// where it can: a value whose neighbouring doubles lie further apart than the text's
+// last decimal reads back as itself; a product by 10^decimals below 2^52 is rounded
+// exactly (its rounding error taken by a fused multiply-add decides a tie) and divided
+// back, one correctly rounded division of two exact doubles.
+double read_back(double raw, const GridRounding& r) {
+    const double magnitude = std::abs(raw);
+    if (magnitude > 0 && std::isfinite(magnitude)) {
+        const double below = std::bit_cast<double>(std::bit_cast<std::uint64_t>(magnitude) - 1);
+        if (magnitude - below > r.resolution) return raw;  // the nearer neighbour is the one below
+    }
+    if (r.scale > 0) {
+        const double product = raw * r.scale;
+        if (std::abs(product) < 0x1p52) {
+            const double error = std::fma(raw, r.scale, -product);
+            double whole = std::nearbyint(product);  // ties to even, as the text's rounding
+            const double fraction = product - whole;  // exact: both lie within one of each other
+            if (std::abs(fraction) == 0.5 && error != 0 && (error > 0) == (fraction > 0)) whole += fraction > 0 ? 1 : -1;
+            return whole / r.scale;
+        }
+    }
     char buf[400];  // room for the widest double in fixed form
-    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, raw, std::chars_format::fixed, decimals);
+    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, raw, std::chars_format::fixed, r.decimals);
     double tidy = raw;
     if (ec == std::errc()) std::from_chars(buf, end, tidy);
+    return tidy;
+}
+
+double grid_value_to(double from, std::size_t i, double step, const GridRounding& rounding) {
+    if (i == 0) return from;
+    const double raw = from + static_cast<double>(i) * step;
+    const double tidy = read_back(raw, rounding);
     return std::abs(tidy - raw) <= 1e-6 * step ? tidy : raw;
 }
 
 }  // namespace
 
 double grid_value(double from, std::size_t i, double step) {
-    return grid_value_to(from, i, step, grid_decimals(from, step));
+    return grid_value_to(from, i, step, grid_rounding(from, step));
 }
 
 double grid_steps(double from, double to, double step) {
@@ -195,8 +229,8 @@ double grid_point(double from, double to, double step, std::size_t i, std::size_
 }
 
 SweepPlan::SweepPlan(double from, double to, double step, std::size_t count)
-    : from_(from), to_(to), step_(step), count_(count), decimals_(grid_decimals(from, step)) {}
+    : from_(from), to_(to), step_(step), count_(count), rounding_(grid_rounding(from, step)) {}
 
 double SweepPlan::at(std::size_t i) const {
-    return last_on_to(grid_value_to(from_, i, step_, decimals_), to_, step_, i, count_);
+    return last_on_to(grid_value_to(from_, i, step_, rounding_), to_, step_, i, count_);
 }

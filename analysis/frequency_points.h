@@ -39,6 +39,13 @@ std::vector<FrequencyPoint> mhz_points(const std::vector<double>& mhz);
 /// naming `what` and the text as typed.
 double parse_number(std::string_view text, std::string_view what);
 
+/// How the points of one grid are rounded to its decimals, found once for all of them.
+struct GridRounding {
+    int decimals;       ///< as many as `from` and `step` have between them
+    double scale;       ///< 10^decimals, exactly; 0 past 10^22, which a double cannot hold exactly
+    double resolution;  ///< twice 10^-decimals: a value whose neighbours lie further apart reads back as itself
+};
+
 /// Points from `from` to `to` inclusive: every `step`, or `count` of them evenly spaced.
 /// The last point is `to` itself when the step divides the span within rounding.
 class SweepPlan {
@@ -53,7 +60,7 @@ private:
     SweepPlan(double from, double to, double step, std::size_t count);
     double from_, to_, step_;
     std::size_t count_;
-    int decimals_;  ///< grid_value's decimals, found once for every point
+    GridRounding rounding_;
 };
 
 /// `from + i * step` as the user meant it: rounded to as many decimals as `from` and

@@ -71,22 +71,32 @@ protected:
         return traits_type::not_eof(ch);
     }
     int sync() override {
-        if (error_ != 0) return -1;
-        const char* p = pbase();
-        while (p < pptr()) {
-            const ssize_t n = ::write(fd_, p, static_cast<std::size_t>(pptr() - p));
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) {
-                error_ = n == 0 ? ENOSPC : errno;
-                return -1;
-            }
-            p += n;
-        }
+        if (error_ != 0 || !write_all(pbase(), pptr())) return -1;
         setp(buf_.data(), buf_.data() + buf_.size());
         return 0;
     }
+    // A long text (a whole chunk of a sweep's points) goes to the file as it stands,
+    // after what is buffered, rather than being copied through the buffer first.
+    std::streamsize xsputn(const char* s, std::streamsize n) override {
+        if (n < static_cast<std::streamsize>(buf_.size() / 4)) return std::streambuf::xsputn(s, n);
+        if (!drain() || !write_all(s, s + n)) return 0;
+        return n;
+    }
 
 private:
+    bool write_all(const char* p, const char* end) {
+        while (p < end) {
+            const ssize_t n = ::write(fd_, p, static_cast<std::size_t>(end - p));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                error_ = n == 0 ? ENOSPC : errno;
+                return false;
+            }
+            p += n;
+        }
+        return true;
+    }
+
     int fd_;
     std::vector<char> buf_;
     int error_ = 0;

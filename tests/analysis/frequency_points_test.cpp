@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "analysis/frequency_points.h"
 
@@ -107,6 +113,61 @@ TEST(SweepPlan, EndsOnTheUpperFrequencyWhenTheStepDividesTheSpan) {
     ASSERT_EQ(even.size(), 5u);
     EXPECT_EQ(even.at(1), 1.25);
     EXPECT_EQ(even.at(4), 2.0);
+}
+
+// The grid's points as text would give them: `from + i * step` written with as many
+// decimals as the shortest forms of `from` and `step` have between them, read back, and
+// kept unless that moves it by more than a millionth of the step.
+double decimals_in(double v) {
+    char buf[32];
+    const std::string_view s(buf, std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific).ptr);
+    const std::size_t e = s.find('e'), dot = s.find('.');
+    const int mantissa = dot == std::string_view::npos ? 0 : static_cast<int>(e - dot - 1);
+    return std::max(0, mantissa - std::stoi(std::string(s.substr(e + 1))));
+}
+double written_and_read_back(double from, std::size_t i, double step) {
+    if (i == 0) return from;
+    const double raw = from + static_cast<double>(i) * step;
+    char buf[400];
+    const int decimals = static_cast<int>(std::max(decimals_in(from), decimals_in(step)));
+    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, raw, std::chars_format::fixed, decimals);
+    double tidy = raw;
+    if (ec == std::errc()) std::from_chars(buf, end, tidy);
+    return std::abs(tidy - raw) <= 1e-6 * step ? tidy : raw;
+}
+bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// Generated grids: starts and steps typed with 0 to 12 decimals, or steps found by
+// dividing a span into points, from 1e-8 to 1e6, near each grid's start and far into it.
+TEST(SweepPlan, PointsAreTheDecimalsTheTextWouldGiveBitForBit) {
+    std::uint64_t state = 30;
+    const auto uniform = [&] {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        return static_cast<double>(state >> 11) * 0x1p-53;
+    };
+    const auto typed = [&](double lo, double hi) {
+        const double scale = std::pow(10.0, std::floor(uniform() * 13));
+        return std::max(lo, std::round(lo * std::pow(hi / lo, uniform()) * scale) / scale);
+    };
+    int tidied = 0;
+    for (int k = 0; k < 20000; ++k) {
+        const double from = typed(1e-8, 1e6), span = typed(1e-6, 1e6);
+        const double count = std::floor(3 + 100000 * uniform() * uniform());
+        const double step = uniform() < 0.5 ? typed(1e-7, span) : span / (count - 1);
+        const SweepPlan plan = SweepPlan::by_points(from, from + span, count);
+        const double plan_step = ((from + span) - from) / (count - 1);  // as by_points divides its span
+        for (const double i : {1.0, 2.0, 7.0, std::floor(count / 3), count - 2, std::floor(1e6 * uniform())}) {
+            const auto n = static_cast<std::size_t>(i);
+            SCOPED_TRACE(testing::Message() << "from " << from << " step " << step << " point " << n);
+            const double expected = written_and_read_back(from, n, step);
+            ASSERT_TRUE(same_bits(grid_value(from, n, step), expected)) << grid_value(from, n, step) << " vs " << expected;
+            tidied += expected != from + i * step;
+            if (n == 0 || n + 2 > plan.size()) continue;
+            const double planned = written_and_read_back(from, n, plan_step);
+            ASSERT_TRUE(same_bits(plan.at(n), planned)) << plan.at(n) << " vs " << planned;
+        }
+    }
+    EXPECT_GT(tidied, 10000);  // the text's rounding moved many of them
 }
 
 // A step far below the resolution of the start once counted forever.
