@@ -508,16 +508,18 @@ Probe edge(const FreeSetting& f, int root, Probe in, Probe out) {
     return in;
 }
 
-// Golden-section search on [a, b] for the largest `score`; the best design seen by
-// `better` is kept, so a search for the least margin also returns any setting that fits.
-template <class Score>
-Probe golden(const FreeSetting& f, int root, double a, double b, Score score, int steps) {
+double margin_score(const Candidate& c) { return c.ok ? -c.margin : -kInf; }
+
+// Golden-section search on [a, b] for the least margin, up to `steps` sections; it
+// stops at the first setting that fits, which is all a search for a stretch that fits
+// needs. The best design seen by `better` is returned.
+Probe least_margin(const FreeSetting& f, int root, double a, double b, int steps) {
     constexpr double kInvPhi = 0.6180339887498949;
     const auto probe = [&](double t) { return Probe{t, f.at(t, root)}; };
     Probe pc = probe(b - kInvPhi * (b - a)), pd = probe(a + kInvPhi * (b - a));
     Probe best = &better(pc.c, pd.c) == &pd.c ? pd : pc;
-    for (int n = 0; n < steps; ++n) {
-        if (score(pc.c) >= score(pd.c)) {
+    for (int n = 0; n < steps && !fits(best.c); ++n) {
+        if (margin_score(pc.c) >= margin_score(pd.c)) {
             b = pd.t, pd = pc, pc = probe(b - kInvPhi * (b - a));
             if (&better(best.c, pc.c) == &pc.c) best = pc;
         } else {
@@ -588,7 +590,6 @@ Probe efficiency_peak(const FreeSetting& f, int root, double a, double b, const 
     }
     return best;
 }
-double margin_score(const Candidate& c) { return c.ok ? -c.margin : -kInf; }
 
 // The end of the stretch where the rest has a design at all, between `in` (has one)
 // and `out` (has none): there the other capacitor runs to its end (T: C1 to infinity,
@@ -688,7 +689,7 @@ void narrow_stretch(const FreeSetting& f, int root, double low, double high, Can
     const auto keep = [&](const Candidate& c) {
         if (&better(best, c) == &c) best = c;
     };
-    const Probe found = golden(f, root, low, high, margin_score, 40);
+    const Probe found = least_margin(f, root, low, high, 40);
     if (!fits(found.c)) return;
     const Probe a = edge(f, root, found, {low, f.at(low, root)}), b = edge(f, root, found, {high, f.at(high, root)});
     keep(a.c), keep(b.c);
@@ -732,18 +733,20 @@ void refine_root(const FreeSetting& f, int root, const std::vector<Probe>& sampl
     // About each place: the stretch to its neighbours, or to the ends of the stretch
     // that fits.
     std::vector<double> low(n), high(n);
+    // The best place known about each: itself, or an end of its stretch that does better.
+    std::vector<Probe> from;
+    from.reserve(n);
     for (std::size_t k = 0; k < n; ++k) {
         low[k] = k > 0 ? probe[k - 1].t : probe[k].t, high[k] = k + 1 < n ? probe[k + 1].t : probe[k].t;
+        from.push_back(probe[k]);
         if (!fits(probe[k].c)) continue;
         keep(probe[k].c);
-        if (k > 0 && !fits(probe[k - 1].c)) {
-            const Probe e = edge(f, root, probe[k], probe[k - 1]);
-            keep(e.c), low[k] = e.t;
-        }
-        if (k + 1 < n && !fits(probe[k + 1].c)) {
-            const Probe e = edge(f, root, probe[k], probe[k + 1]);
-            keep(e.c), high[k] = e.t;
-        }
+        const auto end_at = [&](const Probe& e, double& bound) {
+            keep(e.c), bound = e.t;
+            if (&better(from[k].c, e.c) == &e.c) from[k] = e;
+        };
+        if (k > 0 && !fits(probe[k - 1].c)) end_at(edge(f, root, probe[k], probe[k - 1]), low[k]);
+        if (k + 1 < n && !fits(probe[k + 1].c)) end_at(edge(f, root, probe[k], probe[k + 1]), high[k]);
     }
     const auto score_of = [&](std::size_t k, auto score) { return k < n ? score(probe[k].c) : -kInf; };
     for (std::size_t k = 0; k < n; ++k) {
@@ -752,7 +755,7 @@ void refine_root(const FreeSetting& f, int root, const std::vector<Probe>& sampl
         const bool peak = score_of(k, efficiency_score) >= score_of(k - 1, efficiency_score) &&
                           score_of(k, efficiency_score) >= score_of(k + 1, efficiency_score);
         if (fits(probe[k].c) && peak && low[k] < high[k])
-            keep(efficiency_peak(f, root, low[k], high[k], probe[k]).c);
+            keep(efficiency_peak(f, root, low[k], high[k], from[k]).c);
         const bool dip = score_of(k, margin_score) > -kInf &&
                          score_of(k, margin_score) >= score_of(k - 1, margin_score) &&
                          score_of(k, margin_score) >= score_of(k + 1, margin_score);
