@@ -328,20 +328,24 @@ public:
     };
     Existence existence(double t, int root) const {
         const Rest r = rest(reactance(t));
-        Existence e{-1, {r.d, kNaN, kNaN}};
-        if (!r.count) return e.failing = 0, e;
         Root d;
-        const bool ok = solve(r, root, d);
-        e.slack[1] = r.u[1 - root];
-        if (!(e.slack[1] > 0)) return e.failing = 1, e;
-        e.slack[2] = tee_ ? -d.xs : -1 / d.xp;
-        if (!ok) e.failing = 2;
-        return e;
+        const bool ok = r.count && solve(r, root, d);
+        return existence_of(r, root, d, ok);
     }
     RootCandidates both_at(double t) const {
         const Rest r = rest(reactance(t));
         if (!r.count) return {};
         return {worked(r, 0), worked(r, 1)};
+    }
+    // Both roots' designs at t and what their existence ends need.
+    void sample(double t, RootCandidates& c, std::array<Existence, 2>& e) const {
+        const Rest r = rest(reactance(t));
+        for (int root = 0; root < 2; ++root) {
+            Root d;
+            const bool ok = r.count && solve(r, root, d);
+            c[std::size_t(root)] = ok ? worked(r, d) : Candidate{};
+            e[std::size_t(root)] = existence_of(r, root, d, ok);
+        }
     }
 
 private:
@@ -360,7 +364,7 @@ private:
     };
     // One root's parts and what its efficiency needs.
     struct Root {
-        double xs, xp;
+        double xs = 0, xp = 0;
         Complex rest_z;  // T: the node at the shunt coil; pi: the series coil and what it feeds
         Complex rest_y;
     };
@@ -403,9 +407,22 @@ private:
         return d.xp < 0;
     }
 
+    Existence existence_of(const Rest& r, int root, const Root& d, bool ok) const {
+        Existence e{-1, {r.d, kNaN, kNaN}};
+        if (!r.count) return e.failing = 0, e;
+        e.slack[1] = r.u[1 - root];
+        if (!(e.slack[1] > 0)) return e.failing = 1, e;
+        e.slack[2] = tee_ ? -d.xs : -1 / d.xp;
+        if (!ok) e.failing = 2;
+        return e;
+    }
+
     Candidate worked(const Rest& r, int root) const {
         Root d;
-        if (!solve(r, root, d)) return {};
+        return solve(r, root, d) ? worked(r, d) : Candidate{};
+    }
+
+    Candidate worked(const Rest& r, const Root& d) const {
         Candidate c;
         c.outcome = tee_ ? TunerOutcome::tee : TunerOutcome::pi;
         c.parts.network = network;
@@ -597,12 +614,12 @@ Probe efficiency_peak(const FreeSetting& f, int root, double a, double b, const 
 // The bisection asks only whether the rest has a design; the design is worked once, at
 // the end, and the full bisection runs on only where that design does not hold.
 // Returns the last place with a design and the first without one beside it.
-std::pair<Probe, double> existence_edge(const FreeSetting& f, int root, Probe in, double out) {
-    // Regula falsi (the Illinois form) on the condition that fails at the nearer place
+std::pair<Probe, double> existence_edge(const FreeSetting& f, int root, Probe in, double out,
+                                        FreeSetting::Existence at_in, const FreeSetting::Existence& at_out) {
+    // Regula falsi (Anderson and Bjorck's form) on the condition that fails at the nearer place
     // without a design, which crosses zero smoothly there, to the last double before the
     // end; bisection where that condition is not the one that changes between them.
     double in_t = in.t, out_t = out;
-    FreeSetting::Existence at_in = f.existence(in_t, root);
     int which = -1;
     double g_in = 0, g_out = 0;
     bool secant = false;
@@ -611,7 +628,7 @@ std::pair<Probe, double> existence_edge(const FreeSetting& f, int root, Probe in
         g_in = which >= 0 ? at_in.slack[which] : kNaN, g_out = which >= 0 ? at_out.slack[which] : kNaN;
         secant = std::isfinite(g_in) && std::isfinite(g_out) && g_in > 0 && g_out <= 0;
     };
-    aim(f.existence(out_t, root));
+    aim(at_out);
     int last = 0;  // which end the previous step replaced: +1 in, -1 out
     for (int n = 0; n < 100; ++n) {
         const double mid = (in_t + out_t) / 2;
@@ -619,22 +636,32 @@ std::pair<Probe, double> existence_edge(const FreeSetting& f, int root, Probe in
         double t = mid;
         if (secant) {
             t = (in_t * g_out - out_t * g_in) / (g_out - g_in);
+            // A step that rounds onto an end goes one double past it instead: the end lies
+            // within a few doubles there.
+            if (t == in_t) t = std::nextafter(in_t, out_t);
+            if (t == out_t) t = std::nextafter(out_t, in_t);
             if (!(t > std::min(in_t, out_t) && t < std::max(in_t, out_t))) t = mid;
         }
         const FreeSetting::Existence e = f.existence(t, root);
+        // Anderson and Bjorck: an end kept twice running has its value scaled down by
+        // how much the other end's value fell.
+        const auto scale = [](double g_new, double g_old) {
+            const double m = 1 - g_new / g_old;
+            return m > 0 ? m : 0.5;
+        };
         if (e.failing < 0) {
-            in_t = t, at_in = e, g_in = which >= 0 ? e.slack[which] : kNaN;
-            secant = secant && std::isfinite(g_in) && g_in > 0;
-            if (secant && last > 0) g_out /= 2;
-            last = 1;
+            const double g = which >= 0 ? e.slack[which] : kNaN;
+            secant = secant && std::isfinite(g) && g > 0;
+            if (secant && last > 0) g_out *= scale(g, g_in);
+            in_t = t, at_in = e, g_in = g, last = 1;
         } else if (e.failing != which) {
             // Another condition fails nearer: follow that one.
             out_t = t, aim(e), last = 0;
         } else {
-            out_t = t, g_out = e.slack[which];
-            secant = secant && std::isfinite(g_out) && g_out <= 0;
-            if (secant && last < 0) g_in /= 2;
-            last = -1;
+            const double g = e.slack[which];
+            secant = secant && std::isfinite(g) && g <= 0;
+            if (secant && last < 0) g_in *= scale(g, g_out);
+            out_t = t, g_out = g, last = -1;
         }
     }
     if (in_t == in.t) return {in, out_t};
@@ -700,7 +727,8 @@ void narrow_stretch(const FreeSetting& f, int root, double low, double high, Can
 // the samples; then the ends of every stretch that fits, the peak between neighbours
 // where the efficiency is largest inside one, and a stretch narrower than a sample
 // step where the margin dips toward the ranges between places that do not fit.
-void refine_root(const FreeSetting& f, int root, const std::vector<Probe>& samples, Candidate& best) {
+void refine_root(const FreeSetting& f, int root, const std::vector<Probe>& samples,
+                 const std::vector<FreeSetting::Existence>& sampled, Candidate& best) {
     const auto keep = [&](const Candidate& c) {
         if (&better(best, c) == &c) best = c;
     };
@@ -711,8 +739,9 @@ void refine_root(const FreeSetting& f, int root, const std::vector<Probe>& sampl
         if (k == 0 || samples[k - 1].c.ok == samples[k].c.ok) continue;
         // Toward that end the parts move as the square root of the distance to it, so
         // a coil may turn back into its range there: places spaced as squares follow it.
-        const Probe& inside = samples[k].c.ok ? samples[k] : samples[k - 1];
-        const auto [e, beyond] = existence_edge(f, root, inside, samples[k].c.ok ? samples[k - 1].t : samples[k].t);
+        const std::size_t in = samples[k].c.ok ? k : k - 1, out = samples[k].c.ok ? k - 1 : k;
+        const Probe& inside = samples[in];
+        const auto [e, beyond] = existence_edge(f, root, inside, samples[out].t, sampled[in], sampled[out]);
         probe.push_back(e);
         // The place just past it has no design: a stretch that fits ends there, found.
         probe.push_back({beyond, Candidate{}});
@@ -794,14 +823,17 @@ Candidate search_free(TunerNetwork network, Complex zl, double omega, const Part
     const int kSamples = f.open() ? 8 : 24;
     const double t_lo = std::log(lo), t_hi = std::log(hi);
     std::array<std::vector<Probe>, 2> probes;
-    for (std::vector<Probe>& p : probes) p.reserve(kSamples);
+    std::array<std::vector<FreeSetting::Existence>, 2> sampled;
+    for (std::size_t r = 0; r < 2; ++r) probes[r].reserve(std::size_t(kSamples)), sampled[r].reserve(std::size_t(kSamples));
     for (int k = 0; k < kSamples; ++k) {
         const double t = k == kSamples - 1 ? t_hi : t_lo + (t_hi - t_lo) * k / (kSamples - 1);
-        const RootCandidates c = f.both_at(t);
-        for (std::size_t r = 0; r < 2; ++r) probes[r].push_back({t, c[r]}), keep(c[r]);
+        RootCandidates c;
+        std::array<FreeSetting::Existence, 2> e;
+        f.sample(t, c, e);
+        for (std::size_t r = 0; r < 2; ++r) probes[r].push_back({t, c[r]}), sampled[r].push_back(e[r]), keep(c[r]);
         if (lo == hi) break;
     }
-    for (int r = 0; r < 2; ++r) refine_root(f, r, probes[std::size_t(r)], best);
+    for (std::size_t r = 0; r < 2; ++r) refine_root(f, int(r), probes[r], sampled[r], best);
     if (!best.ok) {
         // Nothing in its range matches: the nearest setting over the whole span says
         // what the free capacitor would need.
