@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <memory_resource>
 #include <string>
 #include <vector>
 
@@ -691,7 +692,7 @@ double part_movement(const Candidate& a, const Candidate& b) {
 // the step up to 8 times: the transmitter-side capacitor can peak sharply where the rest
 // is nearly resistive, and between places so close each part moves one way only.
 void follow_between(const FreeSetting& f, int root, const Probe& a, const Probe& b, int depth,
-                    std::vector<Probe>& out) {
+                    std::pmr::vector<Probe>& out) {
     if (depth >= 8 || !a.c.ok || !b.c.ok || !(part_movement(a.c, b.c) > std::log(1.5))) return;
     const double mid = (a.t + b.t) / 2;
     const Probe m{mid, f.at(mid, root)};
@@ -700,8 +701,8 @@ void follow_between(const FreeSetting& f, int root, const Probe& a, const Probe&
     follow_between(f, root, m, b, depth + 1, out);
 }
 
-std::vector<Probe> followed(const FreeSetting& f, int root, const std::vector<Probe>& probe) {
-    std::vector<Probe> out;
+std::pmr::vector<Probe> followed(const FreeSetting& f, int root, const std::pmr::vector<Probe>& probe) {
+    std::pmr::vector<Probe> out(probe.get_allocator());
     out.reserve(2 * probe.size());  // room for the usual few places added, in one allocation
     for (std::size_t k = 0; k < probe.size(); ++k) {
         if (k > 0) follow_between(f, root, probe[k - 1], probe[k], 0, out);
@@ -727,12 +728,13 @@ void narrow_stretch(const FreeSetting& f, int root, double low, double high, Can
 // the samples; then the ends of every stretch that fits, the peak between neighbours
 // where the efficiency is largest inside one, and a stretch narrower than a sample
 // step where the margin dips toward the ranges between places that do not fit.
-void refine_root(const FreeSetting& f, int root, const std::vector<Probe>& samples,
-                 const std::vector<FreeSetting::Existence>& sampled, Candidate& best) {
+void refine_root(const FreeSetting& f, int root, const std::pmr::vector<Probe>& samples,
+                 const std::pmr::vector<FreeSetting::Existence>& sampled, Candidate& best,
+                 std::pmr::memory_resource* arena) {
     const auto keep = [&](const Candidate& c) {
         if (&better(best, c) == &c) best = c;
     };
-    std::vector<Probe> probe;
+    std::pmr::vector<Probe> probe(arena);
     probe.reserve(samples.size() + 24);  // the samples and up to two ends with their places
     for (std::size_t k = 0; k < samples.size(); ++k) {
         probe.push_back(samples[k]);
@@ -761,9 +763,9 @@ void refine_root(const FreeSetting& f, int root, const std::vector<Probe>& sampl
     const std::size_t n = probe.size();
     // About each place: the stretch to its neighbours, or to the ends of the stretch
     // that fits.
-    std::vector<double> low(n), high(n);
+    std::pmr::vector<double> low(n, arena), high(n, arena);
     // The best place known about each: itself, or an end of its stretch that does better.
-    std::vector<Probe> from;
+    std::pmr::vector<Probe> from(arena);
     from.reserve(n);
     for (std::size_t k = 0; k < n; ++k) {
         low[k] = k > 0 ? probe[k - 1].t : probe[k].t, high[k] = k + 1 < n ? probe[k + 1].t : probe[k].t;
@@ -822,8 +824,12 @@ Candidate search_free(TunerNetwork network, Complex zl, double omega, const Part
     // half as many places as the fewest that gave the same designs on every load tried.
     const int kSamples = f.open() ? 8 : 24;
     const double t_lo = std::log(lo), t_hi = std::log(hi);
-    std::array<std::vector<Probe>, 2> probes;
-    std::array<std::vector<FreeSetting::Existence>, 2> sampled;
+    // The search's lists live in one buffer on the stack (more, if ever needed, from the heap).
+    std::array<std::byte, 24576> buffer;
+    std::pmr::monotonic_buffer_resource arena(buffer.data(), buffer.size());
+    std::array<std::pmr::vector<Probe>, 2> probes{std::pmr::vector<Probe>(&arena), std::pmr::vector<Probe>(&arena)};
+    std::array<std::pmr::vector<FreeSetting::Existence>, 2> sampled{std::pmr::vector<FreeSetting::Existence>(&arena),
+                                                                    std::pmr::vector<FreeSetting::Existence>(&arena)};
     for (std::size_t r = 0; r < 2; ++r) probes[r].reserve(std::size_t(kSamples)), sampled[r].reserve(std::size_t(kSamples));
     for (int k = 0; k < kSamples; ++k) {
         const double t = k == kSamples - 1 ? t_hi : t_lo + (t_hi - t_lo) * k / (kSamples - 1);
@@ -833,7 +839,7 @@ Candidate search_free(TunerNetwork network, Complex zl, double omega, const Part
         for (std::size_t r = 0; r < 2; ++r) probes[r].push_back({t, c[r]}), sampled[r].push_back(e[r]), keep(c[r]);
         if (lo == hi) break;
     }
-    for (std::size_t r = 0; r < 2; ++r) refine_root(f, int(r), probes[r], sampled[r], best);
+    for (std::size_t r = 0; r < 2; ++r) refine_root(f, int(r), probes[r], sampled[r], best, &arena);
     if (!best.ok) {
         // Nothing in its range matches: the nearest setting over the whole span says
         // what the free capacitor would need.
