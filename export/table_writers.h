@@ -98,6 +98,9 @@ private:
 inline constexpr std::size_t kLibraryNumberRoom = 64;
 char* write_library_json_number(char* at, double value);
 
+/// A text as a JSON string, as append_json_string writes it.
+void append_json_string(TextBuffer& out, std::string_view text);
+
 /// One CSV record (ending in CRLF) or one JSON object written cell by cell straight into
 /// a buffer, without a list of cells: the bytes of append_csv_record or
 /// append_json_object for the same cells. A sweep's points are written so.
