@@ -722,7 +722,9 @@ void refine_root(const FreeSetting& f, int root, const std::vector<Probe>& sampl
         }
     }
     // An edge found from the later sample lies before it: keep the places in order.
-    std::stable_sort(probe.begin(), probe.end(), [](const Probe& a, const Probe& b) { return a.t < b.t; });
+    // Insertion keeps equal places in order and costs nothing on the nearly sorted list.
+    for (std::size_t k = 1; k < probe.size(); ++k)
+        for (std::size_t j = k; j > 0 && probe[j].t < probe[j - 1].t; --j) std::swap(probe[j], probe[j - 1]);
     // Where every range is open no part can leave its range between places: nothing
     // to follow.
     if (!f.open()) probe = followed(f, root, probe);
@@ -783,7 +785,10 @@ Candidate search_free(TunerNetwork network, Complex zl, double omega, const Part
             keep(c);
         return best;
     }
-    constexpr int kSamples = 24;
+    // With every range open the places only need to find where each root has a design
+    // and the neighbourhood of its peak (both are wide in the free capacitor's log):
+    // half as many places as the fewest that gave the same designs on every load tried.
+    const int kSamples = f.open() ? 8 : 24;
     const double t_lo = std::log(lo), t_hi = std::log(hi);
     std::array<std::vector<Probe>, 2> probes;
     for (std::vector<Probe>& p : probes) p.reserve(kSamples);
