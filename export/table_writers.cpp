@@ -200,6 +200,9 @@ void RecordWriter::add_text(std::string_view text) {
 }
 
 void RecordWriter::add_own_words(std::string_view text) {
+    // Cheap to make sure of: a word that a spreadsheet would run is guarded after all.
+    if (!keys_ && !text.empty() && std::string_view("=+-@").find(text.front()) != std::string_view::npos)
+        return add_text(text);
     // A JSON string; a CSV field only where it holds a comma.
     const bool quoted = keys_ || text.find(',') != std::string_view::npos;
     char* at = next_field(text.size() + 2);

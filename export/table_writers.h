@@ -119,8 +119,8 @@ public:
     /// A text cell, guarded (CSV) or escaped (JSON) as add() guards and escapes it.
     void add_text(std::string_view text);
     /// A text of the program's own words: printable ASCII without a quote or a backslash,
-    /// not beginning with = + - or @, so that no output needs to guard or escape it (CSV
-    /// still quotes it when it holds a comma).
+    /// so that no output needs to escape it (CSV still quotes it when it holds a comma,
+    /// and guards it as add_text does should it begin with = + - or @).
     void add_own_words(std::string_view text);
     void add_flag(bool value);
     /// The empty cell: nothing in CSV, null in JSON.
