@@ -85,12 +85,6 @@ std::string_view nth_part_text(const PointReport& r) {
     return K < r.parts.size() ? F(r.parts[K]) : kNoText;
 }
 
-// A JSON text as the library dumps it: an own word between quotes, anything else escaped.
-void put_json_text(TextBuffer& out, std::string_view text) {
-    std::string quoted;
-    append_json_string(quoted, text);
-    out.append(quoted);
-}
 
 // A number as the library dumps it.
 void put_library_number(TextBuffer& out, double value) {
@@ -111,7 +105,7 @@ void parts_json(const PointReport& r, TextBuffer& out) {
         char* at = out.room(24);
         out.end_at(std::to_chars(at, at + 24, k + 1).ptr);
         out.append(",\"name\":");
-        put_json_text(out, part_name(p));
+        append_json_string(out, part_name(p));
         out.append(",\"role\":\"");
         out.append(part_role(p));
         out.append("\",\"kind\":\"");
@@ -204,14 +198,30 @@ double gain(const PointReport& r, double SystemGain::*field) { return r.gain.*fi
 
 std::string elevation_name(double deg) { return shortest_decimal(deg); }
 
+// The keys of the gains by elevation, "{\"10\":" then ",\"20\":"..., found once for the
+// elevations a run asks (every point of a sweep asks the same) on each thread.
+const std::vector<std::string>& elevation_keys(const std::vector<double>& elevations) {
+    thread_local std::vector<double> asked;
+    thread_local std::vector<std::string> keys;
+    if (keys.empty() || asked != elevations) {
+        asked = elevations;
+        keys.clear();
+        for (double e : elevations) {
+            std::string key(keys.empty() ? "{" : ",");
+            append_json_string(key, elevation_name(e));
+            keys.push_back(key + ":");
+        }
+    }
+    return keys;
+}
+
 // {"10":-1.5,"20":...}: the system gain at each elevation asked, keyed by the elevation,
 // as the library dumps such an object.
 void gains_at_json(const PointReport& r, TextBuffer& out) {
-    out.push_back('{');
-    for (std::size_t k = 0; k < r.gain.elevations_deg.size(); ++k) {
-        if (k) out.push_back(',');
-        put_json_text(out, elevation_name(r.gain.elevations_deg[k]));
-        out.push_back(':');
+    const std::vector<std::string>& keys = elevation_keys(r.gain.elevations_deg);
+    if (keys.empty()) out.push_back('{');
+    for (std::size_t k = 0; k < keys.size(); ++k) {
+        out.append(keys[k]);
         put_library_number(out, r.gain.system_gain_dbi_at[k]);
     }
     out.push_back('}');

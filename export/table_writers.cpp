@@ -141,6 +141,19 @@ void append_json_object(std::string& out, const std::vector<std::string>& keys,
 
 void TextBuffer::grow(std::size_t n) { text_.resize(std::max(2 * text_.size(), used_ + n + 1024)); }
 
+void append_json_string(TextBuffer& out, std::string_view text) {
+    if (!json_plain(text)) {
+        std::string escaped;
+        append_json_string(escaped, text);
+        return out.append(escaped);
+    }
+    char* at = out.room(text.size() + 2);
+    *at++ = '"';
+    at = std::copy_n(text.data(), text.size(), at);
+    *at++ = '"';
+    out.end_at(at);
+}
+
 char* write_library_json_number(char* at, double value) {
     if (!std::isfinite(value)) return std::copy_n("null", 4, at);
     return nlohmann::detail::to_chars(at, at + kLibraryNumberRoom, value);
@@ -187,6 +200,9 @@ void RecordWriter::add_text(std::string_view text) {
 }
 
 void RecordWriter::add_own_words(std::string_view text) {
+    // Cheap to make sure of: a word that a spreadsheet would run is guarded after all.
+    if (!keys_ && !text.empty() && std::string_view("=+-@").find(text.front()) != std::string_view::npos)
+        return add_text(text);
     // A JSON string; a CSV field only where it holds a comma.
     const bool quoted = keys_ || text.find(',') != std::string_view::npos;
     char* at = next_field(text.size() + 2);

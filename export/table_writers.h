@@ -98,6 +98,9 @@ private:
 inline constexpr std::size_t kLibraryNumberRoom = 64;
 char* write_library_json_number(char* at, double value);
 
+/// A text as a JSON string, as append_json_string writes it.
+void append_json_string(TextBuffer& out, std::string_view text);
+
 /// One CSV record (ending in CRLF) or one JSON object written cell by cell straight into
 /// a buffer, without a list of cells: the bytes of append_csv_record or
 /// append_json_object for the same cells. A sweep's points are written so.
@@ -116,8 +119,8 @@ public:
     /// A text cell, guarded (CSV) or escaped (JSON) as add() guards and escapes it.
     void add_text(std::string_view text);
     /// A text of the program's own words: printable ASCII without a quote or a backslash,
-    /// not beginning with = + - or @, so that no output needs to guard or escape it (CSV
-    /// still quotes it when it holds a comma).
+    /// so that no output needs to escape it (CSV still quotes it when it holds a comma,
+    /// and guards it as add_text does should it begin with = + - or @).
     void add_own_words(std::string_view text);
     void add_flag(bool value);
     /// The empty cell: nothing in CSV, null in JSON.

@@ -120,8 +120,8 @@ TEST(TableWriters, JsonStringsAreWhatTheLibraryWrites) {
 TEST(TableWriters, RecordsWrittenCellByCellAreTheRecordsOfTheirCells) {
     const std::vector<Cell> cells = {3.5,         std::monostate{}, std::string("=sum, \"x\""), Flag{true},
                                      JsonText{"[1,2]"}, std::nan(""),  -0.0, 1e-5, std::string("datasheet, extrapolated"),
-                                     std::string("model"), std::string("a\\b"), std::string("\xff")};
-    const std::vector<std::string> keys = json_keys({"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k"});
+                                     std::string("model"), std::string("-own"), std::string("a\\b"), std::string("\xff")};
+    const std::vector<std::string> keys = json_keys({"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l"});
     for (const bool json : {false, true}) {
         std::string whole;
         if (json)
@@ -135,7 +135,7 @@ TEST(TableWriters, RecordsWrittenCellByCellAreTheRecordsOfTheirCells) {
             if (const double* x = std::get_if<double>(&c))
                 typed.add_number(*x);
             else if (const std::string* t = std::get_if<std::string>(&c))
-                *t == "model" || t->starts_with("datasheet") ? typed.add_own_words(*t) : typed.add_text(*t);
+                *t == "model" || *t == "-own" || t->starts_with("datasheet") ? typed.add_own_words(*t) : typed.add_text(*t);
             else if (const Flag* f = std::get_if<Flag>(&c))
                 typed.add_flag(f->value);
             else if (const JsonText* j = std::get_if<JsonText>(&c))
