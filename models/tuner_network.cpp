@@ -612,9 +612,10 @@ Probe efficiency_peak(const FreeSetting& f, int root, double a, double b, const 
 // The end of the stretch where the rest has a design at all, between `in` (has one)
 // and `out` (has none): there the other capacitor runs to its end (T: C1 to infinity,
 // pi: C1 to 0), where the least loss often lies.
-// The bisection asks only whether the rest has a design; the design is worked once, at
-// the end, and the full bisection runs on only where that design does not hold.
-// Returns the last place with a design and the first without one beside it.
+// The search asks only whether the rest has a design (`at_in` and `at_out` say so for
+// the two places given); the design is worked once, at the end, and a bisection on the
+// full design runs on only where that design does not hold. Returns the last place
+// with a design and the first without one beside it.
 std::pair<Probe, double> existence_edge(const FreeSetting& f, int root, Probe in, double out,
                                         FreeSetting::Existence at_in, const FreeSetting::Existence& at_out) {
     // Regula falsi (Anderson and Bjorck's form) on the condition that fails at the nearer place
