@@ -314,6 +314,33 @@ public:
 
     bool open() const { return open_; }
 
+    // Where the T's C1 runs to a short (or the pi's C1 to nothing), what is left is an L
+    // of the free capacitor and the coil, which has its own closed form: the places
+    // (log pF) where a root's design may end that way, up to two, NaN where none.
+    std::array<double, 2> disguised_ends() const {
+        std::array<double, 2> t{kNaN, kNaN};
+        double u[2], d;
+        if (tee_) {
+            // tx - shunt coil - series C2 - load: |zl + z2|^2 = 50 (R + e_l X) in x2.
+            const double a = zl.real(), b = zl.imag(), alpha = -eps.capacitor, tau = -eps.coil;
+            if (!real_roots(alpha * alpha + 1, 2 * (a * alpha + b) - kR0 * (alpha + tau),
+                            a * a + b * b - kR0 * (a + tau * b), u, d))
+                return t;
+            for (int n = 0; n < 2; ++n)
+                if (u[n] < 0) t[std::size_t(n)] = std::log(capacitor_picofarads(u[n], omega));
+        } else {
+            // tx - series coil - shunt C2 - load: with w = 1/x2, Y = 1/zl + w k_c must
+            // give Re Y + e_l Im Y = 50 |Y|^2.
+            const double p = yl_.real(), q = yl_.imag(), kr = kc_.real(), ki = kc_.imag(), sigma = eps.coil;
+            if (!real_roots(kR0 * std::norm(kc_), 2 * kR0 * (p * kr + q * ki) - kr - sigma * ki,
+                            kR0 * (p * p + q * q) - p - sigma * q, u, d))
+                return t;
+            for (int n = 0; n < 2; ++n)
+                if (u[n] < 0) t[std::size_t(n)] = std::log(capacitor_picofarads(1 / u[n], omega));
+        }
+        return t;
+    }
+
     Candidate at(double t, int root) const {
         const Rest r = rest(reactance(t));
         return r.count ? worked(r, root) : Candidate{};
@@ -617,7 +644,7 @@ Probe efficiency_peak(const FreeSetting& f, int root, double a, double b, const 
 // full design runs on only where that design does not hold. Returns the last place
 // with a design and the first without one beside it.
 std::pair<Probe, double> existence_edge(const FreeSetting& f, int root, Probe in, double out,
-                                        FreeSetting::Existence at_in, const FreeSetting::Existence& at_out) {
+                                        FreeSetting::Existence at_in, FreeSetting::Existence at_out) {
     // Regula falsi (Anderson and Bjorck's form) on the condition that fails at the nearer place
     // without a design, which crosses zero smoothly there, to the last double before the
     // end; bisection where that condition is not the one that changes between them.
@@ -630,6 +657,27 @@ std::pair<Probe, double> existence_edge(const FreeSetting& f, int root, Probe in
         g_in = which >= 0 ? at_in.slack[which] : kNaN, g_out = which >= 0 ? at_out.slack[which] : kNaN;
         secant = std::isfinite(g_in) && std::isfinite(g_out) && g_in > 0 && g_out <= 0;
     };
+    // Where the end is C1 running out of the network, the L left gives it in closed form:
+    // a place there, then places a few doubles and more beyond it, close it in.
+    const auto place = [&](double t) {
+        if (!(t > std::min(in_t, out_t) && t < std::max(in_t, out_t))) return false;
+        const FreeSetting::Existence e = f.existence(t, root);
+        if (e.failing < 0) {
+            in_t = t, at_in = e;
+            return true;
+        }
+        out_t = t, at_out = e;
+        return false;
+    };
+    for (double end : f.disguised_ends()) {
+        if (!(end > std::min(in_t, out_t) && end < std::max(in_t, out_t))) continue;
+        const bool inside = place(end);
+        // Toward where the design is not (inside) or is (outside), by 4, 32 and 256 doubles.
+        const double toward = inside ? out_t : in_t, ulp = std::fabs(std::nextafter(end, toward) - end);
+        for (double step = 4 * ulp; step <= 256 * ulp; step *= 8)
+            if (place(end + std::copysign(step, toward - end)) != inside) break;
+        break;
+    }
     aim(at_out);
     int last = 0;  // which end the previous step replaced: +1 in, -1 out
     for (int n = 0; n < 100; ++n) {
