@@ -868,27 +868,35 @@ Candidate search_free(TunerNetwork network, Complex zl, double omega, const Part
             keep(c);
         return best;
     }
-    // With every range open the places only need to find where each root has a design
-    // and the neighbourhood of its peak (both are wide in the free capacitor's log):
-    // half as many places as the fewest that gave the same designs on every load tried.
-    const int kSamples = f.open() ? 8 : 24;
     const double t_lo = std::log(lo), t_hi = std::log(hi);
     // The search's lists live in one buffer on the stack (more, if ever needed, from the heap).
     std::array<std::byte, 24576> buffer;
     std::pmr::monotonic_buffer_resource arena(buffer.data(), buffer.size());
-    std::array<std::pmr::vector<Probe>, 2> probes{std::pmr::vector<Probe>(&arena), std::pmr::vector<Probe>(&arena)};
-    std::array<std::pmr::vector<FreeSetting::Existence>, 2> sampled{std::pmr::vector<FreeSetting::Existence>(&arena),
-                                                                    std::pmr::vector<FreeSetting::Existence>(&arena)};
-    for (std::size_t r = 0; r < 2; ++r) probes[r].reserve(std::size_t(kSamples)), sampled[r].reserve(std::size_t(kSamples));
-    for (int k = 0; k < kSamples; ++k) {
-        const double t = k == kSamples - 1 ? t_hi : t_lo + (t_hi - t_lo) * k / (kSamples - 1);
-        RootCandidates c;
-        std::array<FreeSetting::Existence, 2> e;
-        f.sample(t, c, e);
-        for (std::size_t r = 0; r < 2; ++r) probes[r].push_back({t, c[r]}), sampled[r].push_back(e[r]), keep(c[r]);
-        if (lo == hi) break;
-    }
-    for (std::size_t r = 0; r < 2; ++r) refine_root(f, int(r), probes[r], sampled[r], best, &arena);
+    const auto search = [&](int samples) {
+        std::array<std::pmr::vector<Probe>, 2> probes{std::pmr::vector<Probe>(&arena),
+                                                      std::pmr::vector<Probe>(&arena)};
+        std::array<std::pmr::vector<FreeSetting::Existence>, 2> sampled{
+            std::pmr::vector<FreeSetting::Existence>(&arena), std::pmr::vector<FreeSetting::Existence>(&arena)};
+        for (std::size_t r = 0; r < 2; ++r)
+            probes[r].reserve(std::size_t(samples)), sampled[r].reserve(std::size_t(samples));
+        for (int k = 0; k < samples; ++k) {
+            const double t = k == samples - 1 ? t_hi : t_lo + (t_hi - t_lo) * k / (samples - 1);
+            RootCandidates c;
+            std::array<FreeSetting::Existence, 2> e;
+            f.sample(t, c, e);
+            for (std::size_t r = 0; r < 2; ++r) probes[r].push_back({t, c[r]}), sampled[r].push_back(e[r]), keep(c[r]);
+            if (lo == hi) break;
+        }
+        for (std::size_t r = 0; r < 2; ++r) refine_root(f, int(r), probes[r], sampled[r], best, &arena);
+    };
+    // With every range open the places need only find where each root has a design and
+    // the neighbourhood of its peak: 8 a root, twice the fewest that gave the same designs
+    // on every load tried; where none has a design the search looks again with 24. A
+    // range given takes 24 a root from the start: the nearest setting a refusal names is
+    // found among them.
+    const int first = f.open() ? 8 : 24;
+    search(first);
+    if (!fits(best) && first < 24) search(24);
     if (!best.ok) {
         // Nothing in its range matches: the nearest setting over the whole span says
         // what the free capacitor would need.

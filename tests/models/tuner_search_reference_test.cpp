@@ -1,7 +1,7 @@
 // The T and pi's least-loss search against the earlier, slower search it replaced (kept
 // in the test tree), over tens of thousands of generated loads and several sets of
 // ranges: the same verdict everywhere, never more than a hundredth of a decibel more
-// loss, and every design a true setting inside its ranges.
+// loss, every design a true setting inside its ranges, and the same refusals.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -118,6 +118,10 @@ TEST(TunerSearch, TAndPiMatchWhereTheEarlierSearchDidAndNeverLoseAHundredthOfADe
                     if (!(std::fabs(ratio - ours.E4 / 100) <= 1e-6)) why = "an efficiency other than its own";
                 } else {
                     ++unmatched_count;
+                    // A refusal names the part, the value it needs and its range: the same.
+                    if (ours.network.no_match_reason != earlier.network.no_match_reason)
+                        why = "the refusal \"" + ours.network.no_match_reason + "\" for \"" +
+                              earlier.network.no_match_reason + "\"";
                 }
                 if (!why.empty() && ++failures <= 5)
                     ADD_FAILURE() << network_name(network) << ", " << r.name << ", load " << c.load << " at "
