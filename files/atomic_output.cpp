@@ -57,7 +57,12 @@ std::function<void()>& before_commit() {
 /// write (an ofstream keeps only that something failed).
 class DescriptorBuffer : public std::streambuf {
 public:
-    explicit DescriptorBuffer(int fd) : fd_(fd), buf_(1 << 16) { setp(buf_.data(), buf_.data() + buf_.size()); }
+    /// `write_back_early`: the descriptor is a file of our own that will be made durable
+    /// at the end; its written pages are handed to the disk as the writing goes on.
+    DescriptorBuffer(int fd, bool write_back_early)
+        : fd_(fd), write_back_early_(write_back_early), buf_(1 << 16) {
+        setp(buf_.data(), buf_.data() + buf_.size());
+    }
     int error() const { return error_; }
     bool drain() { return sync() == 0; }
 
@@ -93,11 +98,24 @@ private:
                 return false;
             }
             p += n;
+            written_ += static_cast<off_t>(n);
+        }
+        if (write_back_early_ && written_ - handed_ >= kWriteBackStep) {
+            // Only a start of the write-back, never a wait for it: the fsync before the
+            // rename still makes the file durable, but finds little left to write, so a
+            // long output does not end with one long wait for the disk. A file system
+            // that cannot do this is simply left to the fsync.
+            (void)::sync_file_range(fd_, handed_, written_ - handed_, SYNC_FILE_RANGE_WRITE);
+            handed_ = written_;
         }
         return true;
     }
 
+    static constexpr off_t kWriteBackStep = off_t{4} << 20;
     int fd_;
+    bool write_back_early_;
+    off_t written_ = 0;  ///< bytes written so far
+    off_t handed_ = 0;   ///< bytes whose write-back was started
     std::vector<char> buf_;
     int error_ = 0;
 };
@@ -326,7 +344,7 @@ AtomicOutput::AtomicOutput(FileTarget target) : impl_(std::make_unique<Impl>(std
         impl_->open_direct();
     else
         impl_->open_temporary();
-    impl_->buffer = std::make_unique<DescriptorBuffer>(impl_->fd);
+    impl_->buffer = std::make_unique<DescriptorBuffer>(impl_->fd, !impl_->temp.empty());
     impl_->out = std::make_unique<std::ostream>(impl_->buffer.get());
 }
 
