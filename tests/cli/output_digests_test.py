@@ -7,6 +7,8 @@ measurement the program writes. The status, standard output, standard error and 
 file a command leaves are digested and held against tests/cli/output_digests.txt, so a
 change meant only to be faster is shown to change no byte. A change meant to move an
 output records the table again (--record) and says in its commit what moved and why.
+The digests hold for the toolchain and C library they were recorded with (Debian's);
+another mathematics library may round a last digit otherwise and needs its own record.
 
 Usage: output_digests_test.py HFCHAIN_BINARY [--record]
 """
