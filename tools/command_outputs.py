@@ -1,16 +1,21 @@
 #!/usr/bin/env python3
-"""Every command's outputs, byte for byte, as they were recorded: the two presets and a
-table of generated stations (lengths, impedances, heights, soils and networks drawn from
-a fixed seed), each through show, bands, sweep (every format, the Touchstone file and the
-plots), scan (ranked, --all, sharded and merged), compare, deembed and fit of a
-measurement the program writes. The status, standard output, standard error and every
-file a command leaves are digested and held against tests/cli/output_digests.txt, so a
-change meant only to be faster is shown to change no byte. A change meant to move an
-output records the table again (--record) and says in its commit what moved and why.
+"""Every command's outputs, byte for byte: the two presets and a table of generated
+stations (lengths, impedances, heights, soils and networks drawn from a fixed seed), each
+through show, bands, sweep (every format, the Touchstone file and the plots), scan
+(ranked, --all, sharded and merged), cables, compare, deembed and fit of a measurement
+the program writes. The status, standard output, standard error and every file a
+command leaves are compared.
+
+  command_outputs.py check BINARY            the presets and 12 stations held against
+                                             tests/cli/output_digests.txt (a test)
+  command_outputs.py record BINARY           writes that table again: only for a change
+                                             meant to move outputs, said in its commit
+  command_outputs.py compare BEFORE AFTER [STATIONS]
+                                             two builds side by side (40 stations unless
+                                             told), the differences listed a line each
+
 The digests hold for the toolchain and C library they were recorded with (Debian's);
 another mathematics library may round a last digit otherwise and needs its own record.
-
-Usage: output_digests_test.py HFCHAIN_BINARY [--record]
 """
 
 import concurrent.futures
@@ -22,17 +27,15 @@ import subprocess
 import sys
 import tempfile
 
-BINARY = os.path.abspath(sys.argv[1])
-RECORD = "--record" in sys.argv[2:]
-TABLE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "output_digests.txt")
-STATIONS = 12
+TABLE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "cli", "output_digests.txt")
+RECORDED_STATIONS = 12
 
 
-def write_stations(folder):
+def write_stations(folder, count):
     rng = random.Random(30)
     networks = ["any-l", "t", "pi", "lc"]
     names = []
-    for k in range(STATIONS):
+    for k in range(count):
         def log(lo, hi):
             return round(lo * (hi / lo) ** rng.random(), 3)
         net = networks[k % len(networks)]
@@ -111,21 +114,25 @@ def commands(stations):
 
 
 def digest(folder, status):
-    h = hashlib.sha256(f"status {status}\n".encode())
+    """The command's digest over its status and every file it left, and each file's own."""
+    whole = hashlib.sha256(f"status {status}\n".encode())
+    files = {"status": str(status)}
     for name in sorted(os.listdir(folder)):
         if name == "measured.s1p":
             continue
         with open(os.path.join(folder, name), "rb") as f:
             content = f.read()
-        h.update(f"{name} {len(content)}\n".encode())
-        h.update(content)
-    return h.hexdigest()
+        whole.update(f"{name} {len(content)}\n".encode())
+        whole.update(content)
+        files[name] = hashlib.sha256(content).hexdigest()
+    return whole.hexdigest(), files
 
 
-def run_one(work, env, name, script):
-    folder = os.path.join(work, "runs", name)
+def run_one(work, binary, side, name, script):
+    folder = os.path.join(work, side, name)
     os.makedirs(folder)
     shutil.copy(os.path.join(work, "measured.s1p"), folder)
+    env = dict(os.environ, BIN=binary, XDG_CACHE_HOME=os.path.join(work, "cache"), HOME=work)
     with open(os.path.join(folder, "stdout"), "wb") as out, open(os.path.join(folder, "stderr"), "wb") as err:
         status = subprocess.run(["bash", "-c", script], cwd=folder, env=env, stdout=out, stderr=err,
                                 timeout=300).returncode
@@ -134,43 +141,89 @@ def run_one(work, env, name, script):
     return name, result
 
 
-def main():
-    with tempfile.TemporaryDirectory(prefix="hfchain-digests-") as work:
+def run_all(binaries, count):
+    """{side: {name: (digest, files)}} for each of `binaries` ({side: program}) over the
+    same stations and the measurement the first program writes; and the commands."""
+    with tempfile.TemporaryDirectory(prefix="hfchain-outputs-") as work:
+        # Each command runs in work/SIDE/NAME, so the stations are two folders up.
         os.makedirs(os.path.join(work, "stations"))
-        os.makedirs(os.path.join(work, "runs"))
-        stations = write_stations(os.path.join(work, "stations"))
-        env = dict(os.environ, BIN=BINARY, XDG_CACHE_HOME=os.path.join(work, "cache"), HOME=work)
+        stations = write_stations(os.path.join(work, "stations"), count)
+        first = next(iter(binaries.values()))
         # The G5RV's coax input as a measurement: for another station a fit has something to find.
-        subprocess.run([BINARY, "sweep", "--preset", "g5rv", "--antenna", "model", "--from", "3.4", "--to", "7.4",
+        subprocess.run([first, "sweep", "--preset", "g5rv", "--antenna", "model", "--from", "3.4", "--to", "7.4",
                         "--points", "41", "--quiet", "-o", "/dev/null", "--s1p", os.path.join(work, "measured.s1p")],
-                       check=True, env=env)
+                       check=True, env=dict(os.environ, XDG_CACHE_HOME=os.path.join(work, "cache")))
         todo = commands(stations)
+        got = {}
         with concurrent.futures.ThreadPoolExecutor(max_workers=4) as pool:
-            got = dict(pool.map(lambda c: run_one(work, env, *c), todo))
-    if RECORD:
-        with open(TABLE, "w") as f:
-            f.write("# Digests of every command's outputs, written by tests/cli/output_digests_test.py --record.\n"
-                    "# Record again only for a change meant to move outputs, and say in its commit what moved.\n")
-            for name, _ in todo:
-                f.write(f"{name} {got[name]}\n")
-        print(f"recorded {len(todo)} commands in {TABLE}")
-        return 0
+            for side, binary in binaries.items():
+                got[side] = dict(pool.map(lambda c: run_one(work, binary, side, *c), todo))
+    return got, todo
+
+
+def read_table():
     recorded = {}
     with open(TABLE) as f:
         for line in f:
             if line.strip() and not line.startswith("#"):
                 name, value = line.split()
                 recorded[name] = value
-    differ = [name for name, _ in todo if recorded.get(name) != got[name]]
-    gone = sorted(set(recorded) - set(got))
+    return recorded
+
+
+def check(binary):
+    got, todo = run_all({"now": binary}, RECORDED_STATIONS)
+    recorded = read_table()
+    scripts = dict(todo)
+    differ = [name for name, _ in todo if recorded.get(name) != got["now"][name][0]]
+    gone = sorted(set(recorded) - set(scripts))
     for name in differ:
-        script = dict(todo)[name]
-        print(f"DIFFERS: {name}: {script}" if name in recorded else f"NOT RECORDED: {name}: {script}")
+        print(f"DIFFERS: {name}: {scripts[name]}" if name in recorded else f"NOT RECORDED: {name}: {scripts[name]}")
     for name in gone:
         print(f"RECORDED BUT NOT RUN: {name}")
     print(f"{len(todo)} commands, {len(differ)} differ from the record, {len(gone)} recorded but not run")
     return 1 if differ or gone else 0
 
 
+def record(binary):
+    got, todo = run_all({"now": binary}, RECORDED_STATIONS)
+    with open(TABLE, "w") as f:
+        f.write("# Digests of every command's outputs, written by tools/command_outputs.py record.\n"
+                "# Record again only for a change meant to move outputs, and say in its commit what moved.\n")
+        for name, _ in todo:
+            f.write(f"{name} {got['now'][name][0]}\n")
+    print(f"recorded {len(todo)} commands in {os.path.normpath(TABLE)}")
+    return 0
+
+
+def compare(before, after, count):
+    got, todo = run_all({"before": before, "after": after}, count)
+    differ = failed = 0
+    for name, script in todo:
+        (was, was_files), (now, now_files) = got["before"][name], got["after"][name]
+        if was != now:
+            differ += 1
+            print(f"DIFFERS: {name}: {script}")
+            for file in sorted(set(was_files) | set(now_files)):
+                if was_files.get(file) != now_files.get(file):
+                    print(f"    {file}")
+        if now_files["status"] != "0":
+            failed += 1
+    print(f"compared {len(todo)} commands over {count + 2} stations; {differ} differ; {failed} end with a "
+          "status other than 0 (refusals compared as they are)")
+    return 0
+
+
+def main(args):
+    usage = "usage: command_outputs.py check|record BINARY | compare BEFORE AFTER [STATIONS]"
+    if len(args) == 2 and args[0] in ("check", "record"):
+        program = os.path.abspath(args[1])
+        return check(program) if args[0] == "check" else record(program)
+    if args and args[0] == "compare" and len(args) in (3, 4):
+        return compare(os.path.abspath(args[1]), os.path.abspath(args[2]), int(args[3]) if len(args) == 4 else 40)
+    print(usage, file=sys.stderr)
+    return 2
+
+
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(main(sys.argv[1:]))
